@@ -1,0 +1,56 @@
+#pragma once
+// File-system helpers of the engine. Names of files and directories match without regard to case,
+// whatever the file system does, so every path is resolved component by component before it is
+// opened or tested. Paths given as text may use backslashes as separators. Nothing here changes the
+// process's working directory; a relative path is taken against the base the caller passes.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velk::engine::fs {
+
+using Path = std::filesystem::path;
+
+// A path from the text the program holds: backslashes become separators.
+Path FromText(std::string_view text);
+// `rel` taken against `base` unless it is absolute.
+Path Join(const Path& base, std::string_view rel);
+
+// The path as it stands on disk: each component that exists under another case is replaced by the
+// disk's spelling; from the first component that does not exist, the rest is kept as given (so the
+// result also names a file about to be created). Where several entries differ only in case, the one
+// spelled exactly wins, else the first by name.
+Path Resolve(const Path& p);
+
+bool Exists(const Path& p);
+bool FileExists(const Path& p);
+bool DirExists(const Path& p);
+
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Wildcard match: `*` any run, `?` one character; letters without regard to case.
+bool MatchPattern(std::string_view pattern, std::string_view name);
+
+struct Entry {
+  std::string name;
+  bool is_dir = false;
+};
+enum class ListKind { kFiles, kDirs, kBoth };
+// Entries of `dir` whose names match `pattern`, sorted by name without regard to case (exact byte
+// order breaks ties). A missing directory lists nothing.
+std::vector<Entry> List(const Path& dir, std::string_view pattern, ListKind kind = ListKind::kBoth);
+
+// Deletes a file; false when there was none. A failure to delete an existing file raises
+// engine::Error 1705.
+bool Delete(const Path& p);
+// Deletes the files of `dir` matching `pattern`; returns how many.
+int DeleteMatching(const Path& dir, std::string_view pattern);
+// Copies a file over any existing target. Raises engine::Error 1 when `from` does not exist.
+void Copy(const Path& from, const Path& to);
+// Renames a file over any existing target.
+void Rename(const Path& from, const Path& to);
+// Creates the directory and its parents where missing.
+void MakeDirs(const Path& p);
+
+}  // namespace velk::engine::fs

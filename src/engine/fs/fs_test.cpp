@@ -1,0 +1,84 @@
+#include "engine/fs/fs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/error.h"
+#include "tests/support/temp_dir.h"
+
+namespace velk::engine::fs {
+namespace {
+
+void Touch(const Path& p) { std::ofstream(p) << "x"; }
+
+TEST(Fs, ResolvesEachComponentWithoutRegardToCase) {
+  test::TempDir t;
+  std::filesystem::create_directories(t.path() / "year1996");
+  Touch(t.path() / "year1996" / "loadcntl.dbf");
+  Path r = Resolve(Join(t.path(), "YEAR1996\\LOADCNTL.DBF"));
+  EXPECT_EQ(r, t.path() / "year1996" / "loadcntl.dbf");
+  EXPECT_TRUE(FileExists(t.path() / "Year1996" / "LoadCntl.dbf"));
+  EXPECT_TRUE(DirExists(t.path() / "YEAR1996"));
+  EXPECT_FALSE(FileExists(t.path() / "YEAR1996"));
+  // A missing tail keeps its spelling, under the resolved head.
+  EXPECT_EQ(Resolve(t.path() / "YEAR1996" / "New.dbf"), t.path() / "year1996" / "New.dbf");
+}
+
+TEST(Fs, ListsByPatternSortedAndDeletes) {
+  test::TempDir t;
+  std::filesystem::create_directories(t.path() / "YEAR1997");
+  std::filesystem::create_directories(t.path() / "year1996");
+  Touch(t.path() / "Year1998");
+  Touch(t.path() / "X1ASQL.dbf");
+  Touch(t.path() / "x2.cdx");
+  Touch(t.path() / "keep.dbf");
+  auto all = List(t.path(), "year*");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].name, "year1996");
+  EXPECT_TRUE(all[0].is_dir);
+  EXPECT_EQ(all[2].name, "Year1998");
+  EXPECT_FALSE(all[2].is_dir);
+  EXPECT_EQ(List(t.path(), "YEAR*", ListKind::kDirs).size(), 2u);
+  EXPECT_EQ(List(t.path(), "year199?", ListKind::kFiles).size(), 1u);
+  EXPECT_EQ(DeleteMatching(t.path(), "X*.*"), 2);
+  EXPECT_TRUE(FileExists(t.path() / "keep.dbf"));
+  EXPECT_TRUE(Delete(t.path() / "KEEP.DBF"));
+  EXPECT_FALSE(Delete(t.path() / "keep.dbf"));
+}
+
+TEST(Fs, CopyOverwritesAndReportsMissingSource) {
+  test::TempDir t;
+  std::ofstream(t.path() / "a") << "new";
+  std::ofstream(t.path() / "b") << "old and longer";
+  Copy(t.path() / "A", t.path() / "B");
+  std::ifstream in(t.path() / "b");
+  std::string s;
+  std::getline(in, s);
+  EXPECT_EQ(s, "new");
+  try {
+    Copy(t.path() / "none", t.path() / "c");
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kFileNotFound);
+  }
+}
+
+TEST(Fs, WildcardMatching) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*", "", true},          {"X*.*", "x1a5.dbf", true}, {"X*.*", "x1a5", false},
+      {"sysDump.D*.T*.txt", "SYSDUMP.D20261226.T101010.TXT", true},
+      {"*.SQR", "q.sqr", true}, {"a?c", "abc", true},       {"a?c", "ac", false},
+      {"**a", "bba", true},     {"*a*b", "xaxb", true},     {"*a*b", "xaxbx", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace velk::engine::fs
