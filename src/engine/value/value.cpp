@@ -1,6 +1,7 @@
 #include "engine/value/value.h"
 
 #include <cstdio>
+#include <ostream>
 
 namespace velk::engine {
 
@@ -84,5 +85,7 @@ std::string Value::Debug() const {
   }
   return "?";
 }
+
+void PrintTo(const Value& v, std::ostream* os) { *os << v.Debug(); }
 
 }  // namespace velk::engine

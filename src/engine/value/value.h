@@ -4,6 +4,7 @@
 // compare and subtract directly.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,5 +101,8 @@ class Value {
 
   std::variant<std::monostate, std::string, Number, bool, engine::Date, engine::DateTime> v_;
 };
+
+// Lets test frameworks print values.
+void PrintTo(const Value& v, std::ostream* os);
 
 }  // namespace velk::engine

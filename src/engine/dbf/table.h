@@ -1,0 +1,180 @@
+#pragma once
+// One dBase table file (and its memo file), as docs/formats/dbf.md and docs/formats/memo.md lay
+// them out. This is the lowest layer of the engine: records by number, fields by index, values as
+// engine::Value. It knows nothing of aliases, filters or indexes.
+//
+// Writes go through at once: Put, Append, SetDeleted write the record (and, for Append, the header
+// count) to the file before they return. Pack and Zap rebuild the file beside the old one and rename
+// it into place, so a failure part-way leaves the old file intact.
+//
+// Sharing between openers, processes included, is by an OS lock on the table file taken at open:
+// exclusive admits no other opener, shared and read-only admit no exclusive opener. A conflict raises
+// Error 3, a permission failure 1705, a missing file 1, a file that is not a table 15; every message
+// names the path.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/fs/fs.h"
+#include "engine/value/value.h"
+
+namespace velk::engine::dbf {
+
+enum class OpenMode { kShared, kExclusive, kReadOnly };
+
+// Field types by their letter in the header.
+namespace type {
+inline constexpr char kCharacter = 'C', kNumeric = 'N', kFloat = 'F', kLogical = 'L', kDate = 'D',
+                      kMemo = 'M', kInteger = 'I', kDouble = 'B', kCurrency = 'Y',
+                      kDateTime = 'T', kGeneral = 'G', kPicture = 'P', kVarchar = 'V',
+                      kVarbinary = 'Q', kBlob = 'W', kNullFlags = '0';
+}  // namespace type
+
+// What a caller asks for when creating a table.
+struct FieldSpec {
+  std::string name;  // at most 10 bytes; letters, digits, underscore; not starting with a digit
+  char type = type::kCharacter;
+  int width = 0;     // C: 1..254; N, F: 1..20; ignored for the fixed-width types
+  int decimals = 0;  // N, F: 0, or at most width - 2 (room for the point and a digit)
+  bool nullable = false;
+  bool binary = false;  // text kept as bytes by code-page conversions of other programs
+};
+
+// A field as the table holds it.
+struct Field {
+  std::string name;  // as stored in the header
+  char type = type::kCharacter;
+  int width = 0;
+  int decimals = 0;
+  bool nullable = false;
+  bool binary = false;
+  int offset = 0;        // in the record; byte 0 is the deletion flag
+  int null_bit = -1;     // bit of the hidden null-flags field, or -1
+  int varlen_bit = -1;   // V and Q: bit telling that the last byte holds the length, or -1
+};
+
+struct CreateOptions {
+  // 0 chooses: 0x30 when a field is nullable or a memo, else 0x03. Also accepted: 0x03 (no memo or
+  // null fields allowed), 0x30.
+  uint8_t version = 0;
+  // Text of the backlink area of a 0x30 table: the path of the database container that registers it.
+  std::string backlink;
+  uint32_t memo_block_size = 64;
+};
+
+class Table {
+ public:
+  static std::unique_ptr<Table> Open(const fs::Path& path, OpenMode mode);
+  // Creates the table over any file of that name and leaves it open exclusively.
+  static std::unique_ptr<Table> Create(const fs::Path& path, std::span<const FieldSpec> fields,
+                                       const CreateOptions& options = {});
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  const fs::Path& path() const { return path_; }
+  const fs::Path& memo_path() const { return memo_path_; }
+  OpenMode mode() const { return mode_; }
+  bool writable() const { return writable_; }
+  uint8_t version() const { return version_; }
+  uint8_t table_flags() const { return table_flags_; }
+  const std::string& backlink() const { return backlink_; }
+  uint32_t record_length() const { return record_length_; }
+  uint32_t header_length() const { return header_length_; }
+
+  // The user's fields in stored order; the hidden null-flags field is never among them.
+  const std::vector<Field>& fields() const { return fields_; }
+  // Field by name, without regard to case; -1 when there is none.
+  int FieldIndex(std::string_view name) const;
+
+  // Records in the file, deleted ones included.
+  uint32_t RecordCount() const { return count_; }
+  // Re-reads the record count from the header and drops cached records, to see what other openers
+  // appended.
+  void Refresh();
+
+  // The bytes of record `recno` (1-based), deletion flag first, valid until the next call on this
+  // table. REQUIRES: 1 <= recno <= RecordCount().
+  std::string_view Record(uint32_t recno);
+  static bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == '*'; }
+  bool IsNull(std::string_view record, int field) const;
+  // Decodes one field of a record from Record(); memo fields read the memo file.
+  void Get(std::string_view record, int field, Value& out);
+  Value Get(uint32_t recno, int field);
+  // The raw bytes of a field (for key building and fast text paths).
+  std::string_view FieldBytes(std::string_view record, int field) const {
+    const Field& f = fields_[field];
+    return record.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
+  }
+
+  // Appends a blank record: blanks, zeros, false, blank dates, empty memos; no nulls. Returns its
+  // number.
+  uint32_t AppendBlank();
+  // Appends a record with one value per user field (fewer: the rest blank). Returns its number.
+  uint32_t Append(std::span<const Value> values);
+  // Writes one field of a record. A null into a field that takes none raises 1581; a number too wide
+  // for its field raises 39; a text longer than a character field is cut to the width.
+  void Put(uint32_t recno, int field, const Value& value);
+  void SetDeleted(uint32_t recno, bool deleted);
+
+  // Keeps only the records not marked deleted, and the memo blocks they use. REQUIRES exclusive use.
+  void Pack();
+  // Removes every record. REQUIRES exclusive use.
+  void Zap();
+  // Sets or clears the header flag telling other programs that a structural compound index exists.
+  void SetStructuralIndexFlag(bool on);
+
+  // Encodes a value into the bytes of a field (width bytes), for writers that build whole records.
+  // Memo values cannot be encoded this way (they need the memo file): use Put.
+  void EncodeField(int field, const Value& value, char* out) const;
+
+ private:
+  Table() = default;
+  void LoadHeader();
+  void OpenMemo();
+  void RequireWritable() const;
+  void RequireExclusive(const char* what) const;
+  void WriteAt(uint64_t offset, const void* data, size_t n);
+  void WriteHeaderCount();
+  void TouchDate();
+  std::string ReadMemo(std::string_view pointer_bytes, const Field& f);
+  // Writes a memo value and returns the block number to store (0 for an empty value).
+  uint32_t WriteMemo(std::string_view data, uint32_t old_block);
+  void SetNullBit(char* record, int bit, bool on) const;
+  void RewriteWithout(bool keep_records);
+  [[noreturn]] void Corrupt(const std::string& what) const;
+
+  fs::Path path_;
+  fs::Path memo_path_;
+  OpenMode mode_ = OpenMode::kShared;
+  bool writable_ = false;
+  int fd_ = -1;
+  int memo_fd_ = -1;
+  uint8_t version_ = 0;
+  uint8_t table_flags_ = 0;
+  uint32_t count_ = 0;
+  uint32_t header_length_ = 0;
+  uint32_t record_length_ = 0;
+  uint64_t file_size_ = 0;
+  std::string backlink_;
+  std::vector<Field> fields_;
+  int null_flags_offset_ = -1;  // of the hidden null-flags field in the record
+  int null_flags_width_ = 0;
+  char memo_kind_ = 0;  // 0 none, 'F' blocks with headers (.fpt), 'D' dBase III, '4' dBase IV (.dbt)
+  uint32_t memo_block_size_ = 0;
+  uint32_t memo_next_block_ = 0;
+  bool date_touched_ = false;
+
+  // Read cache: a window of consecutive records.
+  std::vector<char> window_;
+  uint32_t window_first_ = 0;  // record number of window_[0]; 0 = empty
+  uint32_t window_count_ = 0;
+  uint32_t last_read_ = 0;
+  std::string scratch_;
+};
+
+}  // namespace velk::engine::dbf

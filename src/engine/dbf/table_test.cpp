@@ -1,0 +1,418 @@
+#include "engine/dbf/table.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "engine/error.h"
+#include "tests/support/temp_dir.h"
+
+namespace velk::engine::dbf {
+namespace {
+
+Number Num(const char* t) { return *Number::Parse(t); }
+
+Date Day(const char* t) {
+  Date d;
+  EXPECT_TRUE(DateFromText(t, d));
+  return d;
+}
+
+std::string ReadAll(const fs::Path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::Path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+int ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+std::vector<FieldSpec> AllTypes() {
+  return {
+      {.name = "name", .type = 'C', .width = 12},
+      {.name = "amount", .type = 'N', .width = 5, .decimals = 1},
+      {.name = "flag", .type = 'L'},
+      {.name = "born", .type = 'D'},
+      {.name = "note", .type = 'M', .nullable = true},
+      {.name = "count", .type = 'I'},
+      {.name = "ratio", .type = 'B', .decimals = 3},
+      {.name = "price", .type = 'Y'},
+      {.name = "stamp", .type = 'T'},
+      {.name = "weight", .type = 'N', .width = 10, .decimals = 4, .nullable = true},
+  };
+}
+
+TEST(DbfTable, RoundTripsEveryTypeThroughTheFile) {
+  test::TempDir t;
+  fs::Path p = t.path() / "all.dbf";
+  {
+    auto tab = Table::Create(p, AllTypes());
+    EXPECT_EQ(tab->version(), 0x30);
+    tab->Append({{Value::Text("R\xE9mi"), Value::Num(Num("9.6")), Value::Logical(true),
+                  Value::Day(Day("19960229")), Value::Text("line one\r\nline two"), Value::Int(-42),
+                  Value::Num(Number::Double(0.125)), Value::Num(Num("12.3456")),
+                  Value::Stamp(DateTime{Day("20001231").jd, 3723000}), Value::Null()}});
+    tab->AppendBlank();
+  }
+  auto tab = Table::Open(p, OpenMode::kShared);
+  ASSERT_EQ(tab->RecordCount(), 2u);
+  ASSERT_EQ(tab->fields().size(), 10u);  // the null-flags field stays hidden
+  EXPECT_EQ(tab->FieldIndex("WEIGHT"), 9);
+  EXPECT_EQ(tab->FieldIndex("_nullflags"), -1);
+  EXPECT_EQ(tab->Get(1, 0), Value::Text("R\xE9mi        "));
+  EXPECT_EQ(tab->Get(1, 1).number().Format(1), "9.6");
+  EXPECT_EQ(tab->FieldBytes(tab->Record(1), 1), "  9.6");
+  EXPECT_EQ(tab->Get(1, 2), Value::Logical(true));
+  EXPECT_EQ(DateToText(tab->Get(1, 3).date()), "19960229");
+  EXPECT_EQ(tab->Get(1, 4), Value::Text("line one\r\nline two"));
+  EXPECT_EQ(tab->Get(1, 5), Value::Int(-42));
+  EXPECT_EQ(tab->Get(1, 6).number().ToDouble(), 0.125);
+  EXPECT_EQ(tab->Get(1, 7).number().Format(4), "12.3456");
+  EXPECT_EQ(tab->Get(1, 8).datetime().ms, 3723000);
+  EXPECT_TRUE(tab->Get(1, 9).is_null());
+  // A blank record holds blanks, never nulls.
+  EXPECT_EQ(tab->Get(2, 0), Value::Text(std::string(12, ' ')));
+  EXPECT_EQ(tab->Get(2, 1).number().Format(1), "0.0");
+  EXPECT_EQ(tab->Get(2, 2), Value::Logical(false));
+  EXPECT_TRUE(tab->Get(2, 3).date().blank());
+  EXPECT_EQ(tab->Get(2, 4), Value::Text(""));
+  EXPECT_FALSE(tab->Get(2, 9).is_null());
+}
+
+TEST(DbfTable, PlainTablesAreWrittenAsVersion03) {
+  test::TempDir t;
+  auto tab = Table::Create(t.path() / "p.dbf", std::vector<FieldSpec>{{.name = "a", .width = 3}});
+  EXPECT_EQ(tab->version(), 0x03);
+  EXPECT_EQ(tab->header_length(), 32u + 32u + 1u);
+  EXPECT_FALSE(fs::Exists(t.path() / "p.fpt"));
+}
+
+TEST(DbfTable, WritesAreRefusedWithTheirErrorNumbers) {
+  test::TempDir t;
+  auto tab = Table::Create(t.path() / "w.dbf", AllTypes());
+  uint32_t r = tab->AppendBlank();
+  EXPECT_EQ(ErrorOf([&] { tab->Put(r, 1, Value::Num(Num("1234.5"))); }), kNumericOverflow);
+  EXPECT_EQ(ErrorOf([&] { tab->Put(r, 1, Value::Num(Num("-999.9"))); }), kNumericOverflow);
+  EXPECT_EQ(ErrorOf([&] { tab->Put(r, 1, Value::Num(Num("999.94"))); }), 0);  // rounds to 999.9
+  EXPECT_EQ(ErrorOf([&] { tab->Put(r, 1, Value::Num(Num("999.96"))); }), kNumericOverflow);
+  EXPECT_EQ(ErrorOf([&] { tab->Put(r, 0, Value::Null()); }), kFieldNullNotAllowed);
+  EXPECT_EQ(ErrorOf([&] { tab->Put(r, 0, Value::Int(3)); }), kDataTypeMismatch);
+  EXPECT_EQ(ErrorOf([&] { tab->Put(r, 5, Value::Int(3000000000)); }), kNumericOverflow);
+  // Nothing of the refused writes reached the record.
+  EXPECT_EQ(tab->Get(r, 1).number().Format(1), "999.9");
+  tab->Put(r, 0, Value::Text("a text longer than twelve"));
+  EXPECT_EQ(tab->Get(r, 0), Value::Text("a text longe"));
+}
+
+TEST(DbfTable, CreateChecksNamesWidthsAndTheFieldLimit) {
+  test::TempDir t;
+  auto create = [&](std::vector<FieldSpec> f) {
+    return ErrorOf([&] { Table::Create(t.path() / "c.dbf", f); });
+  };
+  EXPECT_EQ(create({{.name = "elevenchars", .width = 1}}), kInvalidFieldName);
+  EXPECT_EQ(create({{.name = "1st", .width = 1}}), kInvalidFieldName);
+  EXPECT_EQ(create({{.name = "a", .width = 1}, {.name = "A", .width = 1}}), kInvalidFieldName);
+  EXPECT_EQ(create({{.name = "a", .width = 255}}), kFieldWidthInvalid);
+  EXPECT_EQ(create({{.name = "a", .type = 'N', .width = 3, .decimals = 2}}), kFieldWidthInvalid);
+  EXPECT_EQ(create({}), kFieldWidthInvalid);
+  auto many = [](int n, bool nullable) {
+    std::vector<FieldSpec> f;
+    for (int i = 0; i < n; ++i) {
+      f.push_back({.name = "f" + std::to_string(i), .width = 1, .nullable = nullable});
+    }
+    return f;
+  };
+  EXPECT_EQ(create(many(255, false)), 0);
+  EXPECT_EQ(create(many(254, true)), 0);  // with the null-flags field: 255
+  EXPECT_EQ(create(many(255, true)), kTooManyFields);
+  EXPECT_EQ(create(many(256, false)), kTooManyFields);
+}
+
+TEST(DbfTable, NullFlagsOfScatteredNullableFields) {
+  test::TempDir t;
+  std::vector<FieldSpec> f;
+  for (int i = 0; i < 20; ++i) {
+    f.push_back({.name = "f" + std::to_string(i), .type = 'N', .width = 4, .nullable = i % 3 == 0});
+  }
+  auto tab = Table::Create(t.path() / "n.dbf", f);
+  std::vector<Value> row;
+  for (int i = 0; i < 20; ++i) row.push_back(i % 6 == 0 ? Value::Null() : Value::Int(i));
+  tab->Append(row);
+  tab.reset();
+  tab = Table::Open(t.path() / "n.dbf", OpenMode::kReadOnly);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(tab->Get(1, i), row[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(ErrorOf([&] { tab->Put(1, 1, Value::Int(1)); }), kCannotUpdate);
+}
+
+TEST(DbfTable, MemoValuesGrowShrinkAndSurviveReopening) {
+  test::TempDir t;
+  fs::Path p = t.path() / "m.dbf";
+  std::string big(1000, 'x');
+  {
+    auto tab = Table::Create(p, AllTypes());
+    tab->AppendBlank();
+    tab->AppendBlank();
+    tab->Put(1, 4, Value::Text("short"));
+    tab->Put(2, 4, Value::Text("second"));
+    tab->Put(1, 4, Value::Text(big));     // no longer fits its block: moves to the end
+    tab->Put(2, 4, Value::Text("2nd"));   // fits in place
+    tab->Put(2, 4, Value::Null());
+  }
+  auto tab = Table::Open(p, OpenMode::kShared);
+  EXPECT_EQ(tab->Get(1, 4), Value::Text(big));
+  EXPECT_TRUE(tab->Get(2, 4).is_null());
+  tab->Put(2, 4, Value::Text("back"));
+  EXPECT_EQ(tab->Get(2, 4), Value::Text("back"));
+}
+
+TEST(DbfTable, PackKeepsLiveRecordsAndZapEmpties) {
+  test::TempDir t;
+  fs::Path p = t.path() / "pk.dbf";
+  auto tab = Table::Create(p, AllTypes());
+  for (int i = 1; i <= 5; ++i) {
+    uint32_t r = tab->AppendBlank();
+    tab->Put(r, 5, Value::Int(i));
+    tab->Put(r, 4, Value::Text("memo " + std::to_string(i)));
+  }
+  tab->SetDeleted(2, true);
+  tab->SetDeleted(4, true);
+  tab->SetDeleted(4, false);
+  EXPECT_TRUE(Table::IsDeleted(tab->Record(2)));
+  EXPECT_EQ(tab->RecordCount(), 5u);
+  tab->Pack();
+  ASSERT_EQ(tab->RecordCount(), 4u);
+  EXPECT_EQ(tab->Get(2, 5), Value::Int(3));
+  EXPECT_EQ(tab->Get(4, 4), Value::Text("memo 5"));
+  EXPECT_FALSE(fs::Exists(t.path() / "pk.dbf.rewrite"));
+  tab->Zap();
+  EXPECT_EQ(tab->RecordCount(), 0u);
+  tab->Append({{Value::Text("after")}});
+  tab.reset();
+  tab = Table::Open(p, OpenMode::kExclusive);
+  EXPECT_EQ(tab->RecordCount(), 1u);
+  EXPECT_EQ(tab->Get(1, 0), Value::Text("after       "));
+}
+
+TEST(DbfTable, PackNeedsExclusiveUse) {
+  test::TempDir t;
+  Table::Create(t.path() / "s.dbf", AllTypes()).reset();
+  auto tab = Table::Open(t.path() / "s.dbf", OpenMode::kShared);
+  EXPECT_EQ(ErrorOf([&] { tab->Pack(); }), kExclusiveRequired);
+  EXPECT_EQ(ErrorOf([&] { tab->Zap(); }), kExclusiveRequired);
+}
+
+// Runs `f` in a child process and returns the error number it met (0 for none).
+int InChild(const std::function<void()>& f) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(ErrorOf(f) % 256);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DbfTable, OpenModesExcludeEachOtherAcrossProcesses) {
+  test::TempDir t;
+  fs::Path p = t.path() / "lock.dbf";
+  Table::Create(p, AllTypes()).reset();
+  auto open = [&](OpenMode m) { return [=] { Table::Open(p, m); }; };
+  {
+    auto held = Table::Open(p, OpenMode::kShared);
+    EXPECT_EQ(InChild(open(OpenMode::kShared)), 0);
+    EXPECT_EQ(InChild(open(OpenMode::kReadOnly)), 0);
+    EXPECT_EQ(InChild(open(OpenMode::kExclusive)), kFileInUse);
+  }
+  {
+    auto held = Table::Open(p, OpenMode::kExclusive);
+    EXPECT_EQ(InChild(open(OpenMode::kShared)), kFileInUse);
+    EXPECT_EQ(InChild(open(OpenMode::kReadOnly)), kFileInUse);
+    // Within one process a second opener is refused too.
+    EXPECT_EQ(ErrorOf(open(OpenMode::kShared)), kFileInUse);
+  }
+  EXPECT_EQ(InChild(open(OpenMode::kExclusive)), 0);
+  EXPECT_EQ(ErrorOf(open(OpenMode::kShared)), 0);
+  EXPECT_EQ(ErrorOf([&] { Table::Open(t.path() / "none.dbf", OpenMode::kShared); }),
+            kFileNotFound);
+}
+
+TEST(DbfTable, SharedOpenersSeeEachOthersAppends) {
+  test::TempDir t;
+  fs::Path p = t.path() / "a.dbf";
+  Table::Create(p, AllTypes()).reset();
+  auto a = Table::Open(p, OpenMode::kShared);
+  auto b = Table::Open(fs::Path(t.path() / "A.DBF"), OpenMode::kShared);
+  a->Append({{Value::Text("one")}});
+  b->Append({{Value::Text("two")}});  // must not overwrite a's record
+  a->Refresh();
+  ASSERT_EQ(a->RecordCount(), 2u);
+  EXPECT_EQ(a->Get(1, 0).text().substr(0, 3), "one");
+  EXPECT_EQ(a->Get(2, 0).text().substr(0, 3), "two");
+}
+
+// --- files of other programs and damaged files, built byte by byte ---
+
+struct RawField {
+  std::string name;
+  char type;
+  int width;
+  int decimals = 0;
+  uint8_t flags = 0;
+};
+
+std::string RawTable(uint8_t version, const std::vector<RawField>& fields,
+                     const std::vector<std::string>& records, bool backlink) {
+  std::string h(32, '\0');
+  h[0] = static_cast<char>(version);
+  size_t reclen = 1;
+  for (const auto& f : fields) reclen += static_cast<size_t>(f.width);
+  size_t hlen = 32 + 32 * fields.size() + 1 + (backlink ? 263 : 0);
+  uint32_t n = static_cast<uint32_t>(records.size());
+  for (int i = 0; i < 4; ++i) h[4 + i] = static_cast<char>(n >> (8 * i));
+  h[8] = static_cast<char>(hlen & 0xFF);
+  h[9] = static_cast<char>(hlen >> 8);
+  h[10] = static_cast<char>(reclen & 0xFF);
+  h[11] = static_cast<char>(reclen >> 8);
+  for (const auto& f : fields) {
+    std::string d(32, '\0');
+    d.replace(0, f.name.size(), f.name);
+    d[11] = f.type;
+    d[16] = static_cast<char>(f.width);
+    d[17] = static_cast<char>(f.decimals);
+    d[18] = static_cast<char>(f.flags);
+    h += d;
+  }
+  h += '\r';
+  if (backlink) h += std::string(263, '\0');
+  for (const auto& r : records) h += r;
+  h += '\x1A';
+  return h;
+}
+
+std::string Be(uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>(v >> (8 * (3 - i)));
+  return s;
+}
+
+TEST(DbfTable, ReadsTheVersionsOfOtherPrograms) {
+  test::TempDir t;
+  // dBase III with a .dbt memo, pointers as ten digits.
+  WriteAll(t.path() / "d3.dbf",
+           RawTable(0x83, {{"NAME", 'C', 4}, {"TXT", 'M', 10}, {"N", 'N', 6, 2}},
+                    {" abcd         1 -1.50", "*efgh           -1.00"}, false));
+  std::string dbt(512, '\0');
+  dbt[0] = 3;
+  dbt += "old memo text\x1A\x1A";
+  dbt.resize(1024, '\0');
+  WriteAll(t.path() / "D3.DBT", dbt);
+  auto d3 = Table::Open(t.path() / "d3.dbf", OpenMode::kReadOnly);
+  EXPECT_EQ(d3->Get(1, 1), Value::Text("old memo text"));
+  EXPECT_EQ(d3->Get(1, 2).number().Format(2), "-1.50");
+  EXPECT_TRUE(Table::IsDeleted(d3->Record(2)));
+  EXPECT_EQ(d3->Get(2, 1), Value::Text(""));
+
+  // FoxPro 2 with an .fpt memo and ten-digit pointers.
+  WriteAll(t.path() / "f2.dbf",
+           RawTable(0xF5, {{"TXT", 'M', 10}, {"OK", 'L', 1}}, {"          8T"}, false));
+  std::string fpt = Be(9) + std::string(2, '\0') + std::string("\0\x40", 2);
+  fpt.resize(512, '\0');
+  fpt += Be(1) + Be(5) + "hello";
+  fpt.resize(576, '\0');
+  WriteAll(t.path() / "f2.fpt", fpt);
+  auto f2 = Table::Open(t.path() / "f2.dbf", OpenMode::kReadOnly);
+  EXPECT_EQ(f2->Get(1, 0), Value::Text("hello"));
+  EXPECT_EQ(f2->Get(1, 1), Value::Logical(true));
+
+  // Version 0x02 and 0x03 without memo; 0x31 with a varchar and a nullable varchar.
+  WriteAll(t.path() / "v2.dbf", RawTable(0x02, {{"A", 'C', 2}}, {" hi"}, false));
+  EXPECT_EQ(Table::Open(t.path() / "v2.dbf", OpenMode::kReadOnly)->Get(1, 0), Value::Text("hi"));
+  std::string rec(" ab\0\x02", 5);  // V(4) holding "ab" (length in the last byte)
+  rec += std::string("    ", 4);     // V(4) null
+  rec += static_cast<char>(0x01 | 0x02 | 0x04);  // varlen of 1st, varlen and null of 2nd
+  WriteAll(t.path() / "v31.dbf",
+           RawTable(0x31,
+                    {{"V1", 'V', 4}, {"V2", 'V', 4, 0, 0x02}, {"_NullFlags", '0', 1, 0, 0x05}},
+                    {rec}, true));
+  auto v31 = Table::Open(t.path() / "v31.dbf", OpenMode::kReadOnly);
+  ASSERT_EQ(v31->fields().size(), 2u);
+  EXPECT_EQ(v31->Get(1, 0), Value::Text("ab"));
+  EXPECT_TRUE(v31->Get(1, 1).is_null());
+}
+
+TEST(DbfTable, DamagedFilesGiveClearErrors) {
+  test::TempDir t;
+  std::string good = RawTable(0x03, {{"A", 'C', 3}, {"B", 'N', 4}}, {" abc   1", " def   2"}, false);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int code;
+  } cases[] = {
+      {"truncated header", good.substr(0, 20), kNotATable},
+      {"truncated field list", good.substr(0, 50), kNotATable},
+      {"unknown version", std::string(1, '\x07') + good.substr(1), kNotATable},
+      {"record length disagrees",
+       RawTable(0x03, {{"A", 'C', 3}}, {" abc"}, false).replace(10, 1, 1, '\x09'), kNotATable},
+      {"no fields", RawTable(0x03, {}, {}, false), kNotATable},
+      {"count past the end", good.substr(0, good.size() - 6), kNotATable},
+      {"width zero", RawTable(0x03, {{"A", 'C', 0}}, {" "}, false), kNotATable},
+      {"unknown type", RawTable(0x03, {{"A", 'Z', 1}}, {" x"}, false), kNotATable},
+      {"nullable without null flags",
+       RawTable(0x30, {{"A", 'C', 1, 0, 0x02}}, {" x"}, true), kNotATable},
+      {"memo file missing", RawTable(0x30, {{"M", 'M', 4}}, {std::string(" \x01\0\0\0", 5)}, true),
+       kMemoFileMissing},
+  };
+  for (const auto& c : cases) {
+    WriteAll(t.path() / "bad.dbf", c.bytes);
+    int code = ErrorOf([&] { Table::Open(t.path() / "bad.dbf", OpenMode::kReadOnly); });
+    EXPECT_EQ(code, c.code) << c.what;
+  }
+  // Too many fields.
+  std::vector<RawField> many;
+  for (int i = 0; i < 256; ++i) many.push_back({"F" + std::to_string(i), 'C', 1});
+  WriteAll(t.path() / "bad.dbf", RawTable(0x03, many, {}, false));
+  EXPECT_EQ(ErrorOf([&] { Table::Open(t.path() / "bad.dbf", OpenMode::kReadOnly); }), kNotATable);
+
+  // A memo pointer past the end of the memo file fails on reading that field only.
+  WriteAll(t.path() / "mp.dbf", RawTable(0x30, {{"M", 'M', 4}, {"C", 'C', 1}},
+                                         {std::string(" \x50\0\0\0x", 6)}, true));
+  std::string fpt = Be(8) + std::string("\0\0\0\x40", 4);
+  fpt.resize(512, '\0');
+  WriteAll(t.path() / "mp.fpt", fpt);
+  auto mp = Table::Open(t.path() / "mp.dbf", OpenMode::kReadOnly);
+  EXPECT_EQ(mp->Get(1, 1), Value::Text("x"));
+  EXPECT_EQ(ErrorOf([&] { mp->Get(1, 0); }), kMemoFileMissing);
+  try {
+    mp->Get(1, 0);
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("mp.fpt"), std::string::npos) << e.what();
+  }
+}
+
+TEST(DbfTable, AFailedRewriteLeavesTheOldFile) {
+  test::TempDir t;
+  fs::Path p = t.path() / "keep.dbf";
+  auto tab = Table::Create(p, std::vector<FieldSpec>{{.name = "a", .width = 3}});
+  tab->Append({{Value::Text("abc")}});
+  tab->SetDeleted(1, true);
+  std::string before = ReadAll(p);
+  // A directory where the rewrite's temporary file would go makes the rewrite fail.
+  std::filesystem::create_directory(t.path() / "keep.dbf.rewrite");
+  EXPECT_NE(ErrorOf([&] { tab->Pack(); }), 0);
+  EXPECT_EQ(ReadAll(p), before);
+  EXPECT_EQ(tab->RecordCount(), 1u);
+}
+
+}  // namespace
+}  // namespace velk::engine::dbf
