@@ -1,0 +1,304 @@
+#include "engine/container/database.h"
+
+#include <fstream>
+
+#include "engine/error.h"
+
+namespace velk::engine::container {
+namespace {
+
+// Columns of the container table; docs/formats/container.md.
+enum Col { kObjType, kObjName, kParent, kShortName, kFieldPos, kPath, kDefault };
+constexpr std::string_view kTableRow = "Table";
+constexpr std::string_view kFieldRow = "Field";
+constexpr size_t kMaxLongName = 128;
+
+std::vector<dbf::FieldSpec> ContainerFields() {
+  return {
+      {.name = "objtype", .type = 'C', .width = 5},
+      {.name = "objname", .type = 'C', .width = 128},
+      {.name = "parent", .type = 'C', .width = 128},
+      {.name = "shortname", .type = 'C', .width = 10},
+      {.name = "fieldpos", .type = 'N', .width = 3},
+      {.name = "path", .type = 'M'},
+      {.name = "defaultexp", .type = 'M'},
+  };
+}
+
+std::string Trim(std::string s) {
+  size_t e = s.find_last_not_of(' ');
+  s.erase(e == std::string::npos ? 0 : e + 1);
+  return s;
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return u;
+}
+
+bool ValidLongName(std::string_view n) {
+  if (n.empty() || n.size() > kMaxLongName) return false;
+  auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (!alpha(n[0])) return false;
+  for (char c : n) {
+    if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+fs::Path WithDefaultExtension(const fs::Path& p, const char* ext) {
+  if (p.has_extension()) return p;
+  fs::Path q = p;
+  q += ext;
+  return q;
+}
+
+}  // namespace
+
+int Registration::ColumnIndex(std::string_view n) const {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (fs::EqualsNoCase(columns[i].long_name, n) || fs::EqualsNoCase(columns[i].short_name, n)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+std::unique_ptr<Database> Database::Create(const fs::Path& path) {
+  std::unique_ptr<Database> db(new Database());
+  db->path_ = fs::Resolve(WithDefaultExtension(path, ".dbc"));
+  db->name_ = db->path_.stem().string();
+  dbf::Table::Create(db->path_, ContainerFields()).reset();
+  db->table_ = dbf::Table::Open(db->path_, dbf::OpenMode::kShared);
+  return db;
+}
+
+std::unique_ptr<Database> Database::Open(const fs::Path& path) {
+  std::unique_ptr<Database> db(new Database());
+  db->path_ = fs::Resolve(WithDefaultExtension(path, ".dbc"));
+  db->name_ = db->path_.stem().string();
+  db->table_ = dbf::Table::Open(db->path_, dbf::OpenMode::kShared);
+  const auto& f = db->table_->fields();
+  const auto want = ContainerFields();
+  bool ok = f.size() == want.size();
+  for (size_t i = 0; ok && i < f.size(); ++i) ok = fs::EqualsNoCase(f[i].name, want[i].name);
+  if (!ok) {
+    throw Error(kNotATable, "Not a database container: " + db->path_.string());
+  }
+  db->Load();
+  return db;
+}
+
+void Database::Load() {
+  entries_.clear();
+  Value v;
+  for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
+    std::string_view rec = table_->Record(r);
+    if (dbf::Table::IsDeleted(rec)) continue;
+    table_->Get(rec, kObjType, v);
+    std::string type = Trim(v.text());
+    table_->Get(rec, kObjName, v);
+    std::string name = Trim(v.text());
+    if (type == kTableRow) {
+      table_->Get(rec, kPath, v);
+      Entry e;
+      e.reg.name = name;
+      e.reg.path = AbsolutePath(v.text());
+      e.records.push_back(r);
+      entries_.push_back(std::move(e));
+    } else if (type == kFieldRow) {
+      table_->Get(rec, kParent, v);
+      std::string parent = Trim(v.text());
+      Entry* owner = nullptr;
+      for (Entry& e : entries_) {
+        if (fs::EqualsNoCase(e.reg.name, parent)) owner = &e;
+      }
+      if (owner == nullptr) continue;  // a field row without its table row is ignored
+      Column c;
+      c.long_name = name;
+      c.short_name = Trim(table_->Get(r, kShortName).text());
+      table_->Get(table_->Record(r), kDefault, v);
+      c.default_expr = v.text();
+      owner->reg.columns.push_back(std::move(c));
+      owner->records.push_back(r);
+    }
+  }
+}
+
+std::string Database::StoredPath(const fs::Path& p) const {
+  fs::Path abs = std::filesystem::absolute(p).lexically_normal();
+  fs::Path base = std::filesystem::absolute(path_.parent_path()).lexically_normal();
+  fs::Path rel = abs.lexically_relative(base);
+  if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
+  return abs.generic_string();
+}
+
+fs::Path Database::AbsolutePath(std::string_view stored) const {
+  fs::Path p = fs::FromText(stored);
+  if (p.is_absolute()) return p;
+  return (std::filesystem::absolute(path_.parent_path()) / p).lexically_normal();
+}
+
+bool Database::IsRegistered(std::string_view n) const { return Find(n).has_value(); }
+
+std::optional<Registration> Database::Find(std::string_view n) const {
+  std::string want = Trim(std::string(n));
+  for (const Entry& e : entries_) {
+    if (fs::EqualsNoCase(e.reg.name, want)) return e.reg;
+  }
+  return std::nullopt;
+}
+
+std::optional<Registration> Database::FindByPath(const fs::Path& table_path) const {
+  fs::Path want = std::filesystem::absolute(fs::Resolve(table_path)).lexically_normal();
+  for (const Entry& e : entries_) {
+    fs::Path have = std::filesystem::absolute(fs::Resolve(e.reg.path)).lexically_normal();
+    if (fs::EqualsNoCase(have.string(), want.string())) return e.reg;
+  }
+  return std::nullopt;
+}
+
+std::vector<Registration> Database::List() const {
+  std::vector<Registration> out;
+  for (const Entry& e : entries_) out.push_back(e.reg);
+  return out;
+}
+
+void Database::Add(const Registration& r) {
+  if (!ValidLongName(r.name)) {
+    throw Error(kInvalidArgument, "Invalid table name '" + r.name + "' for database " + name_);
+  }
+  for (const Column& c : r.columns) {
+    if (!ValidLongName(c.long_name)) {
+      throw Error(kInvalidFieldName, "Invalid field name '" + c.long_name + "' for table " + r.name);
+    }
+  }
+  Remove(r.name, false);
+  Entry e;
+  e.reg = r;
+  e.reg.path = std::filesystem::absolute(r.path).lexically_normal();
+  e.records.push_back(table_->Append(std::vector<Value>{
+      Value::Text(kTableRow), Value::Text(r.name), Value::Text(""), Value::Text(""), Value::Int(0),
+      Value::Text(StoredPath(r.path)), Value::Text("")}));
+  int pos = 1;
+  for (const Column& c : r.columns) {
+    e.records.push_back(table_->Append(std::vector<Value>{
+        Value::Text(kFieldRow), Value::Text(c.long_name), Value::Text(r.name),
+        Value::Text(c.short_name), Value::Int(pos++), Value::Text(""),
+        Value::Text(c.default_expr)}));
+  }
+  entries_.push_back(std::move(e));
+}
+
+bool Database::Remove(std::string_view n, bool delete_file) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (!fs::EqualsNoCase(it->reg.name, Trim(std::string(n)))) continue;
+    if (delete_file) {
+      fs::Path p = it->reg.path;
+      fs::Delete(p);
+      for (const char* ext : {".fpt", ".cdx"}) {
+        fs::Path side = p;
+        side.replace_extension(ext);
+        fs::Delete(side);
+      }
+    }
+    for (uint32_t r : it->records) table_->SetDeleted(r, true);
+    entries_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void Database::WriteListing(const fs::Path& text_file) const {
+  std::ofstream out(fs::Resolve(text_file), std::ios::binary | std::ios::trunc);
+  if (!out) throw Error(kAccessDenied, "Cannot write " + text_file.string());
+  out << "Tables in database " << Upper(name_) << ":\r\n";
+  out << "\r\n";
+  for (const Entry& e : entries_) {
+    std::string n = Upper(e.reg.name);
+    if (n.size() < 24) n.resize(24, ' ');
+    out << n << ' ' << e.reg.path.string() << "\r\n";
+  }
+  if (!out) throw Error(kIoError, "Cannot write " + text_file.string());
+}
+
+std::vector<std::string> Database::ShortNames(const std::vector<std::string>& long_names) {
+  std::vector<std::string> out;
+  auto taken = [&](const std::string& s) {
+    for (const auto& o : out) {
+      if (fs::EqualsNoCase(o, s)) return true;
+    }
+    // A full-length name that is itself ten characters or less keeps its own name.
+    for (const auto& l : long_names) {
+      if (l.size() <= 10 && fs::EqualsNoCase(l, s)) return true;
+    }
+    return false;
+  };
+  for (const std::string& l : long_names) {
+    if (l.size() <= 10) {
+      out.push_back(l);
+      continue;
+    }
+    std::string cand = l.substr(0, 10);
+    for (int k = 1; taken(cand); ++k) {
+      std::string suffix = std::to_string(k);
+      cand = l.substr(0, 10 - suffix.size()) + suffix;
+    }
+    out.push_back(cand);
+  }
+  return out;
+}
+
+std::unique_ptr<dbf::Table> Database::CreateTable(std::string_view n, const fs::Path& table_path,
+                                                  std::vector<dbf::FieldSpec> specs,
+                                                  const std::vector<std::string>& defaults) {
+  std::vector<std::string> longs;
+  for (const auto& s : specs) {
+    if (!ValidLongName(s.name)) {
+      throw Error(kInvalidFieldName, "Invalid field name '" + s.name + "' for table " +
+                                         std::string(n));
+    }
+    for (const auto& l : longs) {
+      if (fs::EqualsNoCase(l, s.name)) {
+        throw Error(kInvalidFieldName, "Field name '" + s.name + "' is a duplicate in table " +
+                                           std::string(n));
+      }
+    }
+    longs.push_back(s.name);
+  }
+  std::vector<std::string> shorts = ShortNames(longs);
+  for (size_t i = 0; i < specs.size(); ++i) specs[i].name = shorts[i];
+  fs::Path target = fs::Resolve(table_path);
+  fs::Path dir = std::filesystem::absolute(target).parent_path();
+  fs::Path rel = std::filesystem::absolute(path_).lexically_normal().lexically_relative(dir);
+  dbf::CreateOptions opt;
+  opt.version = 0x30;  // the backlink needs the 0x30 header
+  opt.backlink = rel.empty() ? std::filesystem::absolute(path_).string() : rel.generic_string();
+  auto table = dbf::Table::Create(target, specs, opt);
+  Registration r;
+  r.name = std::string(n);
+  r.path = target;
+  for (size_t i = 0; i < specs.size(); ++i) {
+    r.columns.push_back({longs[i], shorts[i], i < defaults.size() ? defaults[i] : std::string()});
+  }
+  Add(r);
+  return table;
+}
+
+std::optional<Registration> RegistrationOf(const dbf::Table& table) {
+  if (table.backlink().empty()) return std::nullopt;
+  fs::Path link = fs::FromText(table.backlink());
+  if (!link.is_absolute()) link = table.path().parent_path() / link;
+  if (!fs::FileExists(link)) return std::nullopt;
+  try {
+    auto db = Database::Open(link);
+    return db->FindByPath(table.path());
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace velk::engine::container
