@@ -19,6 +19,9 @@ enum ErrorCode : int {
   kInvalidArgument = 11,  // function argument value, type, or count is invalid
   kVariableNotFound = 12,
   kAliasNotFound = 13,
+  kAliasInUse = 24,
+  kNoOrder = 26,        // table has no index order set
+  kTagNotFound = 1683,  // index tag is not found
   kNotATable = 15,
   kUnrecognizedKeyword = 36,
   kNumericOverflow = 39,

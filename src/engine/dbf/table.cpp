@@ -498,7 +498,10 @@ void Table::Get(std::string_view rec, int field, Value& out) {
     case type::kDateTime: {
       int32_t jd = static_cast<int32_t>(Le32(U(p)));
       int32_t ms = static_cast<int32_t>(Le32(U(p + 4)));
-      out.SetDateTime(jd <= 0 ? DateTime{} : DateTime{jd, ms});
+      // Like an unreadable date, a day outside 0001-01-01..9999-12-31 or a time outside the day
+      // reads as blank.
+      bool valid = jd >= 1721426 && jd <= 5373484 && ms >= 0 && ms < 86400000;
+      out.SetDateTime(valid ? DateTime{jd, ms} : DateTime{});
       return;
     }
     default:

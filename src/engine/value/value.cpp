@@ -37,7 +37,7 @@ std::string DateToText(Date d) {
   if (d.blank()) return std::string(8, ' ');
   int y, m, day;
   CalendarDate(d.jd, y, m, day);
-  char buf[16];
+  char buf[40];  // room for any int, so that optimised builds see no truncation
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, day);
   return buf;
 }

@@ -1,0 +1,68 @@
+#pragma once
+// Compound index files (`.cdx`): a set of tags in one file of 512-byte pages, laid out as
+// docs/formats/cdx.md describes, so that other programs reading that layout find our tags and keys,
+// and we read back the tags of files other programs wrote.
+//
+// Writing replaces the whole file: the new file is written beside the old one and renamed over it,
+// so a failure leaves the old file as it was. Reading takes the whole file into memory and checks
+// it as it goes: every page pointer must name a page inside the file, no page may be reached twice,
+// key counts and bit fields must fit their page, and keys must come in order. A file that fails a
+// check raises Error 15 ("<path>: <what is wrong>"); nothing in a damaged file can crash the reader
+// or make it loop. A missing file raises Error 1, a file that cannot be read or written Error 1104
+// (1705 when access is denied).
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/index/tag.h"
+
+namespace velk::engine::index {
+
+// Writes `tags` to `path`, replacing any file there. Each tag is stored under its name in
+// uppercase, with its expression and FOR texts, direction, uniqueness, key length, and the entries
+// it shows (ForEachAscending). Raises Error 11 for a tag name that is empty, longer than 10 bytes
+// or given twice (without regard to case), or for expression texts longer than the header holds
+// (together 510 bytes).
+void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const> tags);
+
+// A tag as the file describes it. The file does not say of what type the key is: the caller learns
+// that from the expression.
+struct CdxTagInfo {
+  std::string name;  // as stored: uppercase, trailing blanks removed
+  std::string expression;
+  std::string for_expression;  // empty when the tag has no FOR condition
+  bool descending = false;
+  bool unique = false;
+  int key_length = 0;
+};
+
+class CdxReader {
+ public:
+  // Reads the file and checks its tag directory and every tag's header.
+  static CdxReader Open(const std::filesystem::path& path);
+  // The same over bytes already in memory; `label` stands for the path in messages.
+  static CdxReader FromBytes(std::string bytes, std::string label);
+
+  // In the directory's order (by name).
+  const std::vector<CdxTagInfo>& tags() const { return tags_; }
+
+  // The entries of tags()[i] in the order the file stores them (ascending keys, whatever the tag's
+  // direction). `fill` is the byte the file's trailing compression dropped: KeyFill of the key's
+  // type (a blank for character keys, a zero byte for the others). Checks every page it reads.
+  TagBuilder ReadEntries(size_t i, char fill) const;
+
+ private:
+  CdxReader(std::string bytes, std::string label)
+      : bytes_(std::move(bytes)), label_(std::move(label)) {}
+  void ReadDirectory();
+
+  std::string bytes_;
+  std::string label_;
+  std::vector<CdxTagInfo> tags_;
+  std::vector<uint32_t> header_offsets_;
+};
+
+}  // namespace velk::engine::index

@@ -1,0 +1,55 @@
+#pragma once
+// Offsets and flags of the compound index layout shared by the writer and the reader
+// (docs/formats/cdx.md). Internal to the index folder.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velk::engine::index::cdx {
+
+inline constexpr size_t kPage = 512;
+inline constexpr size_t kHeaderSize = 2 * kPage;  // a tag header and its expression pool
+inline constexpr uint32_t kNone = 0xFFFFFFFF;     // "no page" in pointers
+inline constexpr size_t kTagNameLength = 10;      // key length of the tag directory
+
+// Header page.
+inline constexpr size_t kHdrRoot = 0, kHdrFreeList = 4, kHdrVersion = 8, kHdrKeyLength = 12,
+                        kHdrOptions = 14, kHdrSignature = 15, kHdrOrder = 502, kHdrPoolLength = 504,
+                        kHdrForLength = 506, kHdrKeyExprLength = 510, kHdrPool = 512;
+inline constexpr uint8_t kOptUnique = 0x01, kOptFor = 0x08, kOptCompact = 0x20, kOptCompound = 0x40;
+inline constexpr size_t kPoolSize = kHeaderSize - kHdrPool;
+
+// Node pages.
+inline constexpr size_t kNodeAttr = 0, kNodeCount = 2, kNodeLeft = 4, kNodeRight = 8;
+inline constexpr uint16_t kAttrRoot = 0x01, kAttrLeaf = 0x02;
+inline constexpr size_t kInteriorData = 12;
+inline constexpr size_t kInteriorSpace = kPage - kInteriorData;  // 500
+inline constexpr size_t kLeafFree = 12, kLeafRecMask = 14, kLeafDupMask = 18, kLeafTrailMask = 19,
+                        kLeafRecBits = 20, kLeafDupBits = 21, kLeafTrailBits = 22,
+                        kLeafEntryBytes = 23, kLeafData = 24;
+inline constexpr size_t kLeafSpace = kPage - kLeafData;  // 488
+
+inline uint16_t Get16(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint16_t>(u[0] | (u[1] << 8));
+}
+inline uint32_t Get32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return uint32_t{u[0]} | (uint32_t{u[1]} << 8) | (uint32_t{u[2]} << 16) | (uint32_t{u[3]} << 24);
+}
+inline uint32_t Get32Be(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return (uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | uint32_t{u[3]};
+}
+inline void Put16(char* p, uint32_t v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+inline void Put32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+inline void Put32Be(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
+}
+
+}  // namespace velk::engine::index::cdx

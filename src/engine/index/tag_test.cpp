@@ -1,0 +1,187 @@
+#include "engine/index/tag.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <utility>
+
+namespace velk::engine::index {
+namespace {
+
+using Entry = std::pair<std::string, uint32_t>;
+
+TagDef CharDef(int len, bool descending = false, bool unique = false) {
+  TagDef d;
+  d.name = "t";
+  d.expression = "f";
+  d.key = MakeKeySpec(KeyType::kCharacter, len);
+  d.descending = descending;
+  d.unique = unique;
+  return d;
+}
+
+std::string K(std::string s, int len) {
+  s.resize(static_cast<size_t>(len), ' ');
+  return s;
+}
+
+Tag Make(const TagDef& def, const std::vector<Entry>& entries) {
+  TagBuilder b(def.key.length);
+  for (const auto& [k, r] : entries) b.Add(K(k, def.key.length), r);
+  Tag t(def);
+  t.Build(std::move(b));
+  return t;
+}
+
+std::vector<Entry> Forward(const Tag& t) {
+  std::vector<Entry> out;
+  for (auto p = t.First(); !t.AtEnd(p); p = t.Next(p)) out.emplace_back(t.Key(p), t.Recno(p));
+  return out;
+}
+
+std::vector<Entry> Backward(const Tag& t) {
+  std::vector<Entry> out;
+  for (auto p = t.Last(); !t.AtEnd(p); p = t.Prev(p)) out.emplace_back(t.Key(p), t.Recno(p));
+  return {out.rbegin(), out.rend()};
+}
+
+TEST(IndexTagTest, BuildOrdersKeysThenRecords) {
+  const Tag t = Make(CharDef(3), {{"b", 7}, {"a", 9}, {"b", 2}, {"B", 5}, {"a", 1}, {"b", 2}});
+  const std::vector<Entry> want = {{"B  ", 5}, {"a  ", 1}, {"a  ", 9}, {"b  ", 2}, {"b  ", 7}};
+  EXPECT_EQ(Forward(t), want);
+  EXPECT_EQ(Backward(t), want);
+  EXPECT_EQ(t.size(), 5u);
+}
+
+TEST(IndexTagTest, SeekFindsTheFirstRecordOfAKeyOrTheNextKey) {
+  for (bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    const Tag t =
+        Make(CharDef(3, descending), {{"b", 7}, {"a", 9}, {"b", 2}, {"d", 4}, {"b", 5}, {"a", 1}});
+    auto p = t.Seek(K("b", 3));
+    ASSERT_TRUE(t.KeyEquals(p, K("b", 3)));
+    EXPECT_EQ(t.Recno(p), 2u);
+    EXPECT_EQ(t.Recno(t.Next(p)), 5u);
+
+    p = t.Seek(K("c", 3));  // not there: stops at the next key in the tag's order
+    EXPECT_FALSE(t.KeyEquals(p, K("c", 3)));
+    EXPECT_EQ(t.Key(p), descending ? K("b", 3) : K("d", 3));
+    EXPECT_EQ(t.Recno(p), descending ? 2u : 4u);
+
+    EXPECT_TRUE(t.AtEnd(t.Seek(K(descending ? "0" : "e", 3))));
+    EXPECT_EQ(t.Key(t.First()), descending ? K("d", 3) : K("a", 3));
+
+    const auto f = t.Find(K("b", 3), 5);
+    ASSERT_FALSE(t.AtEnd(f));
+    EXPECT_EQ(t.Recno(f), 5u);
+    EXPECT_TRUE(t.AtEnd(t.Find(K("b", 3), 9)));
+  }
+}
+
+TEST(IndexTagTest, DescendingReversesKeysNotRecords) {
+  const Tag t = Make(CharDef(2, true), {{"a", 3}, {"c", 2}, {"a", 1}, {"b", 4}});
+  const std::vector<Entry> want = {{"c ", 2}, {"b ", 4}, {"a ", 1}, {"a ", 3}};
+  EXPECT_EQ(Forward(t), want);
+  EXPECT_EQ(Backward(t), want);
+  std::vector<Entry> ascending;
+  t.ForEachAscending([&](std::string_view k, uint32_t r) { ascending.emplace_back(k, r); });
+  EXPECT_EQ(ascending, (std::vector<Entry>{{"a ", 1}, {"a ", 3}, {"b ", 4}, {"c ", 2}}));
+}
+
+TEST(IndexTagTest, PrefixSeek) {
+  for (bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    const Tag t = Make(CharDef(4, descending), {{"abc", 1}, {"abd", 2}, {"ab", 3}, {"b", 4}});
+    auto p = t.SeekPrefix("abd");
+    EXPECT_TRUE(t.KeyStartsWith(p, "abd"));
+    EXPECT_EQ(t.Recno(p), 2u);
+    p = t.SeekPrefix("ab");
+    EXPECT_TRUE(t.KeyStartsWith(p, "ab"));
+    EXPECT_EQ(t.Recno(p), descending ? 2u : 3u);
+    p = t.SeekPrefix("abe");
+    EXPECT_FALSE(t.KeyStartsWith(p, "abe"));
+    // A whole-value seek for 'ab' finds only 'ab  ' itself.
+    p = t.Seek(K("ab", 4));
+    EXPECT_TRUE(t.KeyEquals(p, K("ab", 4)));
+    EXPECT_EQ(t.Recno(p), 3u);
+  }
+}
+
+TEST(IndexTagTest, UniqueShowsTheFirstRecordOfEachKey) {
+  for (bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    Tag t = Make(CharDef(1, descending, true), {{"a", 5}, {"b", 2}, {"a", 3}, {"b", 1}, {"c", 9}});
+    std::vector<Entry> want = {{"a", 3}, {"b", 1}, {"c", 9}};
+    if (descending) want = {{"c", 9}, {"b", 1}, {"a", 3}};
+    EXPECT_EQ(Forward(t), want);
+    EXPECT_EQ(Backward(t), want);
+    EXPECT_EQ(t.Recno(t.Seek("a")), 3u);
+    ASSERT_TRUE(t.Erase("a", 3));
+    EXPECT_EQ(t.Recno(t.Seek("a")), 5u);
+    std::vector<Entry> ascending;
+    t.ForEachAscending([&](std::string_view k, uint32_t r) { ascending.emplace_back(k, r); });
+    EXPECT_EQ(ascending, (std::vector<Entry>{{"a", 5}, {"b", 1}, {"c", 9}}));
+  }
+}
+
+// Single inserts, erases and updates against a sorted model, through enough entries to split and
+// drop chunks.
+TEST(IndexTagTest, WritesKeepTheOrder) {
+  for (bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    std::mt19937 rng(7);
+    const TagDef def = CharDef(3, descending);
+    std::set<Entry> model;
+    std::vector<Entry> initial;
+    for (uint32_t r = 1; r <= 3000; ++r) {
+      initial.emplace_back(K(std::to_string(rng() % 500), 3), r);
+      model.insert(initial.back());
+    }
+    Tag t = Make(def, initial);
+    std::vector<Entry> live(model.begin(), model.end());
+    for (int i = 0; i < 12000; ++i) {
+      const auto op = i < 5000 ? 0 : rng() % 3;  // grow past chunk splits first
+      if (op == 0 || live.empty()) {
+        Entry e{K(std::to_string(rng() % 500), 3), 3001 + static_cast<uint32_t>(i)};
+        EXPECT_TRUE(t.Insert(e.first, e.second));
+        model.insert(e);
+        live.push_back(e);
+      } else {
+        const size_t at = rng() % live.size();
+        Entry e = live[at];
+        if (op == 1) {
+          EXPECT_TRUE(t.Erase(e.first, e.second));
+          EXPECT_FALSE(t.Erase(e.first, e.second));
+          model.erase(e);
+          live[at] = live.back();
+          live.pop_back();
+        } else {
+          Entry moved{K(std::to_string(rng() % 500), 3), e.second};
+          t.Update(e.first, moved.first, e.second);
+          model.erase(e);
+          model.insert(moved);
+          live[at] = moved;
+        }
+      }
+    }
+    // Within equal keys records ascend; descending tags reverse the order of keys only.
+    std::vector<Entry> want(model.begin(), model.end());
+    if (descending) {
+      std::stable_sort(want.begin(), want.end(),
+                       [](const Entry& a, const Entry& b) { return a.first > b.first; });
+    }
+    EXPECT_EQ(t.size(), model.size());
+    EXPECT_EQ(Forward(t), want);
+    EXPECT_EQ(Backward(t), want);
+    EXPECT_FALSE(t.Insert(want.front().first, want.front().second));
+    while (!t.empty()) t.Erase(t.Key(t.First()), t.Recno(t.First()));
+    EXPECT_TRUE(t.AtEnd(t.First()));
+    EXPECT_TRUE(t.AtEnd(t.Seek(K("1", 3))));
+    EXPECT_TRUE(t.Insert(K("x", 3), 1));
+    EXPECT_EQ(Forward(t), (std::vector<Entry>{{K("x", 3), 1}}));
+  }
+}
+
+}  // namespace
+}  // namespace velk::engine::index

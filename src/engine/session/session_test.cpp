@@ -1,0 +1,211 @@
+#include "engine/session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/error.h"
+#include "tests/support/temp_dir.h"
+
+namespace velk::engine {
+namespace {
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.set_default_dir(dir.path());
+    s.set_variables([this](std::string_view name, Value& out) {
+      for (auto& [k, v] : globals) {
+        if (fs::EqualsNoCase(k, name)) {
+          out = v;
+          return true;
+        }
+      }
+      return false;
+    });
+    // Sub themes: code, parent theme code, offer flag.
+    auto t = dbf::Table::Create(dir.path() / "TblSthem.dbf",
+                                std::vector<dbf::FieldSpec>{
+                                    {.name = "ct_code", .type = 'C', .width = 5},
+                                    {.name = "cpar_tcode", .type = 'C', .width = 5},
+                                    {.name = "luanaly01", .type = 'L'},
+                                    {.name = "n", .type = 'N', .width = 4}});
+    const char* rows[][2] = {{"0101", "01"}, {"0102", "01"}, {"0201", "02"},
+                             {"0103", "01"}, {"0202", "02"}, {"01", "0"}};
+    int n = 1;
+    for (auto& r : rows) {
+      t->Append({{Value::Text(r[0]), Value::Text(r[1]), Value::Logical(n != 2), Value::Int(n)}});
+      ++n;
+    }
+    t->SetDeleted(5, true);
+  }
+
+  std::vector<int> Walk(WorkArea& a) {
+    std::vector<int> out;
+    for (a.GoTop(); !a.Eof(); a.Skip()) out.push_back(static_cast<int>(a.Get("n").number().ToDouble()));
+    return out;
+  }
+
+  test::TempDir dir;
+  Session s;
+  std::map<std::string, Value> globals;
+};
+
+TEST_F(SessionTest, OpensByNameWithoutRegardToCaseAndManagesAreas) {
+  WorkArea& a = s.Use("TBLSTHEM");
+  EXPECT_EQ(a.alias(), "TblSthem");
+  EXPECT_EQ(a.number(), 1);
+  EXPECT_EQ(s.current_number(), 1);
+  WorkArea& b = s.Use("tblsthem", {.mode = dbf::OpenMode::kShared, .alias = "again"});
+  EXPECT_EQ(b.number(), 2);
+  EXPECT_EQ(s.Aliases(), (std::vector<std::string>{"TblSthem", "again"}));
+  EXPECT_TRUE(s.IsOpen("AGAIN"));
+  s.Select("tblsthem");
+  EXPECT_EQ(s.current()->alias(), "TblSthem");
+  s.Select(0);
+  EXPECT_EQ(s.current_number(), 3);
+  EXPECT_EQ(s.current(), nullptr);
+  EXPECT_THROW(s.Use("tblsthem", {.alias = "AGAIN"}), Error);  // alias in use elsewhere
+  s.CloseAllExcept({"AGAIN"});
+  EXPECT_EQ(s.Aliases(), (std::vector<std::string>{"again"}));
+  try {
+    s.Area("none");
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kAliasNotFound);
+  }
+  try {
+    s.Use("missing");
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kFileNotFound);
+  }
+}
+
+TEST_F(SessionTest, PointerFiltersAndDeletedRows) {
+  WorkArea& a = s.Use("tblsthem");
+  EXPECT_EQ(a.RecCount(), 6u);
+  EXPECT_EQ(Walk(a), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  a.SetHideDeleted(true);
+  EXPECT_EQ(Walk(a), (std::vector<int>{1, 2, 3, 4, 6}));
+  // A filter naming a global reads the global's value at each access.
+  globals["gcthemect_code"] = Value::Text("01");
+  a.SetFilter("luanaly01 AND Cpar_tcode = GCThemeCt_code");
+  EXPECT_EQ(Walk(a), (std::vector<int>{1, 4}));
+  globals["gcthemect_code"] = Value::Text("02");
+  EXPECT_EQ(Walk(a), (std::vector<int>{3}));
+  EXPECT_EQ(a.filter(), "luanaly01 AND Cpar_tcode = GCThemeCt_code");
+  // Skipping off either end.
+  a.GoTop();
+  a.Skip(-1);
+  EXPECT_TRUE(a.Bof());
+  EXPECT_EQ(a.Recno(), 3u);
+  a.Skip();
+  EXPECT_TRUE(a.Eof());
+  EXPECT_EQ(a.Recno(), 7u);
+  EXPECT_EQ(a.Get("ct_code"), Value::Text("     "));  // fields read blank at end of file
+  EXPECT_THROW(a.Skip(), Error);
+  // Going to a record by number ignores the filter.
+  a.Go(2);
+  EXPECT_EQ(a.Get("n"), Value::Int(2));
+  EXPECT_THROW(a.Go(9), Error);
+  globals["gcthemect_code"] = Value::Text("09");
+  a.GoTop();
+  EXPECT_TRUE(a.Eof());
+  EXPECT_TRUE(a.Bof());
+  a.SetFilter("");
+  EXPECT_EQ(a.filter(), "");
+}
+
+TEST_F(SessionTest, ComparisonModesInFilters) {
+  WorkArea& a = s.Use("tblsthem");
+  a.SetFilter("ct_code = '01'");
+  s.set_exact(false);  // prefix: a text equals one it begins with
+  EXPECT_EQ(Walk(a), (std::vector<int>{1, 2, 4, 6}));
+  s.set_exact(true);  // whole value, trailing blanks ignored
+  EXPECT_EQ(Walk(a), (std::vector<int>{6}));
+}
+
+TEST_F(SessionTest, IndexTagsSeekAndFollowWrites) {
+  WorkArea& a = s.Use("tblsthem", {.mode = dbf::OpenMode::kExclusive});
+  a.IndexOn("ct_code", "ct_code");
+  a.IndexOn("n", "ndesc", true);
+  EXPECT_EQ(Walk(a), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+  a.SetOrder("CT_CODE");
+  EXPECT_EQ(Walk(a), (std::vector<int>{6, 1, 2, 4, 3, 5}));
+  EXPECT_TRUE(a.Seek(Value::Text("0103")));
+  EXPECT_EQ(a.Recno(), 4u);
+  EXPECT_TRUE(a.Seek(Value::Text("01   ")));
+  EXPECT_EQ(a.Recno(), 6u);
+  EXPECT_FALSE(a.Seek(Value::Text("010")));  // whole-value: no prefix match
+  EXPECT_TRUE(a.Eof());
+  // Writes keep the tags in step.
+  a.Seek(Value::Text("0101"));
+  a.Replace("ct_code", Value::Text("0300"));
+  a.Append({Value::Text("0000"), Value::Text("00"), Value::Logical(true), Value::Int(7)});
+  EXPECT_EQ(Walk(a), (std::vector<int>{7, 6, 2, 4, 3, 5, 1}));
+  a.SetOrder("");
+  EXPECT_EQ(Walk(a), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_THROW(a.SetOrder("nosuch"), Error);
+  s.Close("tblsthem");
+  // The tags persist in the compound index file and come back at the next open.
+  ASSERT_TRUE(fs::FileExists(dir.path() / "tblsthem.cdx"));
+  WorkArea& b = s.Use("tblsthem");
+  EXPECT_EQ(b.Tags().size(), 2u);
+  b.SetOrder("ndesc");
+  EXPECT_EQ(Walk(b), (std::vector<int>{7, 6, 5, 4, 3, 2, 1}));
+  b.SetOrder("ct_code");
+  EXPECT_TRUE(b.Seek(Value::Text("0300")));
+  EXPECT_EQ(b.Recno(), 1u);
+}
+
+TEST_F(SessionTest, RelationsPositionTheChild) {
+  auto vars = dbf::Table::Create(dir.path() / "vars.dbf",
+                                 std::vector<dbf::FieldSpec>{
+                                     {.name = "v_name", .type = 'C', .width = 10},
+                                     {.name = "c_codeset", .type = 'C', .width = 5}});
+  vars->Append({{Value::Text("age"), Value::Text("0102")}});
+  vars->Append({{Value::Text("sex"), Value::Text("0999")}});
+  vars.reset();
+  WorkArea& child = s.Use("tblsthem");
+  child.IndexOn("ct_code", "ct_code", false, {}, false);
+  WorkArea& parent = s.Use("vars");
+  parent.SetRelation("c_codeset", child);
+  parent.GoTop();
+  EXPECT_EQ(child.Get("n"), Value::Int(2));
+  parent.Skip();
+  EXPECT_TRUE(child.Eof());
+  EXPECT_EQ(child.Get("cpar_tcode"), Value::Text("     "));
+  EXPECT_EQ(parent.Evaluate("tblsthem.n"), Value::Int(0));
+  parent.ClearRelation("TBLSTHEM");
+  parent.GoTop();
+  EXPECT_TRUE(child.Eof());  // no longer follows
+  // Locate leaves the pointer on the first match.
+  child.SetOrder("");
+  EXPECT_TRUE(child.Locate("n > 3 AND luanaly01"));
+  EXPECT_EQ(child.Recno(), 4u);
+  EXPECT_TRUE(child.Locate("n > 3 AND luanaly01", true));
+  EXPECT_EQ(child.Recno(), 5u);
+}
+
+TEST_F(SessionTest, RegisteredTablesShowLongNamesAndTakeDefaults) {
+  auto& db = s.CreateDatabase("queries");
+  WorkArea& t = s.CreateTable(
+      "fill", {{.name = "personid", .type = 'N', .width = 9},
+               {.name = "mnjob28_1999", .type = 'C', .width = 2},
+               {.name = "ailgwt26_1999", .type = 'N', .width = 10, .decimals = 4}},
+      {"", "REPLICATE('9',2)", "0"}, &db);
+  EXPECT_EQ(t.columns()[1].name, "mnjob28_1999");
+  t.AppendBlank();
+  EXPECT_EQ(t.Get("MNJOB28_1999"), Value::Text("99"));
+  s.Close("fill");
+  s.SetDatabase("");
+  // Opened by its file path, the table finds its registration again.
+  WorkArea& again = s.Use("fill.dbf");
+  EXPECT_EQ(again.columns()[2].name, "ailgwt26_1999");
+  EXPECT_EQ(again.Evaluate("mnjob28_1999 + 'x'"), Value::Text("99x"));
+  EXPECT_THROW(s.CreateTable("free", {{.name = "a", .type = 'C', .width = 1}}, {"'x'"}), Error);
+}
+
+}  // namespace
+}  // namespace velk::engine

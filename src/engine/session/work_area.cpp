@@ -1,0 +1,575 @@
+#include "engine/session/work_area.h"
+
+#include "engine/dbf/copy.h"
+#include "engine/error.h"
+#include "engine/index/cdx_file.h"
+#include "engine/index/tag.h"
+#include "engine/session/session.h"
+
+namespace velk::engine {
+
+namespace session_detail {
+struct Filter {
+  std::string text;
+  expr::Expression expr;
+};
+struct Relation {
+  std::string key_text;
+  expr::Expression key;
+  WorkArea* child;
+};
+}  // namespace session_detail
+
+struct WorkArea::TagState {
+  index::Tag tag;
+  std::optional<expr::Expression> key;
+  std::optional<expr::Expression> for_cond;
+  std::string broken;  // why the tag cannot be used (a key that does not compile), else empty
+};
+
+namespace {
+
+index::KeySpec KeySpecOf(const expr::FieldType& t) {
+  switch (t.type) {
+    case 'C':
+    case 'V':
+    case 'M':
+      return index::MakeKeySpec(index::KeyType::kCharacter, t.width);
+    case 'N':
+    case 'F':
+    case 'I':
+    case 'B':
+    case 'Y':
+      return index::MakeKeySpec(index::KeyType::kNumeric);
+    case 'D':
+      return index::MakeKeySpec(index::KeyType::kDate);
+    case 'T':
+      return index::MakeKeySpec(index::KeyType::kDateTime);
+    case 'L':
+      return index::MakeKeySpec(index::KeyType::kLogical);
+    default:
+      throw Error(kDataTypeMismatch, "an index key cannot be of type " + std::string(1, t.type));
+  }
+}
+
+fs::Path CdxPathOf(const dbf::Table& t) {
+  fs::Path p = t.path();
+  p.replace_extension(".cdx");
+  return fs::Resolve(p);
+}
+
+}  // namespace
+
+WorkArea::WorkArea(Session& session, int number, std::string alias,
+                   std::unique_ptr<dbf::Table> table,
+                   std::optional<container::Registration> registration)
+    : session_(session),
+      number_(number),
+      alias_(std::move(alias)),
+      table_(std::move(table)),
+      registration_(std::move(registration)) {
+  context_ = session_.MakeContext(this);
+  const auto& fields = table_->fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const dbf::Field& f = fields[i];
+    ColumnInfo c{.name = f.name, .type = f.type, .width = f.width, .decimals = f.decimals,
+                 .nullable = f.nullable, .default_expr = {}};
+    if (registration_) {
+      int k = registration_->ColumnIndex(f.name);
+      if (k >= 0) {
+        c.name = registration_->columns[static_cast<size_t>(k)].long_name;
+        c.default_expr = registration_->columns[static_cast<size_t>(k)].default_expr;
+      }
+    }
+    columns_.push_back(std::move(c));
+  }
+  LoadIndexes();
+  GoTop();
+}
+
+WorkArea::~WorkArea() {
+  try {
+    FlushIndexes();
+  } catch (const Error&) {
+    // The index file is rebuilt from the tags' expressions at the next open.
+  }
+  relations_.clear();
+  filter_.reset();
+  tags_.clear();
+}
+
+int WorkArea::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (fs::EqualsNoCase(columns_[i].name, name)) return static_cast<int>(i);
+  }
+  return table_->FieldIndex(name);
+}
+
+int WorkArea::RequireField(std::string_view name) const {
+  int i = FieldIndex(name);
+  if (i < 0) {
+    throw Error(kFieldNotFound, "Field " + std::string(name) + " is not found in " + alias_);
+  }
+  return i;
+}
+
+// --- pointer ---
+
+void WorkArea::Place(uint32_t r) {
+  if (r == 0) {
+    recno_ = table_->RecordCount() + 1;
+    eof_ = true;
+  } else {
+    recno_ = r;
+    eof_ = false;
+  }
+  bof_ = false;
+}
+
+bool WorkArea::Visible(uint32_t recno) {
+  if (recno == 0 || recno > table_->RecordCount()) return false;
+  if (hide_deleted_ && dbf::Table::IsDeleted(table_->Record(recno))) return false;
+  if (!filter_) return true;
+  uint32_t saved = recno_;
+  bool saved_eof = eof_, saved_bof = bof_;
+  Place(recno);
+  if (!relations_.empty()) Moved();
+  bool ok = filter_->expr.Test();
+  recno_ = saved;
+  eof_ = saved_eof;
+  bof_ = saved_bof;
+  return ok;
+}
+
+uint32_t WorkArea::Scan(int dir, bool from_end) {
+  uint32_t count = table_->RecordCount();
+  if (order_ == nullptr) {
+    int64_t r;
+    if (from_end) {
+      r = dir > 0 ? 1 : count;
+    } else {
+      r = static_cast<int64_t>(recno_) + dir;
+      if (eof_ && dir < 0) r = count;
+    }
+    for (; r >= 1 && r <= count; r += dir) {
+      if (Visible(static_cast<uint32_t>(r))) return static_cast<uint32_t>(r);
+    }
+    return 0;
+  }
+  index::Tag& tag = order_->tag;
+  index::Tag::Position p;
+  if (from_end) {
+    p = dir > 0 ? tag.First() : tag.Last();
+  } else if (eof_) {
+    if (dir > 0) return 0;
+    p = tag.Last();
+  } else {
+    p = tag.Find(KeyOf(*order_), recno_);
+    if (tag.AtEnd(p)) {
+      // The current record is not in the tag (a FOR condition leaves it out): start at its key.
+      p = tag.Seek(KeyOf(*order_));
+      if (dir < 0) p = tag.Prev(p);
+    } else {
+      p = dir > 0 ? tag.Next(p) : tag.Prev(p);
+    }
+  }
+  while (!tag.AtEnd(p)) {
+    uint32_t r = tag.Recno(p);
+    if (Visible(r)) return r;
+    p = dir > 0 ? tag.Next(p) : tag.Prev(p);
+  }
+  return 0;
+}
+
+void WorkArea::GoTop() {
+  uint32_t r = Scan(1, true);
+  Place(r);
+  if (r == 0) bof_ = true;
+  Moved();
+}
+
+void WorkArea::GoBottom() {
+  uint32_t r = Scan(-1, true);
+  Place(r);
+  if (r == 0) bof_ = true;
+  Moved();
+}
+
+void WorkArea::Go(uint32_t n) {
+  if (n == 0 || n > table_->RecordCount()) {
+    throw Error(kRecordOutOfRange, "Record is out of range: " + std::to_string(n) + " in " +
+                                       alias_);
+  }
+  Place(n);
+  Moved();
+}
+
+void WorkArea::Skip(int64_t n) {
+  int dir = n >= 0 ? 1 : -1;
+  for (int64_t i = 0; i < (n >= 0 ? n : -n); ++i) {
+    if (dir > 0 && eof_) {
+      throw Error(kEndOfFile, "End of file encountered in " + alias_);
+    }
+    if (dir < 0 && bof_) {
+      throw Error(kEndOfFile, "Beginning of file encountered in " + alias_);
+    }
+    uint32_t r = Scan(dir, false);
+    if (r != 0) {
+      Place(r);
+    } else if (dir > 0) {
+      Place(0);
+    } else {
+      // Before the first record: the pointer stays on the first visible one.
+      uint32_t first = Scan(1, true);
+      Place(first);
+      bof_ = true;
+      break;
+    }
+  }
+  Moved();
+}
+
+void WorkArea::Moved() {
+  for (auto& rel : relations_) {
+    const Value& key = rel->key.Evaluate();
+    rel->child->Seek(key);
+  }
+}
+
+// --- fields ---
+
+void WorkArea::Read(int field, Value& out) {
+  if (field < 0 || static_cast<size_t>(field) >= columns_.size()) {
+    throw Error(kFieldNotFound, "Field number " + std::to_string(field) + " is not in " + alias_);
+  }
+  if (eof_ || recno_ == 0 || recno_ > table_->RecordCount()) {
+    const dbf::Field& f = table_->fields()[static_cast<size_t>(field)];
+    if (f.type == dbf::type::kCharacter) {
+      out.SetText(std::string(static_cast<size_t>(f.width), ' '));
+    } else {
+      out = dbf::BlankValue(f);
+    }
+    return;
+  }
+  table_->Get(table_->Record(recno_), field, out);
+}
+
+Value WorkArea::Get(int field) {
+  Value v;
+  Read(field, v);
+  return v;
+}
+
+bool WorkArea::Deleted() {
+  if (eof_ || recno_ > table_->RecordCount()) return false;
+  return dbf::Table::IsDeleted(table_->Record(recno_));
+}
+
+void WorkArea::BeforeWrite() {
+  old_keys_.clear();
+  for (auto& t : tags_) old_keys_.push_back(t->broken.empty() && InTag(*t) ? KeyOf(*t) : "");
+}
+
+void WorkArea::AfterWrite(bool appended) {
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    TagState& t = *tags_[i];
+    if (!t.broken.empty()) continue;
+    bool was_in = !appended && !old_keys_[i].empty();
+    bool now_in = InTag(t);
+    std::string key = now_in ? KeyOf(t) : std::string();
+    if (was_in && now_in) {
+      if (key != old_keys_[i]) t.tag.Update(old_keys_[i], key, recno_);
+    } else if (was_in) {
+      t.tag.Erase(old_keys_[i], recno_);
+    } else if (now_in) {
+      t.tag.Insert(key, recno_);
+    }
+    indexes_dirty_ = true;
+  }
+}
+
+void WorkArea::Replace(int field, const Value& v) {
+  if (eof_) throw Error(kEndOfFile, "End of file encountered in " + alias_);
+  BeforeWrite();
+  table_->Put(recno_, field, v);
+  AfterWrite(false);
+}
+
+uint32_t WorkArea::AppendBlank() { return Append({}); }
+
+uint32_t WorkArea::Append(const std::vector<Value>& given) {
+  std::vector<Value> values(columns_.size());
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (i < given.size()) {
+      values[i] = given[i];
+    } else if (!columns_[i].default_expr.empty()) {
+      values[i] = session_.Compile(columns_[i].default_expr, this).Evaluate();
+    } else {
+      values[i] = dbf::BlankValue(table_->fields()[i]);
+    }
+  }
+  uint32_t r = table_->Append(values);
+  Place(r);
+  AfterWrite(true);
+  Moved();
+  return r;
+}
+
+void WorkArea::Delete() {
+  if (eof_) throw Error(kEndOfFile, "End of file encountered in " + alias_);
+  table_->SetDeleted(recno_, true);
+}
+
+void WorkArea::Recall() {
+  if (eof_) throw Error(kEndOfFile, "End of file encountered in " + alias_);
+  table_->SetDeleted(recno_, false);
+}
+
+void WorkArea::Zap() {
+  table_->Zap();
+  for (auto& t : tags_) t->tag.Clear();
+  indexes_dirty_ = !tags_.empty();
+  GoTop();
+}
+
+void WorkArea::Pack() {
+  table_->Pack();
+  for (auto& t : tags_) {
+    if (t->broken.empty()) RebuildTag(*t);
+  }
+  indexes_dirty_ = !tags_.empty();
+  GoTop();
+}
+
+// --- filter ---
+
+void WorkArea::SetFilter(std::string_view text) {
+  if (text.find_first_not_of(' ') == std::string_view::npos) {
+    filter_.reset();
+    return;
+  }
+  auto e = session_.Compile(text, this);
+  filter_ = std::make_unique<session_detail::Filter>(
+      session_detail::Filter{std::string(text), std::move(e)});
+}
+
+const std::string& WorkArea::filter() const {
+  static const std::string kNone;
+  return filter_ ? filter_->text : kNone;
+}
+
+// --- indexes ---
+
+std::string WorkArea::KeyOf(TagState& t) {
+  std::string out;
+  index::EncodeKey(t.key->Evaluate(), t.tag.def().key, out);
+  return out;
+}
+
+bool WorkArea::InTag(TagState& t) { return !t.for_cond || t.for_cond->Test(); }
+
+void WorkArea::RebuildTag(TagState& t) {
+  uint32_t saved = recno_;
+  bool saved_eof = eof_;
+  index::TagBuilder b(t.tag.def().key.length);
+  b.Reserve(table_->RecordCount());
+  std::string key;
+  for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
+    Place(r);
+    if (!InTag(t)) continue;
+    index::EncodeKey(t.key->Evaluate(), t.tag.def().key, key);
+    b.Add(key, r);
+  }
+  t.tag.Build(std::move(b));
+  recno_ = saved;
+  eof_ = saved_eof;
+}
+
+void WorkArea::IndexOn(std::string_view key_expr, std::string_view tag_name, bool descending,
+                       std::string_view for_expr, bool persist) {
+  if (tag_name.empty() || tag_name.size() > 10) {
+    throw Error(kInvalidArgument, "Invalid tag name '" + std::string(tag_name) + "'");
+  }
+  auto key = session_.Compile(key_expr, this);
+  index::TagDef def{.name = std::string(tag_name), .expression = std::string(key_expr),
+                    .for_expression = std::string(for_expr), .descending = descending,
+                    .unique = false, .key = KeySpecOf(key.type())};
+  auto state = std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}});
+  if (!for_expr.empty()) state->for_cond.emplace(session_.Compile(for_expr, this));
+  RebuildTag(*state);
+  for (auto it = tags_.begin(); it != tags_.end(); ++it) {
+    if (fs::EqualsNoCase((*it)->tag.def().name, tag_name)) {
+      if (order_ == it->get()) order_ = nullptr;
+      tags_.erase(it);
+      break;
+    }
+  }
+  tags_.push_back(std::move(state));
+  order_ = tags_.back().get();
+  if (persist) {
+    indexes_dirty_ = true;
+    FlushIndexes();
+  }
+  GoTop();
+}
+
+void WorkArea::LoadIndexes() {
+  fs::Path cdx = CdxPathOf(*table_);
+  if (!fs::FileExists(cdx)) return;
+  auto reader = index::CdxReader::Open(cdx);
+  for (const auto& info : reader.tags()) {
+    index::TagDef def{.name = info.name, .expression = info.expression,
+                      .for_expression = info.for_expression, .descending = info.descending,
+                      .unique = info.unique, .key = {}};
+    auto state = std::make_unique<TagState>(
+        TagState{index::Tag(index::TagDef{def.name, def.expression, def.for_expression,
+                                          def.descending, def.unique,
+                                          index::MakeKeySpec(index::KeyType::kLogical)}),
+                 {}, {}, {}});
+    try {
+      auto key = session_.Compile(info.expression, this);
+      def.key = KeySpecOf(key.type());
+      state = std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}});
+      if (!info.for_expression.empty()) {
+        state->for_cond.emplace(session_.Compile(info.for_expression, this));
+      }
+      // The keys are rebuilt from the table: the file may be older than the records.
+      RebuildTag(*state);
+    } catch (const Error& e) {
+      state->key.reset();
+      state->for_cond.reset();
+      state->broken = e.what();
+    }
+    tags_.push_back(std::move(state));
+  }
+}
+
+void WorkArea::FlushIndexes() {
+  if (!indexes_dirty_ || !table_->writable()) return;
+  std::vector<const index::Tag*> tags;
+  for (auto& t : tags_) {
+    if (t->broken.empty()) tags.push_back(&t->tag);
+  }
+  fs::Path cdx = CdxPathOf(*table_);
+  if (tags.empty()) {
+    fs::Delete(cdx);
+    table_->SetStructuralIndexFlag(false);
+  } else {
+    index::WriteCdxFile(cdx, tags);
+    table_->SetStructuralIndexFlag(true);
+  }
+  indexes_dirty_ = false;
+}
+
+void WorkArea::SetOrder(std::string_view tag) {
+  if (tag.empty()) {
+    order_ = nullptr;
+    return;
+  }
+  for (auto& t : tags_) {
+    if (fs::EqualsNoCase(t->tag.def().name, tag)) {
+      if (!t->broken.empty()) {
+        throw Error(kTagNotFound, "Index tag " + std::string(tag) + " of " + alias_ +
+                                      " cannot be used: " + t->broken);
+      }
+      order_ = t.get();
+      return;
+    }
+  }
+  throw Error(kTagNotFound, "Index tag " + std::string(tag) + " is not found in " + alias_);
+}
+
+const std::string& WorkArea::order() const {
+  static const std::string kNone;
+  return order_ ? order_->tag.def().name : kNone;
+}
+
+std::vector<std::string> WorkArea::Tags() const {
+  std::vector<std::string> out;
+  for (const auto& t : tags_) out.push_back(t->tag.def().name);
+  return out;
+}
+
+bool WorkArea::Seek(const Value& key) {
+  if (order_ == nullptr) throw Error(kNoOrder, "Table " + alias_ + " has no index order set");
+  found_ = false;
+  index::Tag& tag = order_->tag;
+  std::string k;
+  const auto& spec = tag.def().key;
+  if (key.is_null()) {
+    Place(0);
+    Moved();
+    return false;
+  }
+  if (spec.type == index::KeyType::kCharacter && key.is_text()) {
+    // A whole-value seek: trailing blanks never count, and a longer text cannot match.
+    std::string_view t = key.text();
+    size_t end = t.find_last_not_of(' ');
+    t = end == std::string_view::npos ? std::string_view() : t.substr(0, end + 1);
+    if (t.size() > static_cast<size_t>(spec.length)) {
+      Place(0);
+      Moved();
+      return false;
+    }
+    index::EncodeKey(Value::Text(t), spec, k);
+  } else {
+    index::EncodeKey(key, spec, k);
+  }
+  for (auto p = tag.Seek(k); !tag.AtEnd(p) && tag.KeyEquals(p, k); p = tag.Next(p)) {
+    uint32_t r = tag.Recno(p);
+    if (Visible(r)) {
+      Place(r);
+      found_ = true;
+      Moved();
+      return true;
+    }
+  }
+  Place(0);
+  Moved();
+  return false;
+}
+
+bool WorkArea::Locate(std::string_view condition, bool continue_) {
+  auto cond = session_.Compile(condition, this);
+  uint32_t r = continue_ ? Scan(1, false) : Scan(1, true);
+  while (r != 0) {
+    Place(r);
+    if (!relations_.empty()) Moved();
+    if (cond.Test()) {
+      found_ = true;
+      Moved();
+      return true;
+    }
+    r = Scan(1, false);
+  }
+  found_ = false;
+  Place(0);
+  Moved();
+  return false;
+}
+
+// --- relations ---
+
+void WorkArea::SetRelation(std::string_view key_expr, WorkArea& child) {
+  if (&child == this) throw Error(kInvalidArgument, "A table cannot be related to itself");
+  auto key = session_.Compile(key_expr, this);
+  ClearRelation(child.alias());
+  relations_.push_back(std::make_unique<session_detail::Relation>(
+      session_detail::Relation{std::string(key_expr), std::move(key), &child}));
+  const Value& v = relations_.back()->key.Evaluate();
+  child.Seek(v);
+}
+
+void WorkArea::ClearRelation(std::string_view child_alias) {
+  std::erase_if(relations_, [&](const auto& r) {
+    return fs::EqualsNoCase(r->child->alias(), child_alias);
+  });
+}
+
+void WorkArea::ClearRelations() { relations_.clear(); }
+
+Value WorkArea::Evaluate(std::string_view expr_text) {
+  return session_.Compile(expr_text, this).Evaluate();
+}
+
+}  // namespace velk::engine

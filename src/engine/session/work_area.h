@@ -1,0 +1,171 @@
+#pragma once
+// A work area: one open table under an alias, with one record pointer, one filter, one index order
+// and its outgoing relations. Every screen of the program shares the session's work areas, so what
+// a work area does to its pointer is visible to all of them.
+//
+// The pointer is a record number. Past the last visible record it is at end of file (Recno() is
+// RecCount() + 1 and fields read as blanks); before the first it is at beginning of file (the pointer
+// stays on the first visible record). Going to a record by number positions on it even when the
+// filter would hide it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/container/database.h"
+#include "engine/dbf/table.h"
+#include "engine/value/value.h"
+
+namespace velk::engine {
+
+class Session;
+
+namespace expr {
+class Context;
+}  // namespace expr
+
+namespace session_detail {
+struct Filter;
+struct Relation;
+}  // namespace session_detail
+
+// A column as programs see it: the long name of a registered table, else the header's name.
+struct ColumnInfo {
+  std::string name;
+  char type = 'C';
+  int width = 0;
+  int decimals = 0;
+  bool nullable = false;
+  std::string default_expr;  // from the registration, empty for none
+};
+
+class WorkArea {
+ public:
+  WorkArea(Session& session, int number, std::string alias, std::unique_ptr<dbf::Table> table,
+           std::optional<container::Registration> registration);
+  ~WorkArea();
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  int number() const { return number_; }
+  const std::string& alias() const { return alias_; }
+  dbf::Table& table() { return *table_; }
+  const dbf::Table& table() const { return *table_; }
+  const std::optional<container::Registration>& registration() const { return registration_; }
+  const std::vector<ColumnInfo>& columns() const { return columns_; }
+  // Column by long or short name, without regard to case; -1 when there is none.
+  int FieldIndex(std::string_view name) const;
+  // As FieldIndex, but raises Error 47 naming the field and the alias.
+  int RequireField(std::string_view name) const;
+
+  // --- the record pointer ---
+  uint32_t RecCount() const { return table_->RecordCount(); }  // deleted records included
+  uint32_t Recno() const { return recno_; }
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  void GoTop();
+  void GoBottom();
+  // Positions on record n whatever the filter says. REQUIRES 1 <= n <= RecCount() (else Error 5).
+  void Go(uint32_t n);
+  void Skip(int64_t n = 1);
+  // Whether the current record is visible: not hidden as deleted and passing the filter.
+  bool Visible(uint32_t recno);
+
+  // --- fields of the current record (blanks at end of file) ---
+  void Read(int field, Value& out);
+  Value Get(int field);
+  Value Get(std::string_view name) { return Get(RequireField(name)); }
+  bool Deleted();
+  // Writes a field of the current record at once. REQUIRES: not at end of file (else Error 4).
+  void Replace(int field, const Value& v);
+  void Replace(std::string_view name, const Value& v) { Replace(RequireField(name), v); }
+  // Appends a record holding the column defaults (blanks where there are none) and goes to it.
+  uint32_t AppendBlank();
+  uint32_t Append(const std::vector<Value>& values);
+  void Delete();
+  void Recall();
+  // Empty the table (deleted records too) / drop deleted records; both need exclusive use.
+  void Zap();
+  void Pack();
+
+  // --- filter ---
+  // Sets the filter from its text; the text is kept for the guards and evaluated on every access,
+  // so names of program variables read the variable's value of the moment. Empty text clears it.
+  void SetFilter(std::string_view text);
+  const std::string& filter() const;
+  void SetHideDeleted(bool on) { hide_deleted_ = on; }
+  bool hide_deleted() const { return hide_deleted_; }
+
+  // --- index tags and order ---
+  // Builds (or rebuilds) a tag on a key expression; it is kept current on every write through this
+  // work area and stored in the table's compound index file when `persist`.
+  void IndexOn(std::string_view key_expr, std::string_view tag, bool descending = false,
+               std::string_view for_expr = {}, bool persist = true);
+  // Sets the controlling tag; empty name sets record order. Raises Error 1683 for an unknown tag.
+  void SetOrder(std::string_view tag);
+  const std::string& order() const;
+  std::vector<std::string> Tags() const;
+  // Finds the first record, in the controlling order, whose key equals `key` as a whole value
+  // (trailing blanks ignored). Leaves the pointer there, or at end of file. REQUIRES an order.
+  bool Seek(const Value& key);
+  // Searches from the top (or from the next record with `continue_`) for the first visible record
+  // satisfying `condition`; leaves the pointer there, or at end of file.
+  bool Locate(std::string_view condition, bool continue_ = false);
+  bool Found() const { return found_; }
+
+  // --- relations ---
+  // Relates this work area to `child` on `key_expr`: whenever this pointer moves, the child seeks
+  // the expression's value in its controlling order (EOF where nothing matches). Several relations
+  // may leave one parent; relating to the same child again replaces that relation.
+  void SetRelation(std::string_view key_expr, WorkArea& child);
+  void ClearRelation(std::string_view child_alias);
+  void ClearRelations();
+
+  // Evaluates an expression text against this work area (bare names resolve here first).
+  Value Evaluate(std::string_view expr_text);
+
+  // Writes the compound index file when a tag changed since it was last written.
+  void FlushIndexes();
+
+ private:
+  friend class Session;
+  struct TagState;
+  // Called after every move of the pointer: positions the children of the relations.
+  void Moved();
+  // Puts the pointer on record r (0: end of file) without running the relations.
+  void Place(uint32_t r);
+  // The first visible record from the entry after (dir > 0) or before (dir < 0) the current one in
+  // the controlling order; `from_end` starts from the first (last) entry. 0 when there is none.
+  uint32_t Scan(int dir, bool from_end);
+  std::string KeyOf(TagState& t);
+  bool InTag(TagState& t);
+  void LoadIndexes();
+  void RebuildTag(TagState& t);
+  void BeforeWrite();
+  void AfterWrite(bool appended);
+
+  Session& session_;
+  std::unique_ptr<expr::Context> context_;
+  int number_;
+  std::string alias_;
+  std::unique_ptr<dbf::Table> table_;
+  std::optional<container::Registration> registration_;
+  std::vector<ColumnInfo> columns_;
+  uint32_t recno_ = 1;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool found_ = false;
+  bool hide_deleted_ = false;
+  std::unique_ptr<session_detail::Filter> filter_;
+  std::vector<std::unique_ptr<TagState>> tags_;
+  TagState* order_ = nullptr;
+  std::vector<std::string> old_keys_;  // keys of the current record before a write
+  bool indexes_dirty_ = false;
+  std::vector<std::unique_ptr<session_detail::Relation>> relations_;
+};
+
+}  // namespace velk::engine
