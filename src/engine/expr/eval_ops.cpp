@@ -119,7 +119,9 @@ int64_t ToInt64(const Number& n) {
 // A blank date stays blank; a date moved out of the calendar is an overflow.
 Date AddDays(Date d, const Number& days, int position) {
   if (d.blank()) return d;
-  const int64_t jd = static_cast<int64_t>(d.jd) + ToInt64(days);
+  // Any count beyond the calendar's span fails below; clamping first keeps the sum in range.
+  const int64_t delta = std::clamp<int64_t>(ToInt64(days), -kLastDay, kLastDay);
+  const int64_t jd = static_cast<int64_t>(d.jd) + delta;
   if (jd < kFirstDay || jd > kLastDay)
     throw Error(kNumericOverflow, "Date is out of range", position);
   return Date{static_cast<int32_t>(jd)};

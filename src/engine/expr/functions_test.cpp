@@ -48,6 +48,7 @@ TEST_F(Functions, Table) {
       {"REPLICATE('9', 2)", "'99'"},
       {"REPLICATE('ab', 3)", "'ababab'"},
       {"REPLICATE('9', 0)", "''"},
+      {"REPLICATE('ab', 99999999999999999)", "error 11"},
       {"SPACE(3)", "'   '"},
       {"UPPER(name)", "'ZINC10    '"},
       // Windows-1252 letters with their marks; the sharp s has no capital.

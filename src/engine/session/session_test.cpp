@@ -207,5 +207,61 @@ TEST_F(SessionTest, RegisteredTablesShowLongNamesAndTakeDefaults) {
   EXPECT_THROW(s.CreateTable("free", {{.name = "a", .type = 'C', .width = 1}}, {"'x'"}), Error);
 }
 
+TEST_F(SessionTest, RowsInScopeCopiesAndAppends) {
+  WorkArea& a = s.Use("tblsthem", {.mode = dbf::OpenMode::kExclusive});
+  a.SetHideDeleted(true);
+  a.SetFilter("luanaly01");
+  EXPECT_EQ(a.Count(), 4u);  // 2 fails the filter, 5 is deleted
+  EXPECT_EQ(a.Count("cpar_tcode = '01'"), 2u);
+  EXPECT_EQ(a.Sum("n"), Value::Int(14));
+  EXPECT_EQ(a.Min("ct_code"), Value::Text("01   "));
+  EXPECT_EQ(a.Max("n"), Value::Int(6));
+  EXPECT_TRUE(a.Sum("n", "n > 100").is_null());
+  // Lookups leave the pointer where it was.
+  a.Go(3);
+  EXPECT_EQ(a.Lookup("ct_code = '0103'"), 4u);
+  a.IndexOn("ct_code", "ct_code", false, {}, false);
+  a.Go(3);
+  EXPECT_EQ(a.LookupKey(Value::Text("0101")), 1u);
+  EXPECT_EQ(a.LookupKey(Value::Text("0102")), 0u);  // hidden by the filter
+  EXPECT_EQ(a.Recno(), 3u);
+  // Every record in scope is replaced once, even when the write moves it in the order.
+  EXPECT_EQ(a.ReplaceAll({{"ct_code", "'9' + ct_code"}, {"n", "n * 10"}}, "n > 1"), 3u);
+  a.SetFilter("");
+  std::vector<int> ns;
+  a.SetOrder("");
+  for (a.GoTop(); !a.Eof(); a.Skip()) ns.push_back(static_cast<int>(a.Get("n").number().ToDouble()));
+  EXPECT_EQ(ns, (std::vector<int>{1, 2, 30, 40, 60}));
+  EXPECT_EQ(a.Get("n"), Value::Int(0));
+  a.Go(3);
+  EXPECT_EQ(a.Get("ct_code"), Value::Text("90201"));
+
+  EXPECT_EQ(a.CopyTo(dir.path() / "part", {"n", "CT_CODE"}, "n >= 30"), 3u);
+  WorkArea& part = s.Use("part");
+  EXPECT_EQ(part.columns()[0].name, "n");
+  EXPECT_EQ(part.RecCount(), 3u);
+  EXPECT_EQ(a.CopyToText(dir.path() / "part.txt", "n < 3"), 2u);
+
+  // Appending from a table: fields by name, the rest blank.
+  s.Select("tblsthem");
+  EXPECT_EQ(a.AppendFrom(dir.path() / "part.dbf"), 3u);
+  EXPECT_EQ(a.RecCount(), 9u);
+  a.Go(9);
+  EXPECT_EQ(a.Get("n"), Value::Int(60));
+  EXPECT_EQ(a.Get("cpar_tcode"), Value::Text("     "));
+  a.SetOrder("ct_code");
+  EXPECT_TRUE(a.Seek(Value::Text("901")));  // the tag took the appended rows
+  EXPECT_EQ(a.Recno(), 6u);
+  a.Skip();
+  EXPECT_EQ(a.Recno(), 9u);
+  EXPECT_EQ(a.Get("ct_code"), Value::Text("901  "));
+
+  a.AddFields({{.name = "extra", .type = 'C', .width = 3, .nullable = true}}, {Value::Null()});
+  EXPECT_EQ(a.columns().size(), 5u);
+  EXPECT_TRUE(a.Get("extra").is_null());
+  EXPECT_TRUE(a.Seek(Value::Text("0101")));
+  EXPECT_EQ(a.Recno(), 1u);
+}
+
 }  // namespace
 }  // namespace velk::engine

@@ -5,27 +5,9 @@
 #include "engine/index/cdx_file.h"
 #include "engine/index/tag.h"
 #include "engine/session/session.h"
+#include "engine/session/work_area_detail.h"
 
 namespace velk::engine {
-
-namespace session_detail {
-struct Filter {
-  std::string text;
-  expr::Expression expr;
-};
-struct Relation {
-  std::string key_text;
-  expr::Expression key;
-  WorkArea* child;
-};
-}  // namespace session_detail
-
-struct WorkArea::TagState {
-  index::Tag tag;
-  std::optional<expr::Expression> key;
-  std::optional<expr::Expression> for_cond;
-  std::string broken;  // why the tag cannot be used (a key that does not compile), else empty
-};
 
 namespace {
 
@@ -69,6 +51,24 @@ WorkArea::WorkArea(Session& session, int number, std::string alias,
       table_(std::move(table)),
       registration_(std::move(registration)) {
   context_ = session_.MakeContext(this);
+  LoadColumns();
+  LoadIndexes();
+  GoTop();
+}
+
+WorkArea::~WorkArea() {
+  try {
+    FlushIndexes();
+  } catch (const Error&) {
+    // The index file is rebuilt from the tags' expressions at the next open.
+  }
+  relations_.clear();
+  filter_.reset();
+  tags_.clear();
+}
+
+void WorkArea::LoadColumns() {
+  columns_.clear();
   const auto& fields = table_->fields();
   for (size_t i = 0; i < fields.size(); ++i) {
     const dbf::Field& f = fields[i];
@@ -83,19 +83,6 @@ WorkArea::WorkArea(Session& session, int number, std::string alias,
     }
     columns_.push_back(std::move(c));
   }
-  LoadIndexes();
-  GoTop();
-}
-
-WorkArea::~WorkArea() {
-  try {
-    FlushIndexes();
-  } catch (const Error&) {
-    // The index file is rebuilt from the tags' expressions at the next open.
-  }
-  relations_.clear();
-  filter_.reset();
-  tags_.clear();
 }
 
 int WorkArea::FieldIndex(std::string_view name) const {
@@ -334,11 +321,15 @@ void WorkArea::Zap() {
 
 void WorkArea::Pack() {
   table_->Pack();
+  RebuildAllTags();
+  GoTop();
+}
+
+void WorkArea::RebuildAllTags() {
   for (auto& t : tags_) {
     if (t->broken.empty()) RebuildTag(*t);
   }
   indexes_dirty_ = !tags_.empty();
-  GoTop();
 }
 
 // --- filter ---

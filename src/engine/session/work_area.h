@@ -116,6 +116,32 @@ class WorkArea {
   // satisfying `condition`; leaves the pointer there, or at end of file.
   bool Locate(std::string_view condition, bool continue_ = false);
   bool Found() const { return found_; }
+  // The record Seek or Locate would find, without moving the pointer (0 when there is none). Seek's
+  // form uses `tag` (the controlling order when empty).
+  uint32_t LookupKey(const Value& key, std::string_view tag = {});
+  uint32_t Lookup(std::string_view condition);
+
+  // --- rows in scope: the visible records, in the controlling order ---
+  // Replaces fields of every record in scope that satisfies `for_cond` (all when empty); each pair
+  // is a field name and an expression text evaluated on that record. Returns the count.
+  uint32_t ReplaceAll(const std::vector<std::pair<std::string, std::string>>& assignments,
+                      std::string_view for_cond = {});
+  uint32_t Count(std::string_view for_cond = {});
+  // Sum, least and greatest value of an expression over the records in scope; null when none.
+  Value Sum(std::string_view expr_text, std::string_view for_cond = {});
+  Value Min(std::string_view expr_text, std::string_view for_cond = {});
+  Value Max(std::string_view expr_text, std::string_view for_cond = {});
+  // Copies the records in scope (and passing `for_cond`) to a new free table, or to fixed-width
+  // text (docs/formats/dbf.md, "Fixed-width text"). Long names are cut to 10 characters.
+  uint32_t CopyTo(const fs::Path& target, const std::vector<std::string>& fields = {},
+                  std::string_view for_cond = {});
+  uint32_t CopyToText(const fs::Path& target, std::string_view for_cond = {});
+  // Appends the records of a table file (fields matched by name; missing ones take the column
+  // defaults) or the lines of a fixed-width text file. Tags are brought up to date.
+  uint32_t AppendFrom(const fs::Path& source);
+  uint32_t AppendFromText(const fs::Path& source);
+  // Adds fields at the end, keeping every record; each takes its initial value. Exclusive use.
+  void AddFields(const std::vector<dbf::FieldSpec>& fields, const std::vector<Value>& initial = {});
 
   // --- relations ---
   // Relates this work area to `child` on `key_expr`: whenever this pointer moves, the child seeks
@@ -144,6 +170,11 @@ class WorkArea {
   std::string KeyOf(TagState& t);
   bool InTag(TagState& t);
   void LoadIndexes();
+  void LoadColumns();
+  void RebuildAllTags();
+  // Calls `fn` on every record in scope (visible, in order) that passes `for_cond`, with the pointer
+  // on it; the pointer ends at end of file.
+  uint32_t ForEachInScope(std::string_view for_cond, const std::function<void()>& fn);
   void RebuildTag(TagState& t);
   void BeforeWrite();
   void AfterWrite(bool appended);

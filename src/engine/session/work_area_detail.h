@@ -1,0 +1,32 @@
+#pragma once
+// What a work area keeps of its filter, relations and tags; shared by the work area's sources only.
+
+#include <optional>
+#include <string>
+
+#include "engine/expr/expression.h"
+#include "engine/index/tag.h"
+#include "engine/session/work_area.h"
+
+namespace velk::engine {
+
+namespace session_detail {
+struct Filter {
+  std::string text;
+  expr::Expression expr;
+};
+struct Relation {
+  std::string key_text;
+  expr::Expression key;
+  WorkArea* child;
+};
+}  // namespace session_detail
+
+struct WorkArea::TagState {
+  index::Tag tag;
+  std::optional<expr::Expression> key;
+  std::optional<expr::Expression> for_cond;
+  std::string broken;  // why the tag cannot be used (a key that does not compile), else empty
+};
+
+}  // namespace velk::engine

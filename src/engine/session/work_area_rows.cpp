@@ -1,0 +1,262 @@
+// Operations of a work area over the records in scope (the visible ones, in the controlling order)
+// and over whole tables: replace, count and aggregates, copies, appends, new fields.
+
+#include "engine/dbf/copy.h"
+#include "engine/error.h"
+#include "engine/index/tag.h"
+#include "engine/session/session.h"
+#include "engine/session/work_area.h"
+#include "engine/session/work_area_detail.h"
+
+namespace velk::engine {
+namespace {
+
+// Comparison for MIN and MAX over values of one kind.
+int CompareValues(const Value& a, const Value& b) {
+  if (a.is_number() && b.is_number()) return Compare(a.number(), b.number());
+  if (a.is_text() && b.is_text()) {
+    // Byte order after padding the shorter text with blanks.
+    const std::string& x = a.text();
+    const std::string& y = b.text();
+    size_t n = std::max(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char cx = i < x.size() ? static_cast<unsigned char>(x[i]) : ' ';
+      unsigned char cy = i < y.size() ? static_cast<unsigned char>(y[i]) : ' ';
+      if (cx != cy) return cx < cy ? -1 : 1;
+    }
+    return 0;
+  }
+  if (a.is_date() && b.is_date()) return a.date() < b.date() ? -1 : (b.date() < a.date() ? 1 : 0);
+  if (a.is_datetime() && b.is_datetime()) {
+    return a.datetime() < b.datetime() ? -1 : (b.datetime() < a.datetime() ? 1 : 0);
+  }
+  if (a.is_logical() && b.is_logical()) return static_cast<int>(a.logical()) - b.logical();
+  throw Error(kDataTypeMismatch, "Data type mismatch: " + a.Debug() + " and " + b.Debug());
+}
+
+}  // namespace
+
+uint32_t WorkArea::ForEachInScope(std::string_view for_cond, const std::function<void()>& fn) {
+  std::optional<expr::Expression> cond;
+  if (for_cond.find_first_not_of(' ') != std::string_view::npos) {
+    cond.emplace(session_.Compile(for_cond, this));
+  }
+  uint32_t n = 0;
+  uint32_t r = Scan(1, true);
+  while (r != 0) {
+    Place(r);
+    Moved();
+    if (!cond || cond->Test()) {
+      fn();
+      ++n;
+      if (n % 4096 == 0) session_.CheckInterrupt();
+    }
+    // The next record is found from this one, so a write that moves it in the order is followed.
+    r = Scan(1, false);
+  }
+  Place(0);
+  Moved();
+  return n;
+}
+
+uint32_t WorkArea::ReplaceAll(const std::vector<std::pair<std::string, std::string>>& assignments,
+                              std::string_view for_cond) {
+  std::vector<int> fields;
+  std::vector<expr::Expression> values;
+  for (const auto& [name, text] : assignments) {
+    fields.push_back(RequireField(name));
+    values.push_back(session_.Compile(text, this));
+  }
+  // With an order set, a write can move the record within it: walk in record order instead, which
+  // visits every record in scope once whatever the writes do to the keys.
+  TagState* saved = order_;
+  order_ = nullptr;
+  uint32_t n = 0;
+  try {
+    n = ForEachInScope(for_cond, [&] {
+      // Every value is taken from the record as it was before this record's writes.
+      std::vector<Value> vs;
+      vs.reserve(values.size());
+      for (auto& e : values) vs.push_back(e.Evaluate());
+      for (size_t i = 0; i < fields.size(); ++i) Replace(fields[i], vs[i]);
+    });
+  } catch (...) {
+    order_ = saved;
+    throw;
+  }
+  order_ = saved;
+  return n;
+}
+
+uint32_t WorkArea::Count(std::string_view for_cond) {
+  return ForEachInScope(for_cond, [] {});
+}
+
+Value WorkArea::Sum(std::string_view expr_text, std::string_view for_cond) {
+  auto e = session_.Compile(expr_text, this);
+  std::optional<Number> total;
+  ForEachInScope(for_cond, [&] {
+    const Value& v = e.Evaluate();
+    if (v.is_null()) return;
+    if (!v.is_number()) throw Error(kDataTypeMismatch, "SUM needs a number: " + v.Debug());
+    total = total ? *total + v.number() : v.number();
+  });
+  return total ? Value::Num(*total) : Value::Null();
+}
+
+Value WorkArea::Min(std::string_view expr_text, std::string_view for_cond) {
+  auto e = session_.Compile(expr_text, this);
+  Value best;
+  ForEachInScope(for_cond, [&] {
+    const Value& v = e.Evaluate();
+    if (v.is_null()) return;
+    if (best.is_null() || CompareValues(v, best) < 0) best = v;
+  });
+  return best;
+}
+
+Value WorkArea::Max(std::string_view expr_text, std::string_view for_cond) {
+  auto e = session_.Compile(expr_text, this);
+  Value best;
+  ForEachInScope(for_cond, [&] {
+    const Value& v = e.Evaluate();
+    if (v.is_null()) return;
+    if (best.is_null() || CompareValues(v, best) > 0) best = v;
+  });
+  return best;
+}
+
+uint32_t WorkArea::LookupKey(const Value& key, std::string_view tag) {
+  uint32_t saved = recno_;
+  bool eof = eof_, bof = bof_, found = found_;
+  TagState* saved_order = order_;
+  uint32_t r = 0;
+  try {
+    if (!tag.empty()) SetOrder(tag);
+    // The relations are not run: the lookup must leave every other work area as it was.
+    auto relations = std::move(relations_);
+    relations_.clear();
+    try {
+      if (Seek(key)) r = recno_;
+    } catch (...) {
+      relations_ = std::move(relations);
+      throw;
+    }
+    relations_ = std::move(relations);
+  } catch (...) {
+    order_ = saved_order;
+    recno_ = saved;
+    eof_ = eof;
+    bof_ = bof;
+    found_ = found;
+    throw;
+  }
+  order_ = saved_order;
+  recno_ = saved;
+  eof_ = eof;
+  bof_ = bof;
+  found_ = found;
+  return r;
+}
+
+uint32_t WorkArea::Lookup(std::string_view condition) {
+  auto cond = session_.Compile(condition, this);
+  uint32_t saved = recno_;
+  bool eof = eof_, bof = bof_;
+  uint32_t found = 0;
+  for (uint32_t r = Scan(1, true); r != 0; r = Scan(1, false)) {
+    Place(r);
+    if (cond.Test()) {
+      found = r;
+      break;
+    }
+  }
+  recno_ = saved;
+  eof_ = eof;
+  bof_ = bof;
+  return found;
+}
+
+uint32_t WorkArea::CopyTo(const fs::Path& target, const std::vector<std::string>& fields,
+                          std::string_view for_cond) {
+  std::optional<expr::Expression> cond;
+  if (for_cond.find_first_not_of(' ') != std::string_view::npos) {
+    cond.emplace(session_.Compile(for_cond, this));
+  }
+  // Names given as long names are found by the columns; the copy takes the header's names, which
+  // are the long names cut to the 10 characters a free table holds.
+  std::vector<std::string> physical;
+  for (const std::string& f : fields) physical.push_back(table_->fields()[RequireField(f)].name);
+  uint32_t saved = recno_;
+  bool eof = eof_, bof = bof_;
+  auto keep = [&](uint32_t r) {
+    if (!Visible(r)) return false;
+    if (!cond) return true;
+    Place(r);
+    return cond->Test();
+  };
+  fs::Path out = session_.ResolvePath(target.string());
+  uint32_t n = dbf::CopyTo(*table_, out, physical, keep);
+  recno_ = saved;
+  eof_ = eof;
+  bof_ = bof;
+  return n;
+}
+
+uint32_t WorkArea::CopyToText(const fs::Path& target, std::string_view for_cond) {
+  std::optional<expr::Expression> cond;
+  if (for_cond.find_first_not_of(' ') != std::string_view::npos) {
+    cond.emplace(session_.Compile(for_cond, this));
+  }
+  uint32_t saved = recno_;
+  bool eof = eof_, bof = bof_;
+  auto keep = [&](uint32_t r) {
+    if (!Visible(r)) return false;
+    if (!cond) return true;
+    Place(r);
+    return cond->Test();
+  };
+  uint32_t n = dbf::CopyToText(*table_, session_.ResolvePath(target.string(), ""), keep);
+  recno_ = saved;
+  eof_ = eof;
+  bof_ = bof;
+  return n;
+}
+
+uint32_t WorkArea::AppendFrom(const fs::Path& source) {
+  fs::Path p = session_.ResolvePath(source.string());
+  auto src = dbf::Table::Open(p, dbf::OpenMode::kShared);
+  std::vector<Value> blank;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    blank.push_back(columns_[i].default_expr.empty()
+                        ? dbf::BlankValue(table_->fields()[i])
+                        : session_.Compile(columns_[i].default_expr, this).Evaluate());
+  }
+  uint32_t n = dbf::AppendFrom(*table_, *src, blank);
+  RebuildAllTags();
+  GoTop();
+  return n;
+}
+
+uint32_t WorkArea::AppendFromText(const fs::Path& source) {
+  uint32_t n = dbf::AppendFromText(*table_, session_.ResolvePath(source.string(), ""));
+  RebuildAllTags();
+  GoTop();
+  return n;
+}
+
+void WorkArea::AddFields(const std::vector<dbf::FieldSpec>& fields,
+                         const std::vector<Value>& initial) {
+  uint32_t saved = recno_;
+  FlushIndexes();
+  dbf::AddFields(table_, fields, initial);
+  LoadColumns();
+  RebuildAllTags();
+  if (saved >= 1 && saved <= table_->RecordCount()) {
+    Go(saved);
+  } else {
+    GoTop();
+  }
+}
+
+}  // namespace velk::engine
