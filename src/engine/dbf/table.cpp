@@ -20,7 +20,8 @@ constexpr size_t kFieldDescriptor = 32;
 constexpr size_t kBacklinkSize = 263;
 constexpr size_t kMaxFields = 255;
 constexpr uint32_t kMaxRecordLength = 65500;
-constexpr size_t kWindowBytes = 256 * 1024;
+// Large enough that a scan makes few system calls, small enough to stay in the cache.
+constexpr size_t kWindowBytes = 128 * 1024;
 constexpr uint8_t kFlagSystem = 0x01, kFlagNullable = 0x02, kFlagBinary = 0x04;
 constexpr uint8_t kTableHasCdx = 0x01, kTableHasMemo = 0x02;
 constexpr uint8_t kCodePage1252 = 0x03;
@@ -196,7 +197,82 @@ fs::Path MemoPathFor(const fs::Path& table, const char* ext) {
   return fs::Resolve(p);
 }
 
+// Most numeric fields hold blanks, an optional minus, digits and at most one point: those are read
+// in one pass. False for anything else, which the full parser then reads.
+inline bool FastNumber(const char* p, int width, Value& out) {
+  const char* q = p;
+  const char* e = p + width;
+  while (q < e && *q == ' ') ++q;
+  bool neg = q < e && *q == '-';
+  q += neg;
+  uint64_t v = 0;
+  int digits = 0, scale = -1;
+  for (; q < e; ++q) {
+    unsigned d = static_cast<unsigned char>(*q) - '0';
+    if (d < 10) {
+      v = v * 10 + d;
+      ++digits;
+      scale += scale >= 0;
+    } else if (*q == '.' && scale < 0) {
+      scale = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits > 0 && digits <= 18) {
+    int64_t c = static_cast<int64_t>(v);
+    out.SetNumber(Number::Exact(neg ? -c : c, scale < 0 ? 0 : scale));
+    return true;
+  }
+  if (digits == 0 && !neg && scale < 0) {
+    out.SetNumber(Number());  // all blanks
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+Table::RowPlan Table::Plan(std::span<const int> fields) const {
+  RowPlan plan;
+  for (int i : fields) {
+    const Field& f = fields_[static_cast<size_t>(i)];
+    if (f.null_bit >= 0) {
+      plan.other.push_back(i);
+    } else if (f.type == type::kNumeric || f.type == type::kFloat) {
+      plan.numeric.push_back(i);
+    } else if (f.type == type::kCharacter) {
+      plan.text.push_back(i);
+    } else if (f.type == type::kLogical) {
+      plan.logical.push_back(i);
+    } else if (f.type == type::kDate) {
+      plan.date.push_back(i);
+    } else {
+      plan.other.push_back(i);
+    }
+  }
+  return plan;
+}
+
+void Table::DecodeRow(std::string_view rec, const RowPlan& plan, std::span<Value> out) {
+  const char* base = rec.data();
+  for (int i : plan.numeric) {
+    const Field& f = fields_[static_cast<size_t>(i)];
+    if (!FastNumber(base + f.offset, f.width, out[static_cast<size_t>(i)])) {
+      Get(rec, i, out[static_cast<size_t>(i)]);
+    }
+  }
+  for (int i : plan.text) {
+    const Field& f = fields_[static_cast<size_t>(i)];
+    out[static_cast<size_t>(i)].SetText(std::string_view(base + f.offset, static_cast<size_t>(f.width)));
+  }
+  for (int i : plan.logical) {
+    char c = base[fields_[static_cast<size_t>(i)].offset];
+    out[static_cast<size_t>(i)].SetLogical(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+  }
+  for (int i : plan.date) Get(rec, i, out[static_cast<size_t>(i)]);
+  for (int i : plan.other) Get(rec, i, out[static_cast<size_t>(i)]);
+}
 
 Table::~Table() {
   if (memo_fd_ >= 0) ::close(memo_fd_);
@@ -460,6 +536,7 @@ void Table::Get(std::string_view rec, int field, Value& out) {
     }
     case type::kNumeric:
     case type::kFloat: {
+      if (FastNumber(p, f.width, out)) return;
       // A field of asterisks (another program's overflow mark) or other garbage reads as null.
       auto n = Number::Parse(bytes);
       if (n) {

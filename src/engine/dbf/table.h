@@ -105,6 +105,16 @@ class Table {
   // Decodes one field of a record from Record(); memo fields read the memo file.
   void Get(std::string_view record, int field, Value& out);
   Value Get(uint32_t recno, int field);
+  // A plan for decoding the same fields of many records: fields grouped by kind, so that a scan
+  // decodes like fields together. Build it once per scan.
+  struct RowPlan {
+    std::vector<int> numeric, text, logical, date, other;
+  };
+  RowPlan Plan(std::span<const int> fields) const;
+  // Decodes the planned fields of a record into `out`, indexed by field number.
+  // REQUIRES: out.size() >= fields().size().
+  void DecodeRow(std::string_view record, const RowPlan& plan, std::span<Value> out);
+
   // The raw bytes of a field (for key building and fast text paths).
   std::string_view FieldBytes(std::string_view record, int field) const {
     const Field& f = fields_[field];
@@ -135,6 +145,7 @@ class Table {
  private:
   Table() = default;
   void LoadHeader();
+
   void OpenMemo();
   void RequireWritable() const;
   void RequireExclusive(const char* what) const;

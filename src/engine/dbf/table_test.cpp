@@ -92,6 +92,41 @@ TEST(DbfTable, RoundTripsEveryTypeThroughTheFile) {
   EXPECT_FALSE(tab->Get(2, 9).is_null());
 }
 
+TEST(DbfTable, RowDecoderAgreesWithFieldReads) {
+  test::TempDir t;
+  auto tab = Table::Create(t.path() / "r.dbf", AllTypes());
+  tab->Append({{Value::Text("x"), Value::Num(Num("-9.5")), Value::Logical(true),
+                Value::Day(Day("20010101")), Value::Text("m"), Value::Int(7)}});
+  tab->AppendBlank();
+  // Numeric texts another program may write: the fast path must read them as the parser does.
+  auto nums = Table::Create(t.path() / "n.dbf",
+                            std::vector<FieldSpec>{{.name = "a", .type = 'N', .width = 8, .decimals = 2}});
+  for (const char* text : {"   -0.50", "    12.5", "12345678", "     -  ", "********", "  1.2.3 ",
+                           "    .   ", "  -     ", " 007.00 ", "1e5     "}) {
+    uint32_t r = nums->AppendBlank();
+    std::string rec(nums->Record(r));
+    rec.replace(1, 8, text);
+    std::ofstream f(t.path() / "n.dbf", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(nums->header_length() + (r - 1) * nums->record_length()));
+    f.write(rec.data(), static_cast<std::streamsize>(rec.size()));
+  }
+  for (Table* table : {tab.get(), nums.get()}) {
+    table->Refresh();
+    std::vector<int> all;
+    for (size_t i = 0; i < table->fields().size(); ++i) all.push_back(static_cast<int>(i));
+    auto plan = table->Plan(all);
+    std::vector<Value> row(all.size());
+    for (uint32_t r = 1; r <= table->RecordCount(); ++r) {
+      table->DecodeRow(table->Record(r), plan, row);
+      for (int i : all) {
+        Value want;
+        table->Get(table->Record(r), i, want);
+        EXPECT_EQ(row[static_cast<size_t>(i)], want) << "record " << r << " field " << i;
+      }
+    }
+  }
+}
+
 TEST(DbfTable, PlainTablesAreWrittenAsVersion03) {
   test::TempDir t;
   auto tab = Table::Create(t.path() / "p.dbf", std::vector<FieldSpec>{{.name = "a", .width = 3}});

@@ -1,0 +1,77 @@
+"""Writes fixture tables with the python dbf library, for the engine to read back.
+
+    dbf_write.py DIR
+
+Writes into DIR:
+    vfp.dbf + vfp.fpt   Visual FoxPro table (0x30) with memo and null fields
+    db3.dbf + db3.dbt   dBase III table (0x83) with memo
+    fp.dbf + fp.fpt     FoxPro table (0xF5) with memo
+
+The contents are fixed; the engine's test knows them. Keep the two in step.
+"""
+import datetime
+import decimal
+import os
+import sys
+
+import dbf
+
+LONG_MEMO = ''.join('line %04d of a long memo\r\n' % i for i in range(120))
+# dBase III memos end at the first end-of-text mark; 511 bytes put that mark on the last byte of the
+# first 512-byte block, and the second mark on the first byte of the next.
+DB3_EDGE_MEMO = 'x' * 511
+
+
+def vfp(path):
+    # Every field is nullable. This library gives a field the null bit of its position among all
+    # fields, while the format hands bits out by rank among the nullable fields; the two agree only
+    # when every field takes nulls.
+    t = dbf.Table(path, 'name C(12) null; amount N(8,2) null; flag L null; born D null; '
+                        'note M null; cnt I null; ratio B null; stamp T null; price Y null',
+                  dbf_type='vfp', codepage='cp1252')
+    t.open(dbf.READ_WRITE)
+    t.append(('R\xe9mi', decimal.Decimal('9.6'), True, datetime.date(1996, 2, 29),
+              'line one\r\nline two', -42, 0.125, datetime.datetime(2000, 12, 31, 1, 2, 3),
+              decimal.Decimal('-7.0625')))
+    t.append()
+    with t[1] as rec:
+        for name in t.field_names:
+            setattr(rec, name, dbf.Null)
+    t.append()  # blank
+    t.append(dict(name='gone', note=LONG_MEMO))
+    dbf.delete(t[3])
+    t.append(dict(name='partial', note='kept'))
+    with t[4] as rec:
+        rec.amount = dbf.Null
+        rec.stamp = dbf.Null
+    t.close()
+
+
+def db3(path):
+    t = dbf.Table(path, 'name C(10); amount N(6,1); flag L; born D; note M', dbf_type='db3')
+    t.open(dbf.READ_WRITE)
+    t.append(('abc', 3.5, False, datetime.date(2001, 1, 2), LONG_MEMO))
+    t.append(('x', -1.0, True, None, ''))
+    t.append(('gone', 0, False, None, 'short'))
+    dbf.delete(t[2])
+    t.append(('edge', 9999.9, True, datetime.date(1999, 12, 31), DB3_EDGE_MEMO))
+    t.close()
+
+
+def fp(path):
+    t = dbf.Table(path, 'name C(10); note M; amount N(5,0)', dbf_type='fp')
+    t.open(dbf.READ_WRITE)
+    t.append(('one', LONG_MEMO, 17))
+    t.append(('two', 'second', -3))
+    t.close()
+
+
+def main():
+    out = sys.argv[1]
+    vfp(os.path.join(out, 'vfp.dbf'))
+    db3(os.path.join(out, 'db3.dbf'))
+    fp(os.path.join(out, 'fp.dbf'))
+
+
+if __name__ == '__main__':
+    main()
