@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "engine/error.h"
@@ -157,6 +158,37 @@ TEST_F(SessionTest, IndexTagsSeekAndFollowWrites) {
   b.SetOrder("ct_code");
   EXPECT_TRUE(b.Seek(Value::Text("0300")));
   EXPECT_EQ(b.Recno(), 1u);
+}
+
+TEST_F(SessionTest, SeparateIndexFilesAndDamagedOnes) {
+  {
+    WorkArea& a = s.Use("tblsthem", {.mode = dbf::OpenMode::kExclusive});
+    a.IndexOn("ct_code", "v_name", false, {}, true, dir.path() / "queryz.cdx");
+    a.IndexOn("n", "nsequence", true, {}, true, dir.path() / "QUERYZ");
+    s.Close("tblsthem");
+  }
+  ASSERT_TRUE(fs::FileExists(dir.path() / "queryz.cdx"));
+  EXPECT_FALSE(fs::FileExists(dir.path() / "tblsthem.cdx"));  // no structural tags were made
+  WorkArea& b = s.Use("tblsthem");
+  EXPECT_THROW(b.SetOrder("v_name"), Error);
+  b.AttachIndexFile(dir.path() / "QueryZ.CDX");
+  b.SetOrder("nsequence");
+  EXPECT_EQ(Walk(b), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+  b.SetOrder("v_name");
+  EXPECT_TRUE(b.Seek(Value::Text("0201")));
+  EXPECT_EQ(b.Recno(), 3u);
+  s.Close("tblsthem");
+  // A structural index file that is damaged leaves the table usable in record order.
+  std::ofstream(dir.path() / "tblsthem.cdx", std::ios::binary) << std::string(1024, 'x');
+  WorkArea& c = s.Use("tblsthem");
+  EXPECT_EQ(Walk(c).size(), 6u);
+  try {
+    c.SetOrder("ct_code");
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kTagNotFound);
+    EXPECT_NE(std::string(e.what()).find("tblsthem.cdx"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(SessionTest, RelationsPositionTheChild) {

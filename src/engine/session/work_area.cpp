@@ -1,5 +1,7 @@
 #include "engine/session/work_area.h"
 
+#include <algorithm>
+
 #include "engine/dbf/copy.h"
 #include "engine/error.h"
 #include "engine/index/cdx_file.h"
@@ -377,7 +379,7 @@ void WorkArea::RebuildTag(TagState& t) {
 }
 
 void WorkArea::IndexOn(std::string_view key_expr, std::string_view tag_name, bool descending,
-                       std::string_view for_expr, bool persist) {
+                       std::string_view for_expr, bool persist, const fs::Path& of_file) {
   if (tag_name.empty() || tag_name.size() > 10) {
     throw Error(kInvalidArgument, "Invalid tag name '" + std::string(tag_name) + "'");
   }
@@ -385,11 +387,12 @@ void WorkArea::IndexOn(std::string_view key_expr, std::string_view tag_name, boo
   index::TagDef def{.name = std::string(tag_name), .expression = std::string(key_expr),
                     .for_expression = std::string(for_expr), .descending = descending,
                     .unique = false, .key = KeySpecOf(key.type())};
-  auto state = std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}});
+  auto state = std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}, {}});
+  if (!of_file.empty()) state->file = session_.ResolvePath(of_file.string(), ".cdx");
   if (!for_expr.empty()) state->for_cond.emplace(session_.Compile(for_expr, this));
   RebuildTag(*state);
   for (auto it = tags_.begin(); it != tags_.end(); ++it) {
-    if (fs::EqualsNoCase((*it)->tag.def().name, tag_name)) {
+    if (fs::EqualsNoCase((*it)->tag.def().name, tag_name) && (*it)->file == state->file) {
       if (order_ == it->get()) order_ = nullptr;
       tags_.erase(it);
       break;
@@ -407,20 +410,35 @@ void WorkArea::IndexOn(std::string_view key_expr, std::string_view tag_name, boo
 void WorkArea::LoadIndexes() {
   fs::Path cdx = CdxPathOf(*table_);
   if (!fs::FileExists(cdx)) return;
+  try {
+    LoadIndexFile(cdx, {});
+  } catch (const Error& e) {
+    // A damaged index file leaves the table usable in record order; its tags cannot be set.
+    index_error_ = e.what();
+  }
+}
+
+void WorkArea::AttachIndexFile(const fs::Path& cdx) {
+  fs::Path p = session_.ResolvePath(cdx.string(), ".cdx");
+  LoadIndexFile(p, p);
+}
+
+void WorkArea::LoadIndexFile(const fs::Path& cdx, const fs::Path& as_file) {
   auto reader = index::CdxReader::Open(cdx);
+  std::erase_if(tags_, [&](const auto& t) {
+    if (t->file != as_file) return false;
+    if (order_ == t.get()) order_ = nullptr;
+    return true;
+  });
   for (const auto& info : reader.tags()) {
     index::TagDef def{.name = info.name, .expression = info.expression,
                       .for_expression = info.for_expression, .descending = info.descending,
-                      .unique = info.unique, .key = {}};
-    auto state = std::make_unique<TagState>(
-        TagState{index::Tag(index::TagDef{def.name, def.expression, def.for_expression,
-                                          def.descending, def.unique,
-                                          index::MakeKeySpec(index::KeyType::kLogical)}),
-                 {}, {}, {}});
+                      .unique = info.unique, .key = index::MakeKeySpec(index::KeyType::kLogical)};
+    auto state = std::make_unique<TagState>(TagState{index::Tag(def), {}, {}, {}, as_file});
     try {
       auto key = session_.Compile(info.expression, this);
       def.key = KeySpecOf(key.type());
-      state = std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}});
+      state = std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}, as_file});
       if (!info.for_expression.empty()) {
         state->for_cond.emplace(session_.Compile(info.for_expression, this));
       }
@@ -437,17 +455,38 @@ void WorkArea::LoadIndexes() {
 
 void WorkArea::FlushIndexes() {
   if (!indexes_dirty_ || !table_->writable()) return;
-  std::vector<const index::Tag*> tags;
+  std::vector<fs::Path> files{fs::Path()};
   for (auto& t : tags_) {
-    if (t->broken.empty()) tags.push_back(&t->tag);
+    if (std::find(files.begin(), files.end(), t->file) == files.end()) files.push_back(t->file);
   }
-  fs::Path cdx = CdxPathOf(*table_);
-  if (tags.empty()) {
-    fs::Delete(cdx);
-    table_->SetStructuralIndexFlag(false);
-  } else {
-    index::WriteCdxFile(cdx, tags);
-    table_->SetStructuralIndexFlag(true);
+  for (const fs::Path& file : files) {
+    std::vector<const index::Tag*> tags;
+    bool broken = false;
+    for (auto& t : tags_) {
+      if (t->file != file) continue;
+      if (t->broken.empty()) {
+        tags.push_back(&t->tag);
+      } else {
+        broken = true;
+      }
+    }
+    // A file holding a tag we cannot evaluate is another program's to keep: it is left as it is.
+    if (broken) continue;
+    if (file.empty()) {
+      if (!index_error_.empty()) continue;
+      fs::Path cdx = CdxPathOf(*table_);
+      if (tags.empty()) {
+        if (fs::FileExists(cdx)) {
+          fs::Delete(cdx);
+          table_->SetStructuralIndexFlag(false);
+        }
+      } else {
+        index::WriteCdxFile(cdx, tags);
+        table_->SetStructuralIndexFlag(true);
+      }
+    } else if (!tags.empty()) {
+      index::WriteCdxFile(file, tags);
+    }
   }
   indexes_dirty_ = false;
 }
@@ -467,7 +506,8 @@ void WorkArea::SetOrder(std::string_view tag) {
       return;
     }
   }
-  throw Error(kTagNotFound, "Index tag " + std::string(tag) + " is not found in " + alias_);
+  throw Error(kTagNotFound, "Index tag " + std::string(tag) + " is not found in " + alias_ +
+                                (index_error_.empty() ? "" : ": " + index_error_));
 }
 
 const std::string& WorkArea::order() const {

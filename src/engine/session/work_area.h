@@ -101,10 +101,14 @@ class WorkArea {
   bool hide_deleted() const { return hide_deleted_; }
 
   // --- index tags and order ---
-  // Builds (or rebuilds) a tag on a key expression; it is kept current on every write through this
-  // work area and stored in the table's compound index file when `persist`.
+  // Builds (or rebuilds) a tag on a key expression and makes it the controlling order; it is kept
+  // current on every write through this work area and stored, when `persist`, in the table's
+  // compound index file or in the separate compound index file `of_file`.
   void IndexOn(std::string_view key_expr, std::string_view tag, bool descending = false,
-               std::string_view for_expr = {}, bool persist = true);
+               std::string_view for_expr = {}, bool persist = true, const fs::Path& of_file = {});
+  // Opens a separate compound index file: its tags join this work area's, their keys rebuilt from
+  // their expressions. A tag whose expression does not compile is kept but cannot be set as order.
+  void AttachIndexFile(const fs::Path& cdx);
   // Sets the controlling tag; empty name sets record order. Raises Error 1683 for an unknown tag.
   void SetOrder(std::string_view tag);
   const std::string& order() const;
@@ -170,6 +174,7 @@ class WorkArea {
   std::string KeyOf(TagState& t);
   bool InTag(TagState& t);
   void LoadIndexes();
+  void LoadIndexFile(const fs::Path& cdx, const fs::Path& as_file);
   void LoadColumns();
   void RebuildAllTags();
   // Calls `fn` on every record in scope (visible, in order) that passes `for_cond`, with the pointer
@@ -196,6 +201,7 @@ class WorkArea {
   TagState* order_ = nullptr;
   std::vector<std::string> old_keys_;  // keys of the current record before a write
   bool indexes_dirty_ = false;
+  std::string index_error_;  // why the structural index file could not be read, else empty
   std::vector<std::unique_ptr<session_detail::Relation>> relations_;
 };
 

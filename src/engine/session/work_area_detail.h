@@ -27,6 +27,7 @@ struct WorkArea::TagState {
   std::optional<expr::Expression> key;
   std::optional<expr::Expression> for_cond;
   std::string broken;  // why the tag cannot be used (a key that does not compile), else empty
+  fs::Path file;       // the compound index file it belongs to; empty for the structural one
 };
 
 }  // namespace velk::engine
