@@ -81,3 +81,7 @@ awk -v bytes="$bytes" -v runs="$runs" -v raw="$m_raw" -v all="$m_all" -v narrow=
   printf "%-26s %10.1f %10.0f %8.2f %8s %s\n", "scan, 5 of 60 fields", narrow / 1000,
          mb / (narrow / 1e6), r, "1.5", (r <= 1.5 ? "met" : "MISSED")
 }'
+
+# The other benchmarks reuse the table above.
+"$(dirname "$0")/index/run.sh" "$build" "$runs"
+"$(dirname "$0")/command/run.sh" "$build" "$runs"

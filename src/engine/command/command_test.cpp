@@ -1,0 +1,76 @@
+// What the script files cannot show: the files a command leaves behind when it is interrupted,
+// and a cursor's files.
+
+#include "engine/command/command.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/error.h"
+#include "tests/support/temp_dir.h"
+
+namespace velk::engine::command {
+namespace {
+
+class CommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    session_.set_default_dir(dir_.path());
+    session_.set_exact(true);
+    Execute(session_, "CREATE TABLE big FREE (id N(6), txt C(10))");
+    WorkArea& a = session_.Area("big");
+    for (int i = 0; i < 20000; ++i) a.Append({Value::Int(i), Value::Text("row")});
+  }
+
+  test::TempDir dir_;
+  Session session_;
+};
+
+TEST_F(CommandTest, InterruptedSelectLeavesNoTargetNorRegistration) {
+  container::Database& db = session_.CreateDatabase("queries");
+  // An earlier result of the same name, open and registered, is replaced and then removed.
+  Execute(session_, "SELECT id FROM big WHERE id < 3 INTO TABLE res DATABASE queries");
+  ASSERT_TRUE(db.IsRegistered("res"));
+  int polls = 0;
+  session_.set_interrupt([&] { return ++polls >= 2; });
+  try {
+    Execute(session_, "SELECT id, txt FROM big INTO TABLE res DATABASE queries");
+    FAIL() << "not interrupted";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kInterrupted);
+  }
+  EXPECT_GE(polls, 2);
+  EXPECT_FALSE(fs::Exists(dir_.path() / "res.dbf"));
+  EXPECT_FALSE(db.IsRegistered("res"));
+  EXPECT_EQ(session_.Find("res"), nullptr);
+  // The session goes on: the next command runs.
+  session_.set_interrupt({});
+  EXPECT_EQ(Execute(session_, "SELECT id FROM big WHERE id < 5 INTO TABLE res").rows, 5u);
+}
+
+TEST_F(CommandTest, CursorFilesGoAwayAndItsAliasIsCurrent) {
+  Result r = Execute(session_, "SELECT id FROM big WHERE id >= 19998 INTO CURSOR csrTail");
+  EXPECT_EQ(r.rows, 2u);
+  EXPECT_EQ(r.alias, "csrTail");
+  WorkArea* current = session_.current();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->alias(), "csrTail");
+  EXPECT_FALSE(fs::Exists(current->table().path()));
+  current->GoTop();
+  EXPECT_EQ(current->Get("id"), Value::Int(19998));
+  current->Replace("id", Value::Int(1));
+  EXPECT_EQ(current->Get("id"), Value::Int(1));
+}
+
+TEST_F(CommandTest, ErrorsCarryThePositionOfTheToken) {
+  const std::string text = "SELECT id FROM big WHERE txt = 1 INTO TABLE r";
+  try {
+    Execute(session_, text);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kDataTypeMismatch);
+    EXPECT_EQ(e.position(), static_cast<int>(text.find('=')));
+  }
+}
+
+}  // namespace
+}  // namespace velk::engine::command

@@ -1,0 +1,99 @@
+#pragma once
+// A SELECT resolved against the session: its tables open, every expression bound to the join
+// context of its SELECT, the conditions sorted into where they are applied, the result columns
+// typed. select_plan.cpp builds it; select_run.cpp executes it.
+//
+// Where a condition is applied (join i joins table i to tables 0..i-1):
+// - a conjunct of join i's ON that reads table i only is tested while table i's hash table is
+//   built, so rows that can never match are not kept;
+// - an equality between an expression of table i and one of earlier tables is a part of the hash
+//   key;
+// - a conjunct that reads earlier tables only is, for an INNER join, a filter on the combination
+//   as soon as those tables are bound; for a LEFT join it decides, before the lookup, whether the
+//   right side is looked up at all or stays null;
+// - any other ON conjunct is tested on each candidate the lookup returns;
+// - a WHERE conjunct is tested as soon as every table it reads is bound (after the outer join that
+//   binds it, so that it sees that join's nulls); one that reads only the table of an INNER join
+//   is tested while that table is built.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/command/join_context.h"
+#include "engine/command/key_index.h"
+#include "engine/command/select_spec.h"
+#include "engine/dbf/table.h"
+#include "engine/expr/expression.h"
+#include "engine/session/session.h"
+
+namespace velk::engine::command {
+
+// The stored part of a joined table's row: the bytes of the fields the command reads, copied back
+// to their offsets in a record buffer when the row takes part in a combination.
+struct Segment {
+  uint32_t offset = 0;  // in the record
+  uint32_t length = 0;
+  uint32_t start = 0;  // in the stored row
+};
+
+struct Level {
+  bool left = false;
+  std::vector<expr::Expression> build_filters;
+  std::vector<expr::Expression> build_keys;
+  std::vector<expr::Expression> probe_keys;
+  std::vector<expr::Expression> pre;
+  std::vector<expr::Expression> residual;
+  std::vector<expr::Expression> after;
+  // The built side.
+  std::vector<Segment> segments;
+  uint32_t row_bytes = 0;
+  std::vector<char> store;
+  std::vector<uint32_t> next;
+  KeyIndex index;
+  Chain all;  // every row, when the join has no equality
+  std::string scratch;
+};
+
+struct OutColumn {
+  std::string name;  // as the command gives it, before any cut to 10 characters
+  Aggregate aggregate = Aggregate::kNone;
+  std::optional<expr::Expression> value;  // the value, or an aggregate's argument
+  expr::FieldType type;
+  int pos = 0;
+};
+
+struct CorePlan {
+  std::unique_ptr<JoinContext> ctx;
+  std::vector<Level> levels;  // levels[0]: the driving table (its `after` only)
+  std::vector<OutColumn> columns;
+  bool grouped = false;  // GROUP BY or an aggregate column
+  std::vector<expr::Expression> group_keys;
+  std::vector<expr::Expression> hidden_keys;  // ORDER BY expressions that are no output column
+  bool distinct = false;
+};
+
+struct OrderKey {
+  int column = -1;  // output column, or -1 for hidden_keys[hidden]
+  int hidden = -1;
+  bool descending = false;
+};
+
+struct SelectPlan {
+  std::vector<CorePlan> cores;
+  bool dedupe = false;  // DISTINCT, or UNION without ALL
+  std::vector<OrderKey> order;
+  std::vector<dbf::FieldSpec> specs;  // the result table's fields
+  fs::Path target;
+  container::Database* database = nullptr;
+  bool cursor = false;
+  std::string cursor_alias;
+};
+
+// Resolves `spec` (text is the command, for messages). Opens tables named by file that are not open
+// yet; raises the command's errors before anything is written.
+SelectPlan PlanSelect(Session& session, std::string_view text, SelectSpec& spec);
+
+}  // namespace velk::engine::command

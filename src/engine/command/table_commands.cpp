@@ -1,0 +1,327 @@
+// CREATE TABLE, REPLACE and APPEND FROM: the commands that change one table, the current work
+// area's or a new one.
+
+#include "engine/command/table_commands.h"
+
+#include <algorithm>
+
+#include "engine/dbf/copy.h"
+#include "engine/error.h"
+#include "engine/expr/parser.h"
+
+namespace velk::engine::command {
+namespace {
+
+constexpr uint32_t kPollEvery = 4096;
+
+// An expression of the command, compiled where bare names resolve in `area`. Errors carry
+// offsets of the whole command.
+struct Compiled {
+  expr::Expression expr;
+  int pos;
+};
+
+Compiled CompileAt(Session& session, Scanner& s, WorkArea* area) {
+  s.SkipBlanks();
+  const size_t start = s.pos();
+  if (start >= s.text().size()) {
+    s.Fail(kSyntaxError, "Syntax error: an expression expected", start);
+  }
+  size_t end = start;
+  expr::ParsePrefix(s.text(), end);
+  s.set_pos(end);
+  try {
+    return {session.Compile(s.text().substr(start, end - start), area), static_cast<int>(start)};
+  } catch (const Error& e) {
+    const int at =
+        e.position() >= 0 ? static_cast<int>(start) + e.position() : static_cast<int>(start);
+    throw Error(e.code(), e.what() + AtPosition(s.text(), static_cast<size_t>(at)), at);
+  }
+}
+
+WorkArea& CurrentArea(Session& session, const Scanner& s) {
+  WorkArea* a = session.current();
+  if (a == nullptr) {
+    s.Fail(kAliasNotFound, "No table is open in the current work area", 0);
+  }
+  return *a;
+}
+
+int ParseInt(Scanner& s, std::string_view what) {
+  s.SkipBlanks();
+  size_t p = s.pos();
+  const std::string_view t = s.text();
+  int v = 0;
+  size_t q = p;
+  while (q < t.size() && t[q] >= '0' && t[q] <= '9' && q - p < 6) v = v * 10 + (t[q++] - '0');
+  if (q == p) s.Fail(kSyntaxError, "Syntax error: " + std::string(what) + " expected", p);
+  s.set_pos(q);
+  return v;
+}
+
+// The text of a literal that reads back as `v` in a column default.
+std::string LiteralOf(const Value& v, const dbf::FieldSpec& f, const Scanner& s, int pos) {
+  switch (v.kind()) {
+    case Value::Kind::Null:
+      return ".NULL.";
+    case Value::Kind::Text: {
+      for (const char* q : {"'", "\"", "[]"}) {
+        const char open = q[0], close = q[1] != '\0' ? q[1] : q[0];
+        if (v.text().find(close) == std::string::npos) {
+          return std::string(1, open) + v.text() + std::string(1, close);
+        }
+      }
+      s.Fail(kInvalidArgument, "The default of column " + f.name + " holds every quote", pos);
+    }
+    case Value::Kind::Number: {
+      std::string t = v.number().Format(f.type == 'I' ? 0 : f.decimals);
+      if (f.type == 'N' && static_cast<int>(t.size()) > f.width) {
+        s.Fail(kNumericOverflow, "Numeric overflow: the default " + t + " of column " + f.name,
+               pos);
+      }
+      return t;
+    }
+    case Value::Kind::Logical:
+      return v.logical() ? ".T." : ".F.";
+    case Value::Kind::Date: {
+      if (v.date().blank()) return "{}";
+      std::string d = DateToText(v.date());
+      return "{^" + d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + "}";
+    }
+    case Value::Kind::DateTime:
+      break;
+  }
+  s.Fail(kDataTypeMismatch, "Data type mismatch: the default of column " + f.name, pos);
+}
+
+bool Fits(const Value& v, char type) {
+  switch (v.kind()) {
+    case Value::Kind::Null:
+      return true;
+    case Value::Kind::Text:
+      return type == 'C' || type == 'M';
+    case Value::Kind::Number:
+      return type == 'N' || type == 'I';
+    case Value::Kind::Logical:
+      return type == 'L';
+    case Value::Kind::Date:
+      return type == 'D';
+    case Value::Kind::DateTime:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+Result CreateTable(Session& session, Scanner& s) {
+  s.Expect("CREATE");
+  s.Expect("TABLE");
+  const Name name = s.ReadPath("a table name", true);
+  const bool free = s.Accept("FREE");
+  container::Database* db = free ? nullptr : session.database();
+  s.ExpectChar('(', "'('");
+  std::vector<dbf::FieldSpec> fields;
+  std::vector<std::string> defaults;
+  std::vector<int> positions;
+  do {
+    const Name col = s.ReadName("a column name");
+    dbf::FieldSpec f;
+    f.name = col.text;
+    if (db == nullptr && f.name.size() > 10) f.name.resize(10);
+    for (size_t j = 0; j < fields.size(); ++j) {
+      if (fs::EqualsNoCase(fields[j].name, f.name)) {
+        s.Fail(kInvalidFieldName, "Field name '" + f.name + "' is a duplicate", col.pos);
+      }
+    }
+    s.SkipBlanks();
+    const size_t type_pos = s.pos();
+    const std::string_view type = s.PeekWord();
+    if (type.size() != 1) s.Fail(kSyntaxError, "Syntax error: a column type expected", type_pos);
+    s.set_pos(type_pos + 1);
+    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
+    switch (f.type) {
+      case 'C':
+        s.ExpectChar('(', "'('");
+        f.width = ParseInt(s, "a width");
+        s.ExpectChar(')', "')'");
+        break;
+      case 'N':
+        s.ExpectChar('(', "'('");
+        f.width = ParseInt(s, "a width");
+        if (s.AcceptChar(',')) f.decimals = ParseInt(s, "decimals");
+        s.ExpectChar(')', "')'");
+        break;
+      case 'L':
+      case 'D':
+      case 'M':
+      case 'I':
+        break;
+      default:
+        s.Fail(kSyntaxError, "Syntax error: unknown column type", type_pos);
+    }
+    if (s.Accept("NULL")) {
+      f.nullable = true;
+    } else if (s.Accept("NOT")) {
+      s.Expect("NULL");
+    }
+    std::string def;
+    if (s.Accept("DEFAULT")) {
+      Compiled c = CompileAt(session, s, nullptr);
+      const Value& v = c.expr.Evaluate();
+      if (!Fits(v, f.type)) {
+        s.Fail(kDataTypeMismatch, "Data type mismatch: the default of column " + f.name, c.pos);
+      }
+      if (v.is_null() && !f.nullable) {
+        s.Fail(kFieldNullNotAllowed, "Field " + f.name + " does not accept null values", c.pos);
+      }
+      def = LiteralOf(v, f, s, c.pos);
+    }
+    fields.push_back(f);
+    defaults.push_back(def);
+    positions.push_back(col.pos);
+  } while (s.AcceptChar(','));
+  s.ExpectChar(')', "')'");
+  if (!s.AtEnd()) s.Unexpected();
+  const bool any_default = std::any_of(defaults.begin(), defaults.end(),
+                                       [](const std::string& d) { return !d.empty(); });
+  if (db == nullptr && any_default) {
+    s.Fail(kInvalidArgument, "Column defaults need a table registered in a database", name.pos);
+  }
+  try {
+    WorkArea& a = session.CreateTable(name.text, fields, defaults, db);
+    return {0, a.alias()};
+  } catch (const Error& e) {
+    if (e.position() >= 0) throw;
+    s.Fail(e.code(), e.what(), static_cast<size_t>(name.pos));
+  }
+}
+
+Result Replace(Session& session, Scanner& s) {
+  s.Expect("REPLACE");
+  WorkArea& area = CurrentArea(session, s);
+  enum class Scope { kCurrent, kAll, kFor } scope = Scope::kCurrent;
+  if (s.Accept("ALL")) scope = Scope::kAll;
+  struct Assignment {
+    int field;
+    Compiled value;
+  };
+  std::vector<Assignment> assignments;
+  do {
+    const Name n = s.ReadName("a field name");
+    const int field = area.FieldIndex(n.text);
+    if (field < 0) {
+      s.Fail(kVariableNotFound, "Variable '" + n.text + "' is not found", n.pos);
+    }
+    s.Expect("WITH");
+    assignments.push_back({field, CompileAt(session, s, &area)});
+  } while (s.AcceptChar(','));
+  std::optional<Compiled> cond;
+  if (s.Accept("ALL")) {
+    scope = Scope::kAll;
+  } else if (s.Accept("FOR")) {
+    scope = Scope::kFor;
+    cond = CompileAt(session, s, &area);
+  }
+  if (!s.AtEnd()) s.Unexpected();
+
+  auto apply = [&]() {
+    for (Assignment& a : assignments) area.Replace(a.field, a.value.expr.Evaluate());
+  };
+  if (scope == Scope::kCurrent) {
+    if (area.Eof()) return Result{0, area.alias()};
+    apply();
+    return Result{1, area.alias()};
+  }
+  const bool was_eof = area.Eof();
+  const uint32_t was = area.Recno();
+  uint32_t changed = 0;
+  const uint32_t n = area.RecCount();
+  for (uint32_t r = 1; r <= n; ++r) {
+    if (r % kPollEvery == 0) session.CheckInterrupt();
+    if (!area.Visible(r)) continue;
+    area.Go(r);
+    if (cond && !cond->expr.Test()) continue;
+    apply();
+    ++changed;
+  }
+  if (!was_eof && was >= 1 && was <= area.RecCount()) {
+    area.Go(was);
+  } else {
+    area.GoBottom();
+    if (!area.Eof()) area.Skip(1);
+  }
+  return Result{changed, area.alias()};
+}
+
+Result AppendFrom(Session& session, Scanner& s) {
+  s.Expect("APPEND");
+  s.Expect("FROM");
+  WorkArea& area = CurrentArea(session, s);
+  const Name name = s.ReadPath("a file name", false);
+  if (!s.AtEnd()) s.Unexpected();
+  const fs::Path path = session.ResolvePath(name.text);
+  // A source open in a work area is read through that table (its lock may admit no other opener).
+  dbf::Table* source = nullptr;
+  WorkArea* source_area = nullptr;
+  for (const std::string& alias : session.Aliases()) {
+    WorkArea* a = session.Find(alias);
+    if (a != nullptr && fs::EqualsNoCase(a->table().path().string(), path.string())) {
+      source_area = a;
+      source = &a->table();
+    }
+  }
+  std::unique_ptr<dbf::Table> opened;
+  std::optional<container::Registration> reg;
+  if (source == nullptr) {
+    try {
+      opened = dbf::Table::Open(path, dbf::OpenMode::kReadOnly);
+    } catch (const Error& e) {
+      s.Fail(e.code(), e.what(), static_cast<size_t>(name.pos));
+    }
+    source = opened.get();
+    reg = container::RegistrationOf(*source);
+  }
+  auto source_field = [&](const std::string& n) -> int {
+    if (source_area != nullptr) return source_area->FieldIndex(n);
+    if (reg) {
+      int k = reg->ColumnIndex(n);
+      if (k >= 0) return k;
+    }
+    return source->FieldIndex(n);
+  };
+  const std::vector<ColumnInfo>& cols = area.columns();
+  const std::vector<dbf::Field>& target_fields = area.table().fields();
+  std::vector<int> from(cols.size());
+  std::vector<Value> fill(cols.size());
+  for (size_t i = 0; i < cols.size(); ++i) {
+    from[i] = source_field(cols[i].name);
+    if (from[i] >= 0) continue;
+    fill[i] = cols[i].default_expr.empty()
+                  ? dbf::BlankValue(target_fields[i])
+                  : session.Compile(cols[i].default_expr, &area).Evaluate();
+  }
+  std::vector<Value> row(cols.size());
+  Value v;
+  uint32_t appended = 0;
+  const uint32_t n = source->RecordCount();
+  for (uint32_t r = 1; r <= n; ++r) {
+    if (r % kPollEvery == 0) session.CheckInterrupt();
+    std::string_view rec = source->Record(r);
+    if (dbf::Table::IsDeleted(rec)) continue;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (from[i] < 0) {
+        row[i] = fill[i];
+        continue;
+      }
+      source->Get(source->Record(r), from[i], v);
+      if (v.is_null() && !cols[i].nullable) v = dbf::BlankValue(target_fields[i]);
+      row[i] = v;
+    }
+    area.Append(row);
+    ++appended;
+  }
+  return Result{appended, area.alias()};
+}
+
+}  // namespace velk::engine::command

@@ -1,0 +1,48 @@
+#include "frame/forms/frm_status.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velk::frame::forms {
+
+FrmStatus::FrmStatus(QWidget* main_window)
+    : QDialog(main_window, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      main_(main_window) {
+  setObjectName("frmStatus");
+  setModal(false);
+  setWindowTitle(QString());
+  setFixedSize(360, 90);
+  lblmess_ = new QLabel(this);
+  lblmess_->setObjectName("lblmess");
+  lblmess_->setWordWrap(true);
+  lblmess_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblmess_);
+  setCursor(Qt::WaitCursor);
+}
+
+void FrmStatus::ShowMessage(const QString& title, const QString& text,
+                            const StatusPlacement& where) {
+  setWindowTitle(title);
+  lblmess_->setText(text);
+  if (main_ != nullptr) {
+    QRect m = main_->geometry();
+    if (where.auto_center) {
+      move(m.center() - rect().center());
+    } else {
+      move(m.left() + where.left, m.top() + where.top);
+    }
+  }
+  show();
+  raise();
+  repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString FrmStatus::text() const { return lblmess_->text(); }
+
+void FrmStatus::closeEvent(QCloseEvent* e) { e->ignore(); }
+
+}  // namespace velk::frame::forms

@@ -1,0 +1,105 @@
+#include "frame/forms/qt_screen.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "frame/forms/frm_fat_error.h"
+#include "frame/forms/qt_text.h"
+#include "frame/forms/wait_window.h"
+
+namespace velk::frame::forms {
+
+QtScreen::QtScreen(QWidget* main_window)
+    : main_(main_window), status_(new FrmStatus(main_window)) {}
+
+int QtScreen::ShowMessage(const MessageBox& box) {
+  QMessageBox m(main_);
+  m.setObjectName(QString::fromStdString(box.code));
+  m.setWindowTitle(ToQt(box.title));
+  m.setText(ToQt(box.text));
+  switch (box.icon) {
+    case Icon::kStop:
+      m.setIcon(QMessageBox::Critical);
+      break;
+    case Icon::kInformation:
+      m.setIcon(QMessageBox::Information);
+      break;
+    case Icon::kQuestion:
+      m.setIcon(QMessageBox::Question);
+      break;
+    case Icon::kExclamation:
+      m.setIcon(QMessageBox::Warning);
+      break;
+  }
+  switch (box.buttons) {
+    case Buttons::kOk:
+      m.setStandardButtons(QMessageBox::Ok);
+      m.setEscapeButton(QMessageBox::Ok);
+      break;
+    case Buttons::kYesNo:
+      m.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    case Buttons::kOkCancel:
+      // Closing the box without a button counts as Cancel.
+      m.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      m.setEscapeButton(QMessageBox::Cancel);
+      break;
+  }
+  m.exec();
+  auto* clicked = m.clickedButton();
+  switch (clicked ? m.standardButton(clicked) : QMessageBox::NoButton) {
+    case QMessageBox::Yes:
+      return kAnswerYes;
+    case QMessageBox::No:
+      return kAnswerNo;
+    case QMessageBox::Ok:
+      return kAnswerOk;
+    default:
+      return box.buttons == Buttons::kOk ? kAnswerOk : kAnswerCancel;
+  }
+}
+
+void QtScreen::ShowWaitWindow(std::string_view text) {
+  WaitWindow w(main_, ToQt(text));
+  w.exec();
+}
+
+void QtScreen::ShowStatus(std::string_view title, std::string_view text) {
+  status_->ShowMessage(ToQt(title), ToQt(text), placement_);
+}
+
+void QtScreen::HideStatus() { status_->hide(); }
+
+bool QtScreen::StatusVisible() const { return status_->isVisible(); }
+
+std::optional<std::string> QtScreen::GetDirectory(std::string_view start, std::string_view prompt) {
+  QString from = ToQt(start);
+  for (;;) {
+    QString dir = QFileDialog::getExistingDirectory(
+        main_, ToQt(prompt), from, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (dir.isEmpty()) return std::nullopt;
+    if (auto text = FromQt(dir)) {
+      if (text->empty() || text->back() != '/') *text += '/';
+      return text;
+    }
+    // The settings and every table keep Windows-1252 texts: such a name could not be stored.
+    QMessageBox::warning(main_, ToQt(prompt),
+                         QStringLiteral("The name of this folder holds characters the program "
+                                        "cannot keep. Choose another folder.\n"
+                                        "Le nom de ce dossier contient des caract\u00e8res que le "
+                                        "programme ne peut pas garder. Choisissez un autre "
+                                        "dossier."));
+    from = dir;
+  }
+}
+
+bool QtScreen::ShowFatalError(const FatalError& error) {
+  FrmFatError w(main_, error);
+  return w.exec() == QDialog::Accepted;
+}
+
+void QtScreen::SizeMainWindow(int width, int height) {
+  if (main_ != nullptr) main_->resize(width, height);
+}
+
+}  // namespace velk::frame::forms

@@ -1,0 +1,36 @@
+#pragma once
+// The Screen service on Qt Widgets: message boxes, wait windows, the status window frmStatus, the
+// directory dialog and the fatal error window, all owned by (and placed over) the main window.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "frame/forms/frm_status.h"
+#include "frame/screen.h"
+
+namespace velk::frame::forms {
+
+class QtScreen : public Screen {
+ public:
+  // `main_window` must outlive this object.
+  explicit QtScreen(QWidget* main_window);
+
+  int ShowMessage(const MessageBox& box) override;
+  void ShowWaitWindow(std::string_view text) override;
+  void ShowStatus(std::string_view title, std::string_view text) override;
+  void HideStatus() override;
+  bool StatusVisible() const override;
+  void PlaceStatus(const StatusPlacement& where) override { placement_ = where; }
+  std::optional<std::string> GetDirectory(std::string_view start, std::string_view prompt) override;
+  bool ShowFatalError(const FatalError& error) override;
+  void SizeMainWindow(int width, int height) override;
+
+  FrmStatus* status() { return status_; }
+
+ private:
+  QWidget* main_;
+  FrmStatus* status_;  // owned by the main window
+  StatusPlacement placement_{};
+};
+
+}  // namespace velk::frame::forms

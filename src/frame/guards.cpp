@@ -1,0 +1,63 @@
+#include "frame/guards.h"
+
+#include "engine/error.h"
+
+namespace velk::frame {
+namespace {
+
+engine::Value Take(Program& p, std::string_view name) {
+  auto it = p.g.named.find(std::string(name));
+  if (it == p.g.named.end()) {
+    throw engine::Error(engine::kVariableNotFound,
+                        "Variable '" + std::string(name) + "' is not found");
+  }
+  return it->second;
+}
+
+int AsInt(const engine::Value& v) {
+  return v.is_number() ? static_cast<int>(v.number().ToDouble()) : 0;
+}
+
+}  // namespace
+
+void recordcurrentdbf(Program& p, std::string_view area_var, std::string_view recno_var,
+                      std::string_view filter_var, std::string_view /*tag*/) {
+  engine::WorkArea* a = p.session.current();
+  int recno = 0;
+  std::string filter;
+  if (a != nullptr) {
+    if (!a->Eof() && !a->Bof()) recno = static_cast<int>(a->Recno());
+    filter = a->filter();
+  }
+  p.g.named[std::string(area_var)] = engine::Value::Int(p.session.current_number());
+  p.g.named[std::string(recno_var)] = engine::Value::Int(recno);
+  p.g.named[std::string(filter_var)] = engine::Value::Text(filter);
+}
+
+void restorecurrentdbf(Program& p, std::string_view area_var, std::string_view recno_var,
+                       std::string_view filter_var, std::string_view /*tag*/) {
+  int area = AsInt(Take(p, area_var));
+  int recno = AsInt(Take(p, recno_var));
+  engine::Value filter = Take(p, filter_var);
+  p.session.Select(area);
+  if (engine::WorkArea* a = p.session.current()) {
+    if (filter.is_text() && !filter.text().empty()) a->SetFilter(filter.text());
+    if (recno > 0 && static_cast<uint32_t>(recno) <= a->RecCount())
+      a->Go(static_cast<uint32_t>(recno));
+  }
+  p.g.named.erase(std::string(area_var));
+  p.g.named.erase(std::string(recno_var));
+  p.g.named.erase(std::string(filter_var));
+}
+
+void RECORDWORKAREA(Program& p, std::string_view area_var, std::string_view /*tag*/) {
+  p.g.named[std::string(area_var)] = engine::Value::Int(p.session.current_number());
+}
+
+void RESTOREWORKAREA(Program& p, std::string_view area_var, std::string_view /*tag*/) {
+  int area = AsInt(Take(p, area_var));
+  p.session.Select(area);
+  p.g.named.erase(std::string(area_var));
+}
+
+}  // namespace velk::frame

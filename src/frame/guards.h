@@ -1,0 +1,53 @@
+#pragma once
+// Table-state guards. An operation notes the state of the current table (the session's current work
+// area) under variable names of its caller's choosing and puts it back at the end, so that the
+// caller and the screens showing grids find their table, filter and record again. Saved states live
+// in Globals::named and can be restored from another event handler under the same names; each call
+// site uses its own names, so guards nest.
+
+#include <string_view>
+
+#include "engine/session/session.h"
+#include "frame/program.h"
+
+namespace velk::frame {
+
+// Saves the current work area's number, its record number (0 at end or beginning of file, and for
+// an empty table or an empty work area) and its filter text (empty for none) in the three named
+// variables, replacing any of those names. `tag` names the call site for tracing only.
+void recordcurrentdbf(Program& p, std::string_view area_var, std::string_view recno_var,
+                      std::string_view filter_var, std::string_view tag);
+// Selects the saved work area; sets the saved filter again when it is not empty (an empty saved
+// filter leaves whatever filter the table has now); goes to the saved record when it lies between 1
+// and the record count; deletes the three variables.
+// REQUIRES a recordcurrentdbf under the same names (else Error 12, naming the variable) and the
+// saved table still open when a saved filter is applied again.
+void restorecurrentdbf(Program& p, std::string_view area_var, std::string_view recno_var,
+                       std::string_view filter_var, std::string_view tag);
+
+// The work-area guard: keeps only which work area was current.
+void RECORDWORKAREA(Program& p, std::string_view area_var, std::string_view tag);
+void RESTOREWORKAREA(Program& p, std::string_view area_var, std::string_view tag);
+// The window set's twins of the two above; they behave exactly the same.
+inline void recordworkarea(Program& p, std::string_view area_var, std::string_view tag) {
+  RECORDWORKAREA(p, area_var, tag);
+}
+inline void restoreworkarea(Program& p, std::string_view area_var, std::string_view tag) {
+  RESTOREWORKAREA(p, area_var, tag);
+}
+
+// Selects again, when it goes out of scope, the work area that was current when it was made: the
+// "remember the current table ... make it current again" of routines that work on other tables.
+class KeepCurrentArea {
+ public:
+  explicit KeepCurrentArea(engine::Session& s) : s_(s), number_(s.current_number()) {}
+  ~KeepCurrentArea() { s_.Select(number_); }
+  KeepCurrentArea(const KeepCurrentArea&) = delete;
+  KeepCurrentArea& operator=(const KeepCurrentArea&) = delete;
+
+ private:
+  engine::Session& s_;
+  int number_;
+};
+
+}  // namespace velk::frame

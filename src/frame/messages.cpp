@@ -1,0 +1,74 @@
+#include "frame/messages.h"
+
+#include "frame/guards.h"
+#include "frame/text.h"
+
+namespace velk::frame {
+
+std::string MessageTitleWords(char kind, std::string_view language) {
+  bool fr = language == "F";
+  switch (kind) {
+    case 'E':
+      return fr ? "Message d'Erreur" : "Error Message";
+    case 'Q':
+      return fr ? "Question du systeme" : "System Question";
+    case 'W':
+      return fr ? "Message d'avertissement" : "Warning Message";
+    default:
+      return fr ? "Message du systeme" : "System Message";
+  }
+}
+
+std::string MessageText(Program& p, std::string_view code, std::string_view language) {
+  engine::WorkArea* t = p.session.Find("tblmess1");
+  if (t == nullptr) return {};
+  int code_field = t->RequireField("cmesscode");
+  int text_field = t->RequireField(language == "F" ? "cmesstextf" : "cmesstexte");
+  // A plain scan: the code never becomes part of an expression.
+  for (t->GoTop(); !t->Eof(); t->Skip()) {
+    engine::Value c = t->Get(code_field);
+    if (c.is_text() && RTrim(c.text()) == RTrim(code)) {
+      engine::Value v = t->Get(text_field);
+      return v.is_text() ? RTrim(v.text()) : std::string();
+    }
+  }
+  return {};
+}
+
+void dispmess(Program& p, std::string_view code, std::string_view custom, bool wait) {
+  p.g.gndispcode.reset();
+  std::string extra = IsBlank(custom) ? std::string(" ") : std::string(custom);
+  KeepCurrentArea keep(p.session);
+
+  char kind = code.empty() ? 'I' : code[0];
+  std::string digits(code.size() > 1 ? code.substr(1, 5) : std::string_view());
+  std::string title = MessageTitleWords(kind, p.chosenlang) + " " + digits;
+  std::string text = MessageText(p, code, p.chosenlang) + " " + extra;
+
+  if (kind == 'I' && wait) {
+    p.screen.ShowStatus(title, text);
+    return;
+  }
+  MessageBox box{.code = std::string(code), .title = title, .text = text};
+  switch (kind) {
+    case 'E':
+      box.icon = Icon::kStop;
+      box.buttons = Buttons::kOk;
+      break;
+    case 'Q':
+      box.icon = Icon::kQuestion;
+      box.buttons = Buttons::kYesNo;
+      break;
+    case 'W':
+      box.icon = Icon::kExclamation;
+      box.buttons = Buttons::kOkCancel;
+      break;
+    default:
+      box.icon = Icon::kInformation;
+      box.buttons = Buttons::kOk;
+      break;
+  }
+  p.g.gndispcode = p.screen.ShowMessage(box);
+}
+
+}  // namespace velk::frame

@@ -1,0 +1,90 @@
+#pragma once
+// The program context: the window set FrsRetrieval with everything it owns. One Program exists per
+// run; it owns the engine session (every open table, in work areas shared by all screens), the
+// global state, the error trap and the window set's properties, and it reaches the user only
+// through the Screen it is given. Operations are free functions taking the Program (messages.h,
+// error_trap.h, data_dir.h, ...).
+//
+// The session's default directory is the program's directory (the process never changes its working
+// directory), and expressions see the globals through the session's variable resolver.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/fs/fs.h"
+#include "engine/session/session.h"
+#include "frame/globals.h"
+#include "frame/screen.h"
+
+namespace velk::frame {
+
+// The error trap: armed or off. While armed, an engine error raised by a risky step goes to the
+// handler faterror and the caller goes on with its next step (error_trap.h).
+struct ErrorTrap {
+  bool armed = false;
+  // Whoever armed it passes the failing line's number to the handler (the start-up program does
+  // not).
+  bool passes_line = false;
+};
+
+// Operations of the subsystems built on the frame, which the frame calls at fixed points. Each may
+// be left empty; the frame then does what the notes below say.
+struct Services {
+  // The new-query reset, run by Init with "INIT". Empty: Init does nothing more.
+  std::function<void(std::string_view origin)> newquery;
+  // Whether the query has a variable and enough years to be saved; shows I00002, I00004 or I00023
+  // when not. Empty: no query can be saved yet (I00002, false).
+  std::function<bool()> lvarandyearchosen;
+  // Saves the query ("save" or "saveAs"). Empty: nothing is saved.
+  std::function<void(std::string_view purpose)> prcsavequery;
+  // The Find box: whether it is shown, and closing it cleanly.
+  std::function<bool()> find_visible;
+  std::function<void()> hidefrmfind;
+  // The main menu: built by Load after saving the standard one, put back by Unload; the default
+  // enabled state of its entries.
+  std::function<void()> build_menu;
+  std::function<void()> restore_menu;
+  std::function<void()> initmenuflags;
+  // The years before 1992 become unusable in a longitudinal query by years (data directory change).
+  std::function<void()> disableyear;
+  // Captions of the language in force applied again.
+  std::function<void()> setlang2;
+  // The forms of the window set are destroyed (release, between Destroy and Unload).
+  std::function<void()> destroy_forms;
+  // Ends the event loop (the quit command's last step).
+  std::function<void()> end_event_loop;
+};
+
+class Program {
+ public:
+  // `systemdir`: the program's directory, from which the program was started.
+  Program(engine::fs::Path systemdir, Screen& screen);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  const engine::fs::Path& systemdir() const { return systemdir_; }
+
+  engine::Session session;
+  Globals g;
+  Screen& screen;
+  Services services;
+  ErrorTrap trap;
+
+  // Properties of the window set.
+  std::string chosenlang = "E";
+  bool testenvironment = false;
+  std::string cdatadir = "\\VELKDRS\\VELKdbf";
+
+  // The shut-down hook: while set, closing the main window runs the quit command.
+  bool shutdown_hook = false;
+  // The enabled state of the toolbar's Save button, which is the query's unsaved-changes flag.
+  bool save_button_enabled = false;
+  // Whether the window set's tables are open (between its data environment and its release).
+  bool window_set_open = false;
+
+ private:
+  engine::fs::Path systemdir_;
+};
+
+}  // namespace velk::frame

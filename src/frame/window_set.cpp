@@ -1,0 +1,184 @@
+#include "frame/window_set.h"
+
+#include "engine/error.h"
+#include "engine/session/session.h"
+#include "frame/data_dir.h"
+#include "frame/error_trap.h"
+#include "frame/guards.h"
+#include "frame/text.h"
+
+namespace velk::frame {
+namespace {
+
+using engine::dbf::OpenMode;
+constexpr std::string_view kLoad = "FrsRetrieval.Load";
+
+void OpenDataEnvironment(Program& p) {
+  for (const char* name : kDataEnvironment) {
+    std::string_view n = name;
+    bool exclusive = n == "tblwhere" || n == "tblordby";
+    engine::WorkArea& a = p.session.Use(
+        n, {.mode = exclusive ? OpenMode::kExclusive : OpenMode::kShared, .alias = std::string(n)});
+    if (n == "tblwhere") a.SetHideDeleted(true);
+  }
+  p.window_set_open = true;
+}
+
+void Open(Program& p, std::string_view name, OpenMode mode, std::string_view order = {}) {
+  VELK_TRAPPED(p, kLoad, {
+    engine::WorkArea& a = p.session.Use(name, {.mode = mode, .alias = std::string(name)});
+    if (!order.empty()) a.SetOrder(order);
+  });
+}
+
+void OpenDatabases(Program& p) {
+  const engine::fs::Path queries = p.systemdir() / "queries" / "queries.dbc";
+  VELK_TRAPPED(p, kLoad, p.session.OpenDatabase((p.systemdir() / "systemdb").string()));
+  // An empty container stands in for a missing one, as the directories do.
+  VELK_TRAPPED(p, kLoad, {
+    if (engine::fs::FileExists(queries)) {
+      p.session.OpenDatabase(queries.string());
+    } else {
+      p.session.CreateDatabase(queries.string());
+    }
+  });
+}
+
+void InitialValues(Globals& g) {
+  g.declared_by_load = true;
+  g.glfirstrestrict = true;
+  g.glQueryrun = false;
+  g.glQueryregister = true;
+  g.gcPanel = "0";
+  g.gcwherefrom.clear();
+  g.gcfnamewithoutpath.clear();
+  g.gcfrmvariables = "default";
+  g.GNRecsFiltered = 1;
+  g.gnerror = 0;
+  g.glkill = false;
+  g.Gnmaxvar = 254;
+  g.gnMaxgl = 32;
+  g.gnvalcmdandor = 1;
+  g.gnVariablecaption = 1;
+  g.gcDataTable.clear();
+}
+
+// tblqueryflds: every variable chosen and not a sort key, written anew at each start.
+void WriteQueryFields(Program& p) {
+  engine::WorkArea& vars = p.session.Area("tblvarbi");
+  engine::WorkArea& out = p.session.CreateTable((p.systemdir() / "tblqueryflds.dbf").string(),
+                                                {{.name = "v_name", .type = 'C', .width = 10}});
+  for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
+    engine::Value chosen = vars.Get("lchosen"), sortkey = vars.Get("lorderby");
+    if (chosen.is_logical() && chosen.logical() && !(sortkey.is_logical() && sortkey.logical())) {
+      out.AppendBlank();
+      out.Replace("v_name", vars.Get("v_name"));
+    }
+  }
+  p.session.Close(out.alias());
+}
+
+}  // namespace
+
+void WindowSetLoad(Program& p) {
+  OpenDataEnvironment(p);
+  Globals& g = p.g;
+
+  // 1-4: the global state, the shut-down hook and the program's directories.
+  g.declared_by_load = true;
+  p.shutdown_hook = true;
+  g.gcSystemdir = PathText(p.systemdir()).value_or(p.systemdir().string());
+  while (g.gcSystemdir.size() > 1 && g.gcSystemdir.back() == kSep) g.gcSystemdir.pop_back();
+  g.gcQuerydir = g.gcSystemdir + kSep + "queries" + kSep;
+  g.gcTempdir = g.gcQuerydir + "temp" + kSep;
+  VELK_TRAPPED(p, kLoad, engine::fs::MakeDirs(ToPath(g.gcQuerydir)));
+  VELK_TRAPPED(p, kLoad, engine::fs::MakeDirs(ToPath(g.gcTempdir)));
+  InitialValues(g);
+
+  // 5-7: databases, the main window, the settings Load changes (the start-up program switched
+  // safety off; compatibility was off; talk is on).
+  OpenDatabases(p);
+  p.screen.SizeMainWindow(640, 470);
+  g.GcSetSafetyOffStat = "OFF";
+  g.GcSetCompatOffStat = "OFF";
+
+  // 8: the data directory and the language of the settings record.
+  VELK_TRAPPED(p, kLoad, {
+    engine::WorkArea& cf = p.session.Area("tblsyscf");
+    cf.GoTop();
+    engine::Value dir = cf.Get("cdatadir"), lang = cf.Get("cchosenlang");
+    p.cdatadir = dir.is_text() ? RTrim(dir.text()) : std::string();
+    std::string l = lang.is_text() ? AllTrim(lang.text()) : std::string();
+    p.chosenlang = (l == "F" || l == "f") ? "F" : "E";
+    g.gclanguage = p.chosenlang;
+  });
+
+  // 9-10: the year and panel tables; the years with missing data; the trap.
+  Open(p, "tblyear", OpenMode::kExclusive, "cyeard");
+  Open(p, "tblPanel", OpenMode::kExclusive);
+  if (!p.testenvironment) {
+    VELK_TRAPPED(p, kLoad, badyearwarning(p));
+    g.GcSetTalkOffStat = "ON";
+    ArmTrap(p, true);
+  } else {
+    bool valid = false;
+    CHECKDATADIR(p, valid, WithSeparator(p.cdatadir));
+    if (!valid) {
+      p.screen.ShowWaitWindow("Bad data directory " + p.cdatadir + ".  Select another.");
+    } else {
+      badyearwarning(p);
+    }
+  }
+
+  // 11: the main menu and its default state.
+  if (p.services.build_menu) p.services.build_menu();
+  if (p.services.initmenuflags) p.services.initmenuflags();
+
+  // 12-20: the catalogue and metadata tables, the current table kept.
+  KeepCurrentArea keep(p.session);
+  Open(p, "tblanaly", OpenMode::kShared);
+  VELK_TRAPPED(p, kLoad, {
+    engine::WorkArea& u = p.session.Area("tblanaly");
+    u.GoTop();
+    if (!u.Eof()) u.Replace("lchosen", engine::Value::Logical(true));
+  });
+  Open(p, "tblcdebi", OpenMode::kShared, "c_set");
+  Open(p, "tblvarbi", OpenMode::kShared, "v_name");
+  VELK_TRAPPED(p, kLoad, WriteQueryFields(p));
+  VELK_TRAPPED(p, kLoad,
+               p.session.Area("tblvarbi").SetRelation("c_codeset", p.session.Area("tblcdebi")));
+  Open(p, "tblqueryflds", OpenMode::kShared);
+  Open(p, "tbltheme", OpenMode::kShared, "ct_code");
+  Open(p, "tblsthem", OpenMode::kShared, "ct_code");
+  Open(p, "tblssthm", OpenMode::kShared, "ct_code");
+  Open(p, "tblwgt", OpenMode::kShared);
+  VELK_TRAPPED(p, kLoad, setyearrange(p));
+}
+
+void WindowSetInit(Program& p) {
+  if (p.services.newquery) p.services.newquery("INIT");
+}
+
+void ReleaseWindowSet(Program& p) {
+  if (!p.window_set_open) return;
+  // Destroy: the talk, safety and compatibility settings have no effect of their own here.
+  if (p.services.destroy_forms) p.services.destroy_forms();
+  // Unload, in its order; the restriction page's cursors are closed only when open.
+  engine::Session& s = p.session;
+  s.Close("tblyear");
+  s.Close("tblPanel");
+  s.Close("csrfieldsrestrict");
+  s.Close("csrvalue");
+  s.Close("tblqueryflds");
+  if (engine::WorkArea* v = s.Find("tblvarbi")) v->ClearRelations();
+  s.Close("tblvarbi");
+  s.Close("tblcdebi");
+  if (p.services.restore_menu) p.services.restore_menu();
+  for (const char* t : {"tblanaly", "tblssthm", "tblsthem", "tbltheme", "tblwgt"}) s.Close(t);
+  s.CloseDatabase("queries");
+  s.CloseDatabase("systemdb");
+  for (const char* t : kDataEnvironment) s.Close(t);
+  p.window_set_open = false;
+}
+
+}  // namespace velk::frame

@@ -1,0 +1,278 @@
+#include "frame/window_set.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "frame/error_trap.h"
+#include "frame/quit.h"
+#include "frame/startup.h"
+#include "frame/testing/program_fixture.h"
+
+namespace velk::frame {
+namespace {
+
+using testing::DataDirOptions;
+using testing::ProgramDirOptions;
+
+class StartTest : public ::testing::Test {
+ protected:
+  void Make(ProgramDirOptions program = {},
+            DataDirOptions data = {.years = testing::Years(1993, 2004)}) {
+    f = std::make_unique<testing::ProgramFixture>(std::move(program), std::move(data));
+  }
+  Program& p() { return *f->p; }
+  ScriptedScreen& screen() { return f->screen; }
+  std::unique_ptr<testing::ProgramFixture> f;
+};
+
+TEST_F(StartTest, StartLoadAndQuitKeepingTheLanguage) {
+  ProgramDirOptions program;
+  program.language = "F";
+  program.variables = {{"age26", true, false}, {"personid", true, true}, {"sex26", false, false}};
+  Make(program, {.years = testing::Years(1993, 2004), .drop = {"jobsect@1999"}});
+  std::filesystem::remove_all(f->programdir / "queries" / "temp");
+  ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
+  EXPECT_EQ(p().g.gclanguage, "F");
+  EXPECT_TRUE(p().session.Aliases().empty());
+
+  bool ended = false;
+  p().services.end_event_loop = [&] { ended = true; };
+  WindowSetLoad(p());
+  WindowSetInit(p());
+  const Globals& g = p().g;
+  EXPECT_EQ(p().chosenlang, "F");
+  EXPECT_EQ(p().cdatadir, f->DataDirText());
+  EXPECT_EQ(g.gcQuerydir, g.gcSystemdir + "/queries/");
+  EXPECT_EQ(g.gcTempdir, g.gcSystemdir + "/queries/temp/");
+  EXPECT_TRUE(std::filesystem::is_directory(f->programdir / "queries" / "temp"));
+  EXPECT_EQ(g.gcBadyears, " 1999");
+  EXPECT_EQ(screen().MessageCodes(), std::vector<std::string>{"I00046"});
+  EXPECT_EQ(g.gcYearrange, "1993-2004");
+  EXPECT_EQ(g.gnMaxgl, 32);
+  EXPECT_EQ(g.Gnmaxvar, 254);
+  EXPECT_EQ(g.gcPanel, "0");
+  EXPECT_TRUE(p().trap.armed);
+  EXPECT_TRUE(p().trap.passes_line);
+  EXPECT_TRUE(p().shutdown_hook);
+  EXPECT_EQ(screen().main_width(), 640);
+  EXPECT_EQ(screen().main_height(), 470);
+  // Valid years only, newest first; chosen and not sorted variables in tblqueryflds.
+  EXPECT_EQ(f->Column("tblyear", "cyear", false).front(), "2004");
+  EXPECT_EQ(f->Column("tblyear", "cyear", false).size(), 11u);
+  EXPECT_EQ(f->Column("tblqueryflds", "v_name"), std::vector<std::string>{"age26"});
+  EXPECT_EQ(f->Column("tblanaly", "lchosen"), (std::vector<std::string>{"T", "F"}));
+  EXPECT_EQ(p().session.database()->name(), "queries");
+  for (const char* t : kDataEnvironment) EXPECT_TRUE(p().session.IsOpen(t)) << t;
+  // The relation positions the code sets on the variable's first code.
+  engine::WorkArea& vars = p().session.Area("tblvarbi");
+  vars.Seek(engine::Value::Text("sex26"));
+  EXPECT_EQ(p().session.Area("tblcdebi").Get("c_value").text().substr(0, 1), "1");
+
+  p().chosenlang = "E";  // as the language command would leave it
+  EXPECT_TRUE(MainWindowClosing(p()));
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(p().session.Aliases().empty());
+  EXPECT_EQ(testing::StoredLanguage(f->programdir), "E");
+  EXPECT_TRUE(cmdquitsys_Click(p()));  // a later quit does nothing
+}
+
+TEST_F(StartTest, QuitWithUnsavedChanges) {
+  struct Case {
+    const char* name;
+    int answer;
+    bool can_save;
+    bool ends;
+    int saves;
+  } cases[] = {
+      {"No", kAnswerNo, true, true, 0},
+      {"Yes, nothing to save yet", kAnswerYes, false, false, 0},
+      {"Yes, saved", kAnswerYes, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
+    WindowSetLoad(p());
+    int saves = 0;
+    std::string purpose;
+    p().services.lvarandyearchosen = [&] { return c.can_save; };
+    p().services.prcsavequery = [&](std::string_view what) {
+      ++saves;
+      purpose = what;
+    };
+    p().g.glNewquery = false;
+    p().save_button_enabled = true;
+    screen().Clear();
+    screen().Answer(c.answer);
+    EXPECT_EQ(cmdquitsys_Click(p()), c.ends);
+    EXPECT_EQ(screen().MessageCodes().front(), "Q00005");
+    EXPECT_EQ(saves, c.saves);
+    if (c.saves > 0) {
+      EXPECT_EQ(purpose, "saveAs");
+    }
+    EXPECT_EQ(p().window_set_open, !c.ends);
+    EXPECT_FALSE(p().trap.armed);
+    if (!c.ends) {
+      EXPECT_TRUE(p().save_button_enabled);
+      EXPECT_TRUE(p().shutdown_hook);
+      ReleaseWindowSet(p());
+    }
+  }
+}
+
+TEST_F(StartTest, WithoutTheQueryScreensYesAbandonsTheQuit) {
+  Make();
+  ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
+  WindowSetLoad(p());
+  p().save_button_enabled = true;
+  screen().Answer(kAnswerYes);
+  EXPECT_FALSE(MainWindowClosing(p()));
+  EXPECT_EQ(screen().MessageCodes().back(), "I00002");
+  ReleaseWindowSet(p());
+}
+
+TEST_F(StartTest, AnUnusableStoredDirectoryLeadsToThePrompt) {
+  ProgramDirOptions program;
+  program.language = "F";
+  Make(program, {.years = testing::Years(1993, 1995)});
+  const std::string good = f->DataDirText();
+  testing::MakeDataDir(f->root.path() / "bad dir", {.years = {1996}, .drop = {"person"}});
+  const std::string bad = *testing::ProgramFixture::PathText(f->root.path() / "bad dir") + "/";
+  {  // the stored directory does not exist
+    engine::Session s;
+    auto& cf = s.Use((f->programdir / "tblsyscf.dbf").string());
+    cf.GoTop();
+    cf.Replace("cdatadir", engine::Value::Text("/nowhere/"));
+  }
+  screen().Answer(kAnswerOk);  // I00027
+  screen().ChooseDirectory(std::nullopt);
+  screen().Answer(kAnswerOk);  // I00027 again
+  screen().ChooseDirectory(bad);
+  screen().Answer(kAnswerOk);
+  screen().ChooseDirectory(good);
+  ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
+  EXPECT_EQ(screen().MessageCodes(), (std::vector<std::string>{"I00027", "I00027", "I00027"}));
+  std::vector<std::string> starts, prompts;
+  for (const auto& s : screen().shown()) {
+    if (s.kind != ScriptedScreen::Kind::kDirectory) continue;
+    starts.push_back(s.text);
+    prompts.push_back(s.title);
+  }
+  EXPECT_EQ(starts, (std::vector<std::string>{"/nowhere/", "/nowhere/", bad}));
+  EXPECT_EQ(prompts[0],
+            "O\xF9 sont vos donn\xE9"
+            "es?");
+  EXPECT_EQ(screen().WaitTexts().size(), 1u);  // the bad directory's missing table
+  EXPECT_EQ(testing::StoredDataDir(f->programdir), f->datadir.string() + "/");
+  EXPECT_FALSE(p().trap.armed);
+  EXPECT_TRUE(p().session.Aliases().empty());
+}
+
+TEST_F(StartTest, CancelAtThePromptEndsWithTheSettingAsLastWritten) {
+  Make({}, {.years = testing::Years(1993, 1995), .year_folders = false});
+  screen().Answer(kAnswerCancel);
+  EXPECT_EQ(startup(p()), StartupResult::kCancelled);
+  EXPECT_EQ(testing::StoredDataDir(f->programdir), f->datadir.string() + "/");
+  EXPECT_TRUE(p().session.Aliases().empty());
+  std::vector<std::string> dumps;
+  for (const auto& e : std::filesystem::directory_iterator(f->programdir)) {
+    if (e.path().filename().string().rfind("sysDump.D", 0) == 0) dumps.push_back(e.path());
+  }
+  EXPECT_EQ(dumps.size(), 1u);
+}
+
+// The guard between processes: each copy is a process of its own running the program's start.
+class Probe {
+ public:
+  explicit Probe(const engine::fs::Path& programdir) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      execl(VELK_GUARD_PROBE, VELK_GUARD_PROBE, programdir.c_str(), nullptr);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_ = in[1];
+    from_ = fdopen(out[0], "r");
+  }
+  ~Probe() {
+    if (to_ >= 0) close(to_);
+    if (from_) fclose(from_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  // Reads lines until `want` (true) or the end of the output (false); the lines read are kept.
+  bool WaitFor(const std::string& want) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, from_)) {
+      std::string line(buf);
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      lines.push_back(line);
+      if (line == want) return true;
+    }
+    return false;
+  }
+  void Say() { (void)!write(to_, "\n", 1); }
+  int Exit() {
+    close(to_);
+    to_ = -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1;
+  FILE* from_ = nullptr;
+};
+
+TEST(SingleCopyGuard, ASecondCopyFromTheSameDirectoryIsRefused) {
+  testing::ProgramFixture one, two;
+  Probe first(one.programdir);
+  ASSERT_TRUE(first.WaitFor("running"));
+
+  Probe second(one.programdir);
+  EXPECT_EQ(second.Exit(), 3);
+  second.WaitFor("");
+  EXPECT_EQ(second.lines, std::vector<std::string>{"E00012"});
+
+  // A copy from another directory on the same data directory runs beside it.
+  testing::ProgramDirOptions same_data;
+  same_data.datadir = one.datadir.string() + "/";
+  testing::MakeProgramDir(two.root.path() / "elsewhere", same_data);
+  Probe third(two.root.path() / "elsewhere");
+  EXPECT_TRUE(third.WaitFor("running"));
+  third.Say();
+  EXPECT_EQ(third.Exit(), 0);
+
+  first.Say();
+  EXPECT_EQ(first.Exit(), 0);  // undisturbed
+  Probe again(one.programdir);
+  EXPECT_TRUE(again.WaitFor("running"));
+  again.Say();
+  EXPECT_EQ(again.Exit(), 0);
+}
+
+TEST(SingleCopyGuard, HoldsDuringTheDataDirectoryPrompt) {
+  testing::ProgramFixture one({}, {.years = testing::Years(1993, 1995), .year_folders = false});
+  Probe first(one.programdir);
+  ASSERT_TRUE(first.WaitFor("prompt"));
+  Probe second(one.programdir);
+  EXPECT_EQ(second.Exit(), 3);
+  first.Say();
+  EXPECT_EQ(first.Exit(), 4);
+}
+
+}  // namespace
+}  // namespace velk::frame

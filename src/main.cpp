@@ -1,0 +1,50 @@
+// The start-up program: started from the program's directory, which becomes the system directory.
+// It refuses to run beside another copy from that directory, makes sure the stored data directory
+// is usable, opens the window set FrsRetrieval in the main window and runs the event loop until the
+// quit command ends it.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <filesystem>
+
+#include "frame/error_trap.h"
+#include "frame/forms/main_window.h"
+#include "frame/forms/qt_screen.h"
+#include "frame/program.h"
+#include "frame/startup.h"
+#include "frame/text.h"
+#include "frame/window_set.h"
+
+int main(int argc, char** argv) {
+  using namespace velk::frame;
+  QApplication app(argc, argv);
+  // The quit command alone ends the program; closing the main window asks it.
+  app.setQuitOnLastWindowClosed(false);
+
+  const std::filesystem::path systemdir = std::filesystem::current_path();
+  if (!PathText(systemdir)) {
+    QMessageBox::critical(nullptr, forms::kMainCaption,
+                          "The name of the program's directory holds characters the program cannot "
+                          "keep in its tables.");
+    return 1;
+  }
+
+  forms::MainWindow window;
+  forms::QtScreen screen(&window);
+  Program program(systemdir, screen);
+  try {
+    if (startup(program) != StartupResult::kOpenWindowSet) return 0;
+    program.services.end_event_loop = [] { QCoreApplication::quit(); };
+    WindowSetLoad(program);
+    window.Attach(&program);
+    WindowSetInit(program);
+  } catch (const std::exception& e) {
+    ReportUntrapped(program, e, "startup");
+    ReleaseWindowSet(program);
+    return 1;
+  }
+  window.show();
+  const int status = app.exec();
+  ReleaseWindowSet(program);
+  return status;
+}
