@@ -82,6 +82,8 @@ awk -v bytes="$bytes" -v runs="$runs" -v raw="$m_raw" -v all="$m_all" -v narrow=
          mb / (narrow / 1e6), r, "1.5", (r <= 1.5 ? "met" : "MISSED")
 }'
 
-# The other benchmarks reuse the table above.
-"$(dirname "$0")/index/run.sh" "$build" "$runs"
-"$(dirname "$0")/command/run.sh" "$build" "$runs"
+# The other benchmarks reuse the table above. The engine takes relative names against its own
+# default directory, so they get the build directory as an absolute path.
+abs_build="$(cd "$build" && pwd)"
+"$(dirname "$0")/index/run.sh" "$abs_build" "$runs"
+"$(dirname "$0")/command/run.sh" "$abs_build" "$runs"

@@ -202,6 +202,18 @@ fs::Path MemoPathFor(const fs::Path& table, const char* ext) {
 inline bool FastNumber(const char* p, int width, Value& out) {
   const char* q = p;
   const char* e = p + width;
+  // Numbers stand right-aligned behind blanks: skip them eight at a time.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  while (e - q >= 8) {
+    uint64_t w;
+    std::memcpy(&w, q, 8);
+    uint64_t diff = w ^ kBlanks;
+    if (diff != 0) {
+      q += __builtin_ctzll(diff) / 8;  // the first byte that is no blank (little-endian load)
+      break;
+    }
+    q += 8;
+  }
   while (q < e && *q == ' ') ++q;
   bool neg = q < e && *q == '-';
   q += neg;
@@ -270,7 +282,22 @@ void Table::DecodeRow(std::string_view rec, const RowPlan& plan, std::span<Value
     char c = base[fields_[static_cast<size_t>(i)].offset];
     out[static_cast<size_t>(i)].SetLogical(c == 'T' || c == 't' || c == 'Y' || c == 'y');
   }
-  for (int i : plan.date) Get(rec, i, out[static_cast<size_t>(i)]);
+  for (int i : plan.date) {
+    // Eight digits yyyymmdd of a valid date, else the general reader (blank or bad dates).
+    const char* d = base + fields_[static_cast<size_t>(i)].offset;
+    int v[8];
+    bool digits = true;
+    for (int k = 0; k < 8; ++k) {
+      v[k] = d[k] - '0';
+      digits &= v[k] >= 0 && v[k] <= 9;
+    }
+    int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], m = v[4] * 10 + v[5], dd = v[6] * 10 + v[7];
+    if (digits && ValidDate(y, m, dd)) {
+      out[static_cast<size_t>(i)].SetDate(Date{JulianDay(y, m, dd)});
+    } else {
+      Get(rec, i, out[static_cast<size_t>(i)]);
+    }
+  }
   for (int i : plan.other) Get(rec, i, out[static_cast<size_t>(i)]);
 }
 
