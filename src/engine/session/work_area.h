@@ -180,6 +180,10 @@ class WorkArea {
   // Calls `fn` on every record in scope (visible, in order) that passes `for_cond`, with the pointer
   // on it; the pointer ends at end of file.
   uint32_t ForEachInScope(std::string_view for_cond, const std::function<void()>& fn);
+  // Runs a copy with a record filter admitting the records in scope that pass `for_cond`; the
+  // pointer is left where it was.
+  uint32_t CopyInScope(std::string_view for_cond,
+                       const std::function<uint32_t(const std::function<bool(uint32_t)>&)>& copy);
   void RebuildTag(TagState& t);
   void BeforeWrite();
   void AfterWrite(bool appended);

@@ -177,50 +177,52 @@ uint32_t WorkArea::Lookup(std::string_view condition) {
   return found;
 }
 
-uint32_t WorkArea::CopyTo(const fs::Path& target, const std::vector<std::string>& fields,
-                          std::string_view for_cond) {
+uint32_t WorkArea::CopyInScope(std::string_view for_cond,
+                               const std::function<uint32_t(const std::function<bool(uint32_t)>&)>& copy) {
   std::optional<expr::Expression> cond;
   if (for_cond.find_first_not_of(' ') != std::string_view::npos) {
     cond.emplace(session_.Compile(for_cond, this));
   }
+  uint32_t saved = recno_;
+  bool eof = eof_, bof = bof_;
+  auto restore = [&] {
+    recno_ = saved;
+    eof_ = eof;
+    bof_ = bof;
+  };
+  auto keep = [&](uint32_t r) {
+    if (!Visible(r)) return false;
+    if (!cond) return true;
+    Place(r);
+    return cond->Test();
+  };
+  try {
+    uint32_t n = copy(keep);
+    restore();
+    return n;
+  } catch (...) {
+    restore();
+    throw;
+  }
+}
+
+uint32_t WorkArea::CopyTo(const fs::Path& target, const std::vector<std::string>& fields,
+                          std::string_view for_cond) {
   // Names given as long names are found by the columns; the copy takes the header's names, which
   // are the long names cut to the 10 characters a free table holds.
   std::vector<std::string> physical;
   for (const std::string& f : fields) physical.push_back(table_->fields()[RequireField(f)].name);
-  uint32_t saved = recno_;
-  bool eof = eof_, bof = bof_;
-  auto keep = [&](uint32_t r) {
-    if (!Visible(r)) return false;
-    if (!cond) return true;
-    Place(r);
-    return cond->Test();
-  };
   fs::Path out = session_.ResolvePath(target.string());
-  uint32_t n = dbf::CopyTo(*table_, out, physical, keep);
-  recno_ = saved;
-  eof_ = eof;
-  bof_ = bof;
-  return n;
+  return CopyInScope(for_cond, [&](const dbf::RecordFilter& keep) {
+    return dbf::CopyTo(*table_, out, physical, keep);
+  });
 }
 
 uint32_t WorkArea::CopyToText(const fs::Path& target, std::string_view for_cond) {
-  std::optional<expr::Expression> cond;
-  if (for_cond.find_first_not_of(' ') != std::string_view::npos) {
-    cond.emplace(session_.Compile(for_cond, this));
-  }
-  uint32_t saved = recno_;
-  bool eof = eof_, bof = bof_;
-  auto keep = [&](uint32_t r) {
-    if (!Visible(r)) return false;
-    if (!cond) return true;
-    Place(r);
-    return cond->Test();
-  };
-  uint32_t n = dbf::CopyToText(*table_, session_.ResolvePath(target.string(), ""), keep);
-  recno_ = saved;
-  eof_ = eof;
-  bof_ = bof;
-  return n;
+  fs::Path out = session_.ResolvePath(target.string(), "");
+  return CopyInScope(for_cond, [&](const dbf::RecordFilter& keep) {
+    return dbf::CopyToText(*table_, out, keep);
+  });
 }
 
 uint32_t WorkArea::AppendFrom(const fs::Path& source) {
