@@ -1,6 +1,7 @@
 // Index and filter workloads of the engine, each run as its own process by bench/index/run.sh.
 //
-//   index_bench gen DIR        writes DIR/keys.dbf (1,000,000 records: a 12-byte text key, a number)
+//   index_bench gen DIR        writes DIR/keys.dbf (1,000,000 records: a 12-byte text key, a
+//   number)
 //                              and DIR/keys.csv, DIR/probes.csv (the same keys shuffled) for SQLite
 //   index_bench build DIR      builds a tag on the text key
 //   index_bench seek DIR       builds the tag, then seeks every probe key once
@@ -52,9 +53,9 @@ int Gen(const fs::Path& dir) {
   uint64_t seed = 42;
   for (uint32_t i = 0; i < kKeys; ++i) keys.push_back(KeyOf(Mix(seed)));
   {
-    auto t = dbf::Table::Create(dir / "keys.dbf",
-                                std::vector<dbf::FieldSpec>{{.name = "k", .type = 'C', .width = 12},
-                                                            {.name = "n", .type = 'N', .width = 8}});
+    auto t = dbf::Table::Create(
+        dir / "keys.dbf", std::vector<dbf::FieldSpec>{{.name = "k", .type = 'C', .width = 12},
+                                                      {.name = "n", .type = 'N', .width = 8}});
     std::vector<Value> row(2);
     for (uint32_t i = 0; i < kKeys; ++i) {
       row[0] = Value::Text(keys[i]);

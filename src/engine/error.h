@@ -1,7 +1,7 @@
 #pragma once
-// The engine's one error type. Every failure the engine reports carries the platform's error number,
-// so that the program's error trap can choose what the user sees, and a message that names the table,
-// field or token at fault.
+// The engine's one error type. Every failure the engine reports carries the platform's error
+// number, so that the program's error trap can choose what the user sees, and a message that names
+// the table, field or token at fault.
 
 #include <stdexcept>
 #include <string>
@@ -12,7 +12,7 @@ namespace velk::engine {
 enum ErrorCode : int {
   kFileNotFound = 1,
   kFileInUse = 3,
-  kEndOfFile = 4,   // record is out of range
+  kEndOfFile = 4,  // record is out of range
   kRecordOutOfRange = 5,
   kDataTypeMismatch = 9,
   kSyntaxError = 10,
@@ -26,9 +26,9 @@ enum ErrorCode : int {
   kUnrecognizedKeyword = 36,
   kNumericOverflow = 39,
   kFileExists = 7,
-  kFieldNotFound = 47,   // no fields found to process / field name not found
+  kFieldNotFound = 47,  // no fields found to process / field name not found
   kInvalidFieldName = 1716,
-  kCannotUpdate = 111,     // cannot update the cursor: table is read-only
+  kCannotUpdate = 111,       // cannot update the cursor: table is read-only
   kExclusiveRequired = 110,  // file must be opened exclusively
   kFieldNullNotAllowed = 1581,
   kTooManyFields = 1802,  // more fields than a table can hold

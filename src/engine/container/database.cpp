@@ -173,7 +173,8 @@ void Database::Add(const Registration& r) {
   }
   for (const Column& c : r.columns) {
     if (!ValidLongName(c.long_name)) {
-      throw Error(kInvalidFieldName, "Invalid field name '" + c.long_name + "' for table " + r.name);
+      throw Error(kInvalidFieldName,
+                  "Invalid field name '" + c.long_name + "' for table " + r.name);
     }
   }
   Remove(r.name, false);
@@ -185,10 +186,10 @@ void Database::Add(const Registration& r) {
       Value::Text(StoredPath(r.path)), Value::Text("")}));
   int pos = 1;
   for (const Column& c : r.columns) {
-    e.records.push_back(table_->Append(std::vector<Value>{
-        Value::Text(kFieldRow), Value::Text(c.long_name), Value::Text(r.name),
-        Value::Text(c.short_name), Value::Int(pos++), Value::Text(""),
-        Value::Text(c.default_expr)}));
+    e.records.push_back(table_->Append(
+        std::vector<Value>{Value::Text(kFieldRow), Value::Text(c.long_name), Value::Text(r.name),
+                           Value::Text(c.short_name), Value::Int(pos++), Value::Text(""),
+                           Value::Text(c.default_expr)}));
   }
   entries_.push_back(std::move(e));
 }
@@ -258,13 +259,13 @@ std::unique_ptr<dbf::Table> Database::CreateTable(std::string_view n, const fs::
   std::vector<std::string> longs;
   for (const auto& s : specs) {
     if (!ValidLongName(s.name)) {
-      throw Error(kInvalidFieldName, "Invalid field name '" + s.name + "' for table " +
-                                         std::string(n));
+      throw Error(kInvalidFieldName,
+                  "Invalid field name '" + s.name + "' for table " + std::string(n));
     }
     for (const auto& l : longs) {
       if (fs::EqualsNoCase(l, s.name)) {
-        throw Error(kInvalidFieldName, "Field name '" + s.name + "' is a duplicate in table " +
-                                           std::string(n));
+        throw Error(kInvalidFieldName,
+                    "Field name '" + s.name + "' is a duplicate in table " + std::string(n));
       }
     }
     longs.push_back(s.name);

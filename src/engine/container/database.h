@@ -21,9 +21,9 @@
 namespace velk::engine::container {
 
 struct Column {
-  std::string long_name;      // the name programs use; may be longer than 10 characters
-  std::string short_name;     // the name in the table file's header
-  std::string default_expr;   // expression text, empty for none
+  std::string long_name;     // the name programs use; may be longer than 10 characters
+  std::string short_name;    // the name in the table file's header
+  std::string default_expr;  // expression text, empty for none
 };
 
 struct Registration {

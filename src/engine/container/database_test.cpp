@@ -26,8 +26,8 @@ TEST(Database, RegistersTablesWithLongNamesAndDefaults) {
     std::vector<std::string> shorts;
     for (const auto& f : tab->fields()) shorts.push_back(f.name);
     // Unique ten-character names in the file, whatever the long names share.
-    EXPECT_EQ(shorts, (std::vector<std::string>{"personid", "ailgwt26_2", "ailgwt26_3",
-                                                "ailgwt26_1"}));
+    EXPECT_EQ(shorts,
+              (std::vector<std::string>{"personid", "ailgwt26_2", "ailgwt26_3", "ailgwt26_1"}));
   }
   auto db = Database::Open(t.path() / "QUERIES" / "Queries.DBC");
   ASSERT_TRUE(db->IsRegistered("Q1"));

@@ -30,8 +30,12 @@ bool Compatible(char from, char to) {
 }
 
 FieldSpec SpecOf(const Field& f) {
-  return {.name = f.name, .type = f.type, .width = f.width, .decimals = f.decimals,
-          .nullable = f.nullable, .binary = f.binary};
+  return {.name = f.name,
+          .type = f.type,
+          .width = f.width,
+          .decimals = f.decimals,
+          .nullable = f.nullable,
+          .binary = f.binary};
 }
 
 // The text form of a field in a fixed-width line.
@@ -144,7 +148,10 @@ int TextWidth(const Field& f) {
 
 Value BlankValue(const Field& f) {
   switch (f.type) {
-    case type::kNumeric: case type::kFloat: case type::kInteger: case type::kDouble:
+    case type::kNumeric:
+    case type::kFloat:
+    case type::kInteger:
+    case type::kDouble:
     case type::kCurrency:
       return Value::Num(Number());
     case type::kLogical:

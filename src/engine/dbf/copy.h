@@ -22,9 +22,9 @@ std::vector<FieldSpec> StructureOf(const Table& t);
 Value BlankValue(const Field& f);
 
 // Copies the records `keep` admits (all when empty; records marked deleted are never copied) into a
-// new free table at `target` (overwritten), with the fields named in `fields` (all when empty; names
-// matched without regard to case; Error 47 for a name the source lacks). Returns the number of
-// records copied.
+// new free table at `target` (overwritten), with the fields named in `fields` (all when empty;
+// names matched without regard to case; Error 47 for a name the source lacks). Returns the number
+// of records copied.
 uint32_t CopyTo(Table& source, const fs::Path& target, const std::vector<std::string>& fields = {},
                 const RecordFilter& keep = {});
 
@@ -32,15 +32,16 @@ uint32_t CopyTo(Table& source, const fs::Path& target, const std::vector<std::st
 void CopyStructure(const Table& source, const fs::Path& target);
 
 // Appends the records of `source` (not those marked deleted) to `target`, fields matched by name
-// without regard to case; target fields the source lacks get `blank` (blanks unless the caller gives
-// column defaults); nulls stay null where the target takes them, else become blanks. Texts are cut
-// to the target's width; a number too wide for its target field raises Error 39. Returns the number
-// of records appended.
+// without regard to case; target fields the source lacks get `blank` (blanks unless the caller
+// gives column defaults); nulls stay null where the target takes them, else become blanks. Texts
+// are cut to the target's width; a number too wide for its target field raises Error 39. Returns
+// the number of records appended.
 uint32_t AppendFrom(Table& target, Table& source, const std::vector<Value>& blank = {});
 
-// Writes the records `keep` admits as fixed-width text: every field at its full width, no separator,
-// text left-aligned and blank-padded, numbers right-aligned with their decimals, logicals T/F, dates
-// yyyymmdd, nulls as blanks, each line ended by CR LF. An empty table gives an empty file.
+// Writes the records `keep` admits as fixed-width text: every field at its full width, no
+// separator, text left-aligned and blank-padded, numbers right-aligned with their decimals,
+// logicals T/F, dates yyyymmdd, nulls as blanks, each line ended by CR LF. An empty table gives an
+// empty file.
 uint32_t CopyToText(Table& source, const fs::Path& target, const RecordFilter& keep = {});
 
 // Appends one record per line of a fixed-width text file: each field takes its width of characters

@@ -12,15 +12,15 @@ namespace velk::engine::dbf {
 namespace {
 
 std::unique_ptr<Table> People(const fs::Path& p) {
-  auto t = Table::Create(p, std::vector<FieldSpec>{
-                                {.name = "name", .type = 'C', .width = 6},
-                                {.name = "age", .type = 'N', .width = 3},
-                                {.name = "wgt", .type = 'N', .width = 8, .decimals = 2,
-                                 .nullable = true},
-                                {.name = "ok", .type = 'L'},
-                                {.name = "born", .type = 'D'},
-                                {.name = "note", .type = 'M'},
-                            });
+  auto t = Table::Create(
+      p, std::vector<FieldSpec>{
+             {.name = "name", .type = 'C', .width = 6},
+             {.name = "age", .type = 'N', .width = 3},
+             {.name = "wgt", .type = 'N', .width = 8, .decimals = 2, .nullable = true},
+             {.name = "ok", .type = 'L'},
+             {.name = "born", .type = 'D'},
+             {.name = "note", .type = 'M'},
+         });
   Date d;
   DateFromText("19800115", d);
   t->Append({{Value::Text("ann"), Value::Int(30), Value::Num(*Number::Parse("1.5")),
@@ -83,12 +83,12 @@ TEST(DbfCopy, FixedWidthTextRoundTrip) {
 TEST(DbfCopy, AppendFromMatchesFieldsByName) {
   test::TempDir t;
   auto src = People(t.path() / "p.dbf");
-  auto dst = Table::Create(t.path() / "d.dbf",
-                           std::vector<FieldSpec>{{.name = "WGT", .type = 'N', .width = 6,
-                                                   .decimals = 1},
-                                                  {.name = "extra", .type = 'C', .width = 2},
-                                                  {.name = "Name", .type = 'C', .width = 2},
-                                                  {.name = "note", .type = 'M'}});
+  auto dst =
+      Table::Create(t.path() / "d.dbf",
+                    std::vector<FieldSpec>{{.name = "WGT", .type = 'N', .width = 6, .decimals = 1},
+                                           {.name = "extra", .type = 'C', .width = 2},
+                                           {.name = "Name", .type = 'C', .width = 2},
+                                           {.name = "note", .type = 'M'}});
   EXPECT_EQ(AppendFrom(*dst, *src, {Value(), Value::Text("zz")}), 2u);
   EXPECT_EQ(dst->Get(1, 0).number().Format(1), "1.5");
   EXPECT_EQ(dst->Get(2, 0).number().Format(1), "0.0");  // null into a field that takes none
@@ -100,8 +100,9 @@ TEST(DbfCopy, AppendFromMatchesFieldsByName) {
 TEST(DbfCopy, AddFieldsKeepsRecordNumbersAndDeletions) {
   test::TempDir t;
   auto tab = People(t.path() / "p.dbf");
-  AddFields(tab, {{.name = "cWeight", .type = 'C', .width = 8, .nullable = true},
-                  {.name = "lSort", .type = 'L'}},
+  AddFields(tab,
+            {{.name = "cWeight", .type = 'C', .width = 8, .nullable = true},
+             {.name = "lSort", .type = 'L'}},
             {Value::Null(), Value::Logical(true)});
   ASSERT_EQ(tab->RecordCount(), 3u);
   EXPECT_EQ(tab->fields().size(), 8u);

@@ -51,7 +51,14 @@ unsigned char* U(char* p) { return reinterpret_cast<unsigned char*>(p); }
 
 bool KnownVersion(uint8_t v) {
   switch (v) {
-    case 0x02: case 0x03: case 0x30: case 0x31: case 0x32: case 0x83: case 0x8B: case 0xF5:
+    case 0x02:
+    case 0x03:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x83:
+    case 0x8B:
+    case 0xF5:
     case 0xFB:
       return true;
     default:
@@ -64,8 +71,7 @@ bool IsMemoType(char t) {
 }
 
 bool IsFixedBinary(char t) {
-  return t == type::kInteger || t == type::kDouble || t == type::kCurrency ||
-         t == type::kDateTime;
+  return t == type::kInteger || t == type::kDouble || t == type::kCurrency || t == type::kDateTime;
 }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -150,19 +156,20 @@ int OpenLocked(const fs::Path& path, OpenMode mode, bool& writable, int extra_fl
     if (fd < 0 && errno != EACCES && errno != EROFS && errno != EPERM) {
       throw Error(OpenErrorCode(errno),
                   std::string(errno == ENOENT ? "File does not exist: " : "Cannot open ") +
-                      path.string() + (errno == ENOENT ? "" : std::string(": ") + std::strerror(errno)));
+                      path.string() +
+                      (errno == ENOENT ? "" : std::string(": ") + std::strerror(errno)));
     }
   }
   if (fd < 0) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       int err = errno;
-      throw Error(OpenErrorCode(err), err == ENOENT
-                                          ? "File does not exist: " + path.string()
-                                          : (err == EACCES || err == EPERM
-                                                 ? "File access is denied: " + path.string()
-                                                 : "Cannot open " + path.string() + ": " +
-                                                       std::strerror(err)));
+      throw Error(OpenErrorCode(err),
+                  err == ENOENT
+                      ? "File does not exist: " + path.string()
+                      : (err == EACCES || err == EPERM
+                             ? "File access is denied: " + path.string()
+                             : "Cannot open " + path.string() + ": " + std::strerror(err)));
     }
   }
   int op = (mode == OpenMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
@@ -276,7 +283,8 @@ void Table::DecodeRow(std::string_view rec, const RowPlan& plan, std::span<Value
   }
   for (int i : plan.text) {
     const Field& f = fields_[static_cast<size_t>(i)];
-    out[static_cast<size_t>(i)].SetText(std::string_view(base + f.offset, static_cast<size_t>(f.width)));
+    out[static_cast<size_t>(i)].SetText(
+        std::string_view(base + f.offset, static_cast<size_t>(f.width)));
   }
   for (int i : plan.logical) {
     char c = base[fields_[static_cast<size_t>(i)].offset];
@@ -291,7 +299,8 @@ void Table::DecodeRow(std::string_view rec, const RowPlan& plan, std::span<Value
       v[k] = d[k] - '0';
       digits &= v[k] >= 0 && v[k] <= 9;
     }
-    int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], m = v[4] * 10 + v[5], dd = v[6] * 10 + v[7];
+    int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], m = v[4] * 10 + v[5],
+        dd = v[6] * 10 + v[7];
     if (digits && ValidDate(y, m, dd)) {
       out[static_cast<size_t>(i)].SetDate(Date{JulianDay(y, m, dd)});
     } else {
@@ -369,8 +378,12 @@ void Table::LoadHeader() {
     f.offset = static_cast<int>(offset);
     if (f.width == 0) Corrupt("field " + f.name + " has width 0");
     switch (f.type) {
-      case type::kCharacter: case type::kNumeric: case type::kFloat: case type::kVarchar:
-      case type::kVarbinary: case type::kNullFlags:
+      case type::kCharacter:
+      case type::kNumeric:
+      case type::kFloat:
+      case type::kVarchar:
+      case type::kVarbinary:
+      case type::kNullFlags:
         break;
       case type::kLogical:
         if (f.width != 1) Corrupt("logical field " + f.name + " is not 1 byte wide");
@@ -381,10 +394,15 @@ void Table::LoadHeader() {
       case type::kInteger:
         if (f.width != 4) Corrupt("integer field " + f.name + " is not 4 bytes wide");
         break;
-      case type::kDouble: case type::kCurrency: case type::kDateTime:
+      case type::kDouble:
+      case type::kCurrency:
+      case type::kDateTime:
         if (f.width != 8) Corrupt("field " + f.name + " is not 8 bytes wide");
         break;
-      case type::kMemo: case type::kGeneral: case type::kPicture: case type::kBlob:
+      case type::kMemo:
+      case type::kGeneral:
+      case type::kPicture:
+      case type::kBlob:
         if (f.width != 4 && f.width != 10) Corrupt("memo field " + f.name + " has a bad width");
         break;
       default:
@@ -407,8 +425,8 @@ void Table::LoadHeader() {
   if (!terminated) Corrupt("the field list has no terminator");
   if (fields_.empty()) Corrupt("the table has no fields");
   if (offset != record_length_) {
-    Corrupt("the record length " + std::to_string(record_length_) +
-            " disagrees with the fields (" + std::to_string(offset) + ")");
+    Corrupt("the record length " + std::to_string(record_length_) + " disagrees with the fields (" +
+            std::to_string(offset) + ")");
   }
   if (vfp && pos + 1 + kBacklinkSize <= header_length_) {
     const char* b = reinterpret_cast<const char*>(&hdr[pos + 1]);
@@ -426,8 +444,8 @@ void Table::LoadHeader() {
   if (bit > 0 && (null_flags_offset_ < 0 || bit > null_flags_width_ * 8)) {
     Corrupt("the null-flags field is missing or too narrow for its fields");
   }
-  uint64_t needed = static_cast<uint64_t>(header_length_) +
-                    static_cast<uint64_t>(count_) * record_length_;
+  uint64_t needed =
+      static_cast<uint64_t>(header_length_) + static_cast<uint64_t>(count_) * record_length_;
   if (needed > file_size_) {
     uint64_t holds = (file_size_ - header_length_) / record_length_;
     Corrupt("the header counts " + std::to_string(count_) + " records but the file holds " +
@@ -470,8 +488,8 @@ void Table::OpenMemo() {
     memo_next_block_ = Be32(h);
     memo_block_size_ = static_cast<uint32_t>((h[6] << 8) | h[7]);
     if (memo_block_size_ == 0) {
-      throw Error(kMemoFileMissing, "Memo file is missing or invalid: " + memo_path_.string() +
-                                        ": block size 0");
+      throw Error(kMemoFileMissing,
+                  "Memo file is missing or invalid: " + memo_path_.string() + ": block size 0");
     }
   }
 }
@@ -496,14 +514,14 @@ void Table::Refresh() {
 
 std::string_view Table::Record(uint32_t recno) {
   if (recno == 0 || recno > count_) {
-    throw Error(kRecordOutOfRange, "Record is out of range: " + std::to_string(recno) + " in " +
-                                       path_.string());
+    throw Error(kRecordOutOfRange,
+                "Record is out of range: " + std::to_string(recno) + " in " + path_.string());
   }
   if (window_first_ != 0 && recno >= window_first_ && recno < window_first_ + window_count_) {
     last_read_ = recno;
-    return std::string_view(window_.data() + static_cast<size_t>(recno - window_first_) *
-                                                 record_length_,
-                            record_length_);
+    return std::string_view(
+        window_.data() + static_cast<size_t>(recno - window_first_) * record_length_,
+        record_length_);
   }
   // A run of consecutive reads gets a large window; a lone read fetches its own record only.
   uint32_t n = 1;
@@ -514,8 +532,8 @@ std::string_view Table::Record(uint32_t recno) {
   if (recno + 1 == last_read_ && n > 1) first = recno >= n ? recno - n + 1 : 1;  // backward scan
   n = std::min(n, count_ - first + 1);
   window_.resize(static_cast<size_t>(n) * record_length_);
-  ReadFully(fd_, header_length_ + static_cast<uint64_t>(first - 1) * record_length_,
-            window_.data(), window_.size(), path_);
+  ReadFully(fd_, header_length_ + static_cast<uint64_t>(first - 1) * record_length_, window_.data(),
+            window_.size(), path_);
   window_first_ = first;
   window_count_ = n;
   last_read_ = recno;
@@ -526,7 +544,8 @@ std::string_view Table::Record(uint32_t recno) {
 bool Table::IsNull(std::string_view rec, int field) const {
   int bit = fields_[field].null_bit;
   if (bit < 0) return false;
-  unsigned char byte = static_cast<unsigned char>(rec[static_cast<size_t>(null_flags_offset_ + bit / 8)]);
+  unsigned char byte =
+      static_cast<unsigned char>(rec[static_cast<size_t>(null_flags_offset_ + bit / 8)]);
   return (byte >> (bit % 8)) & 1;
 }
 
@@ -789,8 +808,8 @@ void Table::EncodeField(int field, const Value& v, char* record) const {
       Number r = v.number().Round(0);
       double d = r.ToDouble();
       if (d > 2147483647.0 || d < -2147483648.0) {
-        throw Error(kNumericOverflow, "Numeric overflow: " + r.ToString() +
-                                          " does not fit integer field " + f.name);
+        throw Error(kNumericOverflow,
+                    "Numeric overflow: " + r.ToString() + " does not fit integer field " + f.name);
       }
       int32_t i = static_cast<int32_t>(r.exact() ? r.coefficient() : static_cast<int64_t>(d));
       PutLe32(U(out), static_cast<uint32_t>(i));
@@ -1029,9 +1048,9 @@ void Table::Zap() {
 }
 
 // Builds the new table file beside the old one, locks it, and renames it into place; the old file
-// stays whole until the rename. Memo blocks keep their numbers, so the memo file is not rewritten by
-// Pack; Zap starts a fresh memo file after the table has been replaced (a table with no records points
-// at no block, so a failure between the two leaves a consistent pair).
+// stays whole until the rename. Memo blocks keep their numbers, so the memo file is not rewritten
+// by Pack; Zap starts a fresh memo file after the table has been replaced (a table with no records
+// points at no block, so a failure between the two leaves a consistent pair).
 void Table::RewriteWithout(bool keep_records) {
   std::string hdr(header_length_, '\0');
   ReadFully(fd_, 0, hdr.data(), header_length_, path_);
@@ -1042,7 +1061,8 @@ void Table::RewriteWithout(bool keep_records) {
   try {
     int raw = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (raw < 0) {
-      throw Error(OpenErrorCode(errno), "cannot write " + tmp.string() + ": " + std::strerror(errno));
+      throw Error(OpenErrorCode(errno),
+                  "cannot write " + tmp.string() + ": " + std::strerror(errno));
     }
     ::close(raw);
     nfd = OpenLocked(tmp, OpenMode::kExclusive, tmp_writable);
@@ -1125,13 +1145,13 @@ std::unique_ptr<Table> Table::Create(const fs::Path& path, std::span<const Field
   uint32_t offset = 1;
   for (const FieldSpec& s : specs) {
     if (!ValidFieldName(s.name)) {
-      throw Error(kInvalidFieldName, "Invalid field name '" + s.name + "' for " +
-                                         resolved.string());
+      throw Error(kInvalidFieldName,
+                  "Invalid field name '" + s.name + "' for " + resolved.string());
     }
     for (const Field& g : fields) {
       if (SameName(g.name, s.name)) {
-        throw Error(kInvalidFieldName, "Field name '" + s.name + "' is a duplicate in " +
-                                           resolved.string());
+        throw Error(kInvalidFieldName,
+                    "Field name '" + s.name + "' is a duplicate in " + resolved.string());
       }
     }
     Field f;
@@ -1174,8 +1194,8 @@ std::unique_ptr<Table> Table::Create(const fs::Path& path, std::span<const Field
         memo = true;
         break;
       default:
-        throw invalid(std::string("field ") + s.name + " has a type this engine does not create: " +
-                      s.type);
+        throw invalid(std::string("field ") + s.name +
+                      " has a type this engine does not create: " + s.type);
     }
     nulls = nulls || f.nullable;
     f.offset = static_cast<int>(offset);
@@ -1201,8 +1221,8 @@ std::unique_ptr<Table> Table::Create(const fs::Path& path, std::span<const Field
     throw invalid("records of " + std::to_string(record_length) + " bytes are too long");
   }
   bool vfp = version == 0x30;
-  uint32_t header_length = static_cast<uint32_t>(32 + kFieldDescriptor * total_fields + 1 +
-                                                 (vfp ? kBacklinkSize : 0));
+  uint32_t header_length =
+      static_cast<uint32_t>(32 + kFieldDescriptor * total_fields + 1 + (vfp ? kBacklinkSize : 0));
   std::string hdr(header_length, '\0');
   unsigned char* h = U(hdr.data());
   h[0] = version;

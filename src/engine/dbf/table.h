@@ -4,13 +4,13 @@
 // engine::Value. It knows nothing of aliases, filters or indexes.
 //
 // Writes go through at once: Put, Append, SetDeleted write the record (and, for Append, the header
-// count) to the file before they return. Pack and Zap rebuild the file beside the old one and rename
-// it into place, so a failure part-way leaves the old file intact.
+// count) to the file before they return. Pack and Zap rebuild the file beside the old one and
+// rename it into place, so a failure part-way leaves the old file intact.
 //
 // Sharing between openers, processes included, is by an OS lock on the table file taken at open:
-// exclusive admits no other opener, shared and read-only admit no exclusive opener. A conflict raises
-// Error 3, a permission failure 1705, a missing file 1, a file that is not a table 15; every message
-// names the path.
+// exclusive admits no other opener, shared and read-only admit no exclusive opener. A conflict
+// raises Error 3, a permission failure 1705, a missing file 1, a file that is not a table 15; every
+// message names the path.
 
 #include <cstdint>
 #include <memory>
@@ -29,9 +29,9 @@ enum class OpenMode { kShared, kExclusive, kReadOnly };
 // Field types by their letter in the header.
 namespace type {
 inline constexpr char kCharacter = 'C', kNumeric = 'N', kFloat = 'F', kLogical = 'L', kDate = 'D',
-                      kMemo = 'M', kInteger = 'I', kDouble = 'B', kCurrency = 'Y',
-                      kDateTime = 'T', kGeneral = 'G', kPicture = 'P', kVarchar = 'V',
-                      kVarbinary = 'Q', kBlob = 'W', kNullFlags = '0';
+                      kMemo = 'M', kInteger = 'I', kDouble = 'B', kCurrency = 'Y', kDateTime = 'T',
+                      kGeneral = 'G', kPicture = 'P', kVarchar = 'V', kVarbinary = 'Q', kBlob = 'W',
+                      kNullFlags = '0';
 }  // namespace type
 
 // What a caller asks for when creating a table.
@@ -52,16 +52,17 @@ struct Field {
   int decimals = 0;
   bool nullable = false;
   bool binary = false;
-  int offset = 0;        // in the record; byte 0 is the deletion flag
-  int null_bit = -1;     // bit of the hidden null-flags field, or -1
-  int varlen_bit = -1;   // V and Q: bit telling that the last byte holds the length, or -1
+  int offset = 0;       // in the record; byte 0 is the deletion flag
+  int null_bit = -1;    // bit of the hidden null-flags field, or -1
+  int varlen_bit = -1;  // V and Q: bit telling that the last byte holds the length, or -1
 };
 
 struct CreateOptions {
   // 0 chooses: 0x30 when a field is nullable or a memo, else 0x03. Also accepted: 0x03 (no memo or
   // null fields allowed), 0x30.
   uint8_t version = 0;
-  // Text of the backlink area of a 0x30 table: the path of the database container that registers it.
+  // Text of the backlink area of a 0x30 table: the path of the database container that registers
+  // it.
   std::string backlink;
   uint32_t memo_block_size = 64;
 };
@@ -126,12 +127,13 @@ class Table {
   uint32_t AppendBlank();
   // Appends a record with one value per user field (fewer: the rest blank). Returns its number.
   uint32_t Append(std::span<const Value> values);
-  // Writes one field of a record. A null into a field that takes none raises 1581; a number too wide
-  // for its field raises 39; a text longer than a character field is cut to the width.
+  // Writes one field of a record. A null into a field that takes none raises 1581; a number too
+  // wide for its field raises 39; a text longer than a character field is cut to the width.
   void Put(uint32_t recno, int field, const Value& value);
   void SetDeleted(uint32_t recno, bool deleted);
 
-  // Keeps only the records not marked deleted, and the memo blocks they use. REQUIRES exclusive use.
+  // Keeps only the records not marked deleted, and the memo blocks they use. REQUIRES exclusive
+  // use.
   void Pack();
   // Removes every record. REQUIRES exclusive use.
   void Zap();
@@ -175,7 +177,8 @@ class Table {
   std::vector<Field> fields_;
   int null_flags_offset_ = -1;  // of the hidden null-flags field in the record
   int null_flags_width_ = 0;
-  char memo_kind_ = 0;  // 0 none, 'F' blocks with headers (.fpt), 'D' dBase III, '4' dBase IV (.dbt)
+  char memo_kind_ =
+      0;  // 0 none, 'F' blocks with headers (.fpt), 'D' dBase III, '4' dBase IV (.dbt)
   uint32_t memo_block_size_ = 0;
   uint32_t memo_next_block_ = 0;
   bool date_touched_ = false;

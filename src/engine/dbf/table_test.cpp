@@ -99,8 +99,9 @@ TEST(DbfTable, RowDecoderAgreesWithFieldReads) {
                 Value::Day(Day("20010101")), Value::Text("m"), Value::Int(7)}});
   tab->AppendBlank();
   // Numeric texts another program may write: the fast path must read them as the parser does.
-  auto nums = Table::Create(t.path() / "n.dbf",
-                            std::vector<FieldSpec>{{.name = "a", .type = 'N', .width = 8, .decimals = 2}});
+  auto nums =
+      Table::Create(t.path() / "n.dbf",
+                    std::vector<FieldSpec>{{.name = "a", .type = 'N', .width = 8, .decimals = 2}});
   for (const char* text : {"   -0.50", "    12.5", "12345678", "     -  ", "********", "  1.2.3 ",
                            "    .   ", "  -     ", " 007.00 ", "1e5     "}) {
     uint32_t r = nums->AppendBlank();
@@ -202,8 +203,8 @@ TEST(DbfTable, MemoValuesGrowShrinkAndSurviveReopening) {
     tab->AppendBlank();
     tab->Put(1, 4, Value::Text("short"));
     tab->Put(2, 4, Value::Text("second"));
-    tab->Put(1, 4, Value::Text(big));     // no longer fits its block: moves to the end
-    tab->Put(2, 4, Value::Text("2nd"));   // fits in place
+    tab->Put(1, 4, Value::Text(big));    // no longer fits its block: moves to the end
+    tab->Put(2, 4, Value::Text("2nd"));  // fits in place
     tab->Put(2, 4, Value::Null());
   }
   auto tab = Table::Open(p, OpenMode::kShared);
@@ -278,8 +279,7 @@ TEST(DbfTable, OpenModesExcludeEachOtherAcrossProcesses) {
   }
   EXPECT_EQ(InChild(open(OpenMode::kExclusive)), 0);
   EXPECT_EQ(ErrorOf(open(OpenMode::kShared)), 0);
-  EXPECT_EQ(ErrorOf([&] { Table::Open(t.path() / "none.dbf", OpenMode::kShared); }),
-            kFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { Table::Open(t.path() / "none.dbf", OpenMode::kShared); }), kFileNotFound);
 }
 
 TEST(DbfTable, SharedOpenersSeeEachOthersAppends) {
@@ -373,13 +373,13 @@ TEST(DbfTable, ReadsTheVersionsOfOtherPrograms) {
   // Version 0x02 and 0x03 without memo; 0x31 with a varchar and a nullable varchar.
   WriteAll(t.path() / "v2.dbf", RawTable(0x02, {{"A", 'C', 2}}, {" hi"}, false));
   EXPECT_EQ(Table::Open(t.path() / "v2.dbf", OpenMode::kReadOnly)->Get(1, 0), Value::Text("hi"));
-  std::string rec(" ab\0\x02", 5);  // V(4) holding "ab" (length in the last byte)
-  rec += std::string("    ", 4);     // V(4) null
+  std::string rec(" ab\0\x02", 5);               // V(4) holding "ab" (length in the last byte)
+  rec += std::string("    ", 4);                 // V(4) null
   rec += static_cast<char>(0x01 | 0x02 | 0x04);  // varlen of 1st, varlen and null of 2nd
-  WriteAll(t.path() / "v31.dbf",
-           RawTable(0x31,
-                    {{"V1", 'V', 4}, {"V2", 'V', 4, 0, 0x02}, {"_NullFlags", '0', 1, 0, 0x05}},
-                    {rec}, true));
+  WriteAll(
+      t.path() / "v31.dbf",
+      RawTable(0x31, {{"V1", 'V', 4}, {"V2", 'V', 4, 0, 0x02}, {"_NullFlags", '0', 1, 0, 0x05}},
+               {rec}, true));
   auto v31 = Table::Open(t.path() / "v31.dbf", OpenMode::kReadOnly);
   ASSERT_EQ(v31->fields().size(), 2u);
   EXPECT_EQ(v31->Get(1, 0), Value::Text("ab"));
@@ -388,7 +388,8 @@ TEST(DbfTable, ReadsTheVersionsOfOtherPrograms) {
 
 TEST(DbfTable, DamagedFilesGiveClearErrors) {
   test::TempDir t;
-  std::string good = RawTable(0x03, {{"A", 'C', 3}, {"B", 'N', 4}}, {" abc   1", " def   2"}, false);
+  std::string good =
+      RawTable(0x03, {{"A", 'C', 3}, {"B", 'N', 4}}, {" abc   1", " def   2"}, false);
   struct Case {
     const char* what;
     std::string bytes;
@@ -403,8 +404,8 @@ TEST(DbfTable, DamagedFilesGiveClearErrors) {
       {"count past the end", good.substr(0, good.size() - 6), kNotATable},
       {"width zero", RawTable(0x03, {{"A", 'C', 0}}, {" "}, false), kNotATable},
       {"unknown type", RawTable(0x03, {{"A", 'Z', 1}}, {" x"}, false), kNotATable},
-      {"nullable without null flags",
-       RawTable(0x30, {{"A", 'C', 1, 0, 0x02}}, {" x"}, true), kNotATable},
+      {"nullable without null flags", RawTable(0x30, {{"A", 'C', 1, 0, 0x02}}, {" x"}, true),
+       kNotATable},
       {"memo file missing", RawTable(0x30, {{"M", 'M', 4}}, {std::string(" \x01\0\0\0", 5)}, true),
        kMemoFileMissing},
   };
@@ -420,8 +421,8 @@ TEST(DbfTable, DamagedFilesGiveClearErrors) {
   EXPECT_EQ(ErrorOf([&] { Table::Open(t.path() / "bad.dbf", OpenMode::kReadOnly); }), kNotATable);
 
   // A memo pointer past the end of the memo file fails on reading that field only.
-  WriteAll(t.path() / "mp.dbf", RawTable(0x30, {{"M", 'M', 4}, {"C", 'C', 1}},
-                                         {std::string(" \x50\0\0\0x", 6)}, true));
+  WriteAll(t.path() / "mp.dbf",
+           RawTable(0x30, {{"M", 'M', 4}, {"C", 'C', 1}}, {std::string(" \x50\0\0\0x", 6)}, true));
   std::string fpt = Be(8) + std::string("\0\0\0\x40", 4);
   fpt.resize(512, '\0');
   WriteAll(t.path() / "mp.fpt", fpt);

@@ -20,7 +20,8 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-[[noreturn]] void Fail(int code, const std::string& what, const Path& p, const std::error_code& ec) {
+[[noreturn]] void Fail(int code, const std::string& what, const Path& p,
+                       const std::error_code& ec) {
   throw Error(code, what + " " + p.string() + ": " + ec.message());
 }
 

@@ -70,10 +70,11 @@ TEST(Fs, WildcardMatching) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*", "", true},          {"X*.*", "x1a5.dbf", true}, {"X*.*", "x1a5", false},
-      {"sysDump.D*.T*.txt", "SYSDUMP.D20261226.T101010.TXT", true},
-      {"*.SQR", "q.sqr", true}, {"a?c", "abc", true},       {"a?c", "ac", false},
-      {"**a", "bba", true},     {"*a*b", "xaxb", true},     {"*a*b", "xaxbx", false},
+      {"*", "", true},          {"X*.*", "x1a5.dbf", true},
+      {"X*.*", "x1a5", false},  {"sysDump.D*.T*.txt", "SYSDUMP.D20261226.T101010.TXT", true},
+      {"*.SQR", "q.sqr", true}, {"a?c", "abc", true},
+      {"a?c", "ac", false},     {"**a", "bba", true},
+      {"*a*b", "xaxb", true},   {"*a*b", "xaxbx", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;

@@ -84,8 +84,8 @@ class AreaContext : public expr::Context {
     if (home_ != nullptr && home_->number() == h / kFieldsPerArea) return *home_;
     WorkArea* a = session_.AreaNumber(h / kFieldsPerArea);
     if (a == nullptr) {
-      throw Error(kAliasNotFound, "The table of work area " + std::to_string(h / kFieldsPerArea) +
-                                      " is closed");
+      throw Error(kAliasNotFound,
+                  "The table of work area " + std::to_string(h / kFieldsPerArea) + " is closed");
     }
     return *a;
   }
@@ -190,8 +190,8 @@ WorkArea& Session::Place(std::unique_ptr<dbf::Table> table,
     throw Error(kAliasInUse, "Alias name is already in use: " + alias);
   }
   CloseArea(number);
-  auto wa = std::make_unique<WorkArea>(*this, number, std::move(alias), std::move(table),
-                                       std::move(reg));
+  auto wa =
+      std::make_unique<WorkArea>(*this, number, std::move(alias), std::move(table), std::move(reg));
   WorkArea& ref = *wa;
   areas_[number] = std::move(wa);
   if (select) current_ = number;
@@ -240,8 +240,8 @@ WorkArea& Session::CreateTable(std::string_view name, const std::vector<dbf::Fie
   } else {
     for (size_t i = 0; i < fields.size(); ++i) {
       if (i < defaults.size() && !defaults[i].empty()) {
-        throw Error(kInvalidArgument, "Column defaults need a table registered in a database: " +
-                                          path.string());
+        throw Error(kInvalidArgument,
+                    "Column defaults need a table registered in a database: " + path.string());
       }
     }
     table = dbf::Table::Create(path, fields);
@@ -271,8 +271,8 @@ void Session::CloseAllExcept(const std::vector<std::string>& keep) {
   std::vector<int> doomed;
   for (auto& [n, a] : areas_) {
     std::string up = Upper(a->alias());
-    bool kept = std::any_of(keep.begin(), keep.end(),
-                            [&](const std::string& k) { return Upper(k) == up; });
+    bool kept =
+        std::any_of(keep.begin(), keep.end(), [&](const std::string& k) { return Upper(k) == up; });
     if (!kept) doomed.push_back(n);
   }
   for (int n : doomed) CloseArea(n);

@@ -25,9 +25,9 @@ class SessionTest : public ::testing::Test {
       return false;
     });
     // Sub themes: code, parent theme code, offer flag.
-    auto t = dbf::Table::Create(dir.path() / "TblSthem.dbf",
-                                std::vector<dbf::FieldSpec>{
-                                    {.name = "ct_code", .type = 'C', .width = 5},
+    auto t = dbf::Table::Create(
+        dir.path() / "TblSthem.dbf",
+        std::vector<dbf::FieldSpec>{{.name = "ct_code", .type = 'C', .width = 5},
                                     {.name = "cpar_tcode", .type = 'C', .width = 5},
                                     {.name = "luanaly01", .type = 'L'},
                                     {.name = "n", .type = 'N', .width = 4}});
@@ -43,7 +43,8 @@ class SessionTest : public ::testing::Test {
 
   std::vector<int> Walk(WorkArea& a) {
     std::vector<int> out;
-    for (a.GoTop(); !a.Eof(); a.Skip()) out.push_back(static_cast<int>(a.Get("n").number().ToDouble()));
+    for (a.GoTop(); !a.Eof(); a.Skip())
+      out.push_back(static_cast<int>(a.Get("n").number().ToDouble()));
     return out;
   }
 
@@ -192,10 +193,10 @@ TEST_F(SessionTest, SeparateIndexFilesAndDamagedOnes) {
 }
 
 TEST_F(SessionTest, RelationsPositionTheChild) {
-  auto vars = dbf::Table::Create(dir.path() / "vars.dbf",
-                                 std::vector<dbf::FieldSpec>{
-                                     {.name = "v_name", .type = 'C', .width = 10},
-                                     {.name = "c_codeset", .type = 'C', .width = 5}});
+  auto vars = dbf::Table::Create(
+      dir.path() / "vars.dbf",
+      std::vector<dbf::FieldSpec>{{.name = "v_name", .type = 'C', .width = 10},
+                                  {.name = "c_codeset", .type = 'C', .width = 5}});
   vars->Append({{Value::Text("age"), Value::Text("0102")}});
   vars->Append({{Value::Text("sex"), Value::Text("0999")}});
   vars.reset();
@@ -222,11 +223,11 @@ TEST_F(SessionTest, RelationsPositionTheChild) {
 
 TEST_F(SessionTest, RegisteredTablesShowLongNamesAndTakeDefaults) {
   auto& db = s.CreateDatabase("queries");
-  WorkArea& t = s.CreateTable(
-      "fill", {{.name = "personid", .type = 'N', .width = 9},
-               {.name = "mnjob28_1999", .type = 'C', .width = 2},
-               {.name = "ailgwt26_1999", .type = 'N', .width = 10, .decimals = 4}},
-      {"", "REPLICATE('9',2)", "0"}, &db);
+  WorkArea& t = s.CreateTable("fill",
+                              {{.name = "personid", .type = 'N', .width = 9},
+                               {.name = "mnjob28_1999", .type = 'C', .width = 2},
+                               {.name = "ailgwt26_1999", .type = 'N', .width = 10, .decimals = 4}},
+                              {"", "REPLICATE('9',2)", "0"}, &db);
   EXPECT_EQ(t.columns()[1].name, "mnjob28_1999");
   t.AppendBlank();
   EXPECT_EQ(t.Get("MNJOB28_1999"), Value::Text("99"));
@@ -262,7 +263,8 @@ TEST_F(SessionTest, RowsInScopeCopiesAndAppends) {
   a.SetFilter("");
   std::vector<int> ns;
   a.SetOrder("");
-  for (a.GoTop(); !a.Eof(); a.Skip()) ns.push_back(static_cast<int>(a.Get("n").number().ToDouble()));
+  for (a.GoTop(); !a.Eof(); a.Skip())
+    ns.push_back(static_cast<int>(a.Get("n").number().ToDouble()));
   EXPECT_EQ(ns, (std::vector<int>{1, 2, 30, 40, 60}));
   EXPECT_EQ(a.Get("n"), Value::Int(0));
   a.Go(3);

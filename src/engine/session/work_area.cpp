@@ -74,8 +74,12 @@ void WorkArea::LoadColumns() {
   const auto& fields = table_->fields();
   for (size_t i = 0; i < fields.size(); ++i) {
     const dbf::Field& f = fields[i];
-    ColumnInfo c{.name = f.name, .type = f.type, .width = f.width, .decimals = f.decimals,
-                 .nullable = f.nullable, .default_expr = {}};
+    ColumnInfo c{.name = f.name,
+                 .type = f.type,
+                 .width = f.width,
+                 .decimals = f.decimals,
+                 .nullable = f.nullable,
+                 .default_expr = {}};
     if (registration_) {
       int k = registration_->ColumnIndex(f.name);
       if (k >= 0) {
@@ -186,8 +190,8 @@ void WorkArea::GoBottom() {
 
 void WorkArea::Go(uint32_t n) {
   if (n == 0 || n > table_->RecordCount()) {
-    throw Error(kRecordOutOfRange, "Record is out of range: " + std::to_string(n) + " in " +
-                                       alias_);
+    throw Error(kRecordOutOfRange,
+                "Record is out of range: " + std::to_string(n) + " in " + alias_);
   }
   Place(n);
   Moved();
@@ -384,9 +388,12 @@ void WorkArea::IndexOn(std::string_view key_expr, std::string_view tag_name, boo
     throw Error(kInvalidArgument, "Invalid tag name '" + std::string(tag_name) + "'");
   }
   auto key = session_.Compile(key_expr, this);
-  index::TagDef def{.name = std::string(tag_name), .expression = std::string(key_expr),
-                    .for_expression = std::string(for_expr), .descending = descending,
-                    .unique = false, .key = KeySpecOf(key.type())};
+  index::TagDef def{.name = std::string(tag_name),
+                    .expression = std::string(key_expr),
+                    .for_expression = std::string(for_expr),
+                    .descending = descending,
+                    .unique = false,
+                    .key = KeySpecOf(key.type())};
   auto state = std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}, {}});
   if (!of_file.empty()) state->file = session_.ResolvePath(of_file.string(), ".cdx");
   if (!for_expr.empty()) state->for_cond.emplace(session_.Compile(for_expr, this));
@@ -431,14 +438,18 @@ void WorkArea::LoadIndexFile(const fs::Path& cdx, const fs::Path& as_file) {
     return true;
   });
   for (const auto& info : reader.tags()) {
-    index::TagDef def{.name = info.name, .expression = info.expression,
-                      .for_expression = info.for_expression, .descending = info.descending,
-                      .unique = info.unique, .key = index::MakeKeySpec(index::KeyType::kLogical)};
+    index::TagDef def{.name = info.name,
+                      .expression = info.expression,
+                      .for_expression = info.for_expression,
+                      .descending = info.descending,
+                      .unique = info.unique,
+                      .key = index::MakeKeySpec(index::KeyType::kLogical)};
     auto state = std::make_unique<TagState>(TagState{index::Tag(def), {}, {}, {}, as_file});
     try {
       auto key = session_.Compile(info.expression, this);
       def.key = KeySpecOf(key.type());
-      state = std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}, as_file});
+      state =
+          std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}, as_file});
       if (!info.for_expression.empty()) {
         state->for_cond.emplace(session_.Compile(info.for_expression, this));
       }
@@ -592,9 +603,8 @@ void WorkArea::SetRelation(std::string_view key_expr, WorkArea& child) {
 }
 
 void WorkArea::ClearRelation(std::string_view child_alias) {
-  std::erase_if(relations_, [&](const auto& r) {
-    return fs::EqualsNoCase(r->child->alias(), child_alias);
-  });
+  std::erase_if(relations_,
+                [&](const auto& r) { return fs::EqualsNoCase(r->child->alias(), child_alias); });
 }
 
 void WorkArea::ClearRelations() { relations_.clear(); }

@@ -4,9 +4,9 @@
 // a work area does to its pointer is visible to all of them.
 //
 // The pointer is a record number. Past the last visible record it is at end of file (Recno() is
-// RecCount() + 1 and fields read as blanks); before the first it is at beginning of file (the pointer
-// stays on the first visible record). Going to a record by number positions on it even when the
-// filter would hide it.
+// RecCount() + 1 and fields read as blanks); before the first it is at beginning of file (the
+// pointer stays on the first visible record). Going to a record by number positions on it even when
+// the filter would hide it.
 
 #include <cstdint>
 #include <functional>
@@ -177,8 +177,8 @@ class WorkArea {
   void LoadIndexFile(const fs::Path& cdx, const fs::Path& as_file);
   void LoadColumns();
   void RebuildAllTags();
-  // Calls `fn` on every record in scope (visible, in order) that passes `for_cond`, with the pointer
-  // on it; the pointer ends at end of file.
+  // Calls `fn` on every record in scope (visible, in order) that passes `for_cond`, with the
+  // pointer on it; the pointer ends at end of file.
   uint32_t ForEachInScope(std::string_view for_cond, const std::function<void()>& fn);
   // Runs a copy with a record filter admitting the records in scope that pass `for_cond`; the
   // pointer is left where it was.

@@ -177,8 +177,9 @@ uint32_t WorkArea::Lookup(std::string_view condition) {
   return found;
 }
 
-uint32_t WorkArea::CopyInScope(std::string_view for_cond,
-                               const std::function<uint32_t(const std::function<bool(uint32_t)>&)>& copy) {
+uint32_t WorkArea::CopyInScope(
+    std::string_view for_cond,
+    const std::function<uint32_t(const std::function<bool(uint32_t)>&)>& copy) {
   std::optional<expr::Expression> cond;
   if (for_cond.find_first_not_of(' ') != std::string_view::npos) {
     cond.emplace(session_.Compile(for_cond, this));
@@ -220,9 +221,8 @@ uint32_t WorkArea::CopyTo(const fs::Path& target, const std::vector<std::string>
 
 uint32_t WorkArea::CopyToText(const fs::Path& target, std::string_view for_cond) {
   fs::Path out = session_.ResolvePath(target.string(), "");
-  return CopyInScope(for_cond, [&](const dbf::RecordFilter& keep) {
-    return dbf::CopyToText(*table_, out, keep);
-  });
+  return CopyInScope(
+      for_cond, [&](const dbf::RecordFilter& keep) { return dbf::CopyToText(*table_, out, keep); });
 }
 
 uint32_t WorkArea::AppendFrom(const fs::Path& source) {

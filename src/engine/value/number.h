@@ -26,7 +26,8 @@ class Number {
   static std::optional<Number> Parse(std::string_view text);
 
   bool exact() const { return exact_; }
-  // Decimals of an exact number; for a double, the decimals of its shortest text (at most kMaxScale).
+  // Decimals of an exact number; for a double, the decimals of its shortest text (at most
+  // kMaxScale).
   int scale() const;
   int64_t coefficient() const { return coef_; }
   double ToDouble() const;
