@@ -74,11 +74,9 @@ uint32_t WorkArea::ReplaceAll(const std::vector<std::pair<std::string, std::stri
   uint32_t n = 0;
   try {
     n = ForEachInScope(for_cond, [&] {
-      // Every value is taken from the record as it was before this record's writes.
-      std::vector<Value> vs;
-      vs.reserve(values.size());
-      for (auto& e : values) vs.push_back(e.Evaluate());
-      for (size_t i = 0; i < fields.size(); ++i) Replace(fields[i], vs[i]);
+      // In written order: a later expression sees what an earlier assignment wrote, as the
+      // command interpreter's REPLACE does.
+      for (size_t i = 0; i < fields.size(); ++i) Replace(fields[i], values[i].Evaluate());
     });
   } catch (...) {
     order_ = saved;
