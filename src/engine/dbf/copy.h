@@ -15,7 +15,7 @@ namespace velk::engine::dbf {
 // Decides whether record `recno` of the source takes part.
 using RecordFilter = std::function<bool(uint32_t recno)>;
 
-// The spec of every field, for building a table of the same structure.
+// The FieldSpec of every field, for building a table of the same structure.
 std::vector<FieldSpec> StructureOf(const Table& t);
 
 // The value a blank record holds in a field: blank text, zero, false, the blank date, empty memo.

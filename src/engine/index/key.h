@@ -32,10 +32,10 @@ struct KeySpec {
   friend bool operator==(const KeySpec&, const KeySpec&) = default;
 };
 
-// The spec of a key of `type`; `char_length` is used only for character keys.
+// The KeySpec of a key of `type`; `char_length` is used only for character keys.
 // Raises Error 11 when a character length is outside 1..kMaxKeyLength.
 KeySpec MakeKeySpec(KeyType type, int char_length = 0);
-// The spec of a key on a field of that dBase type letter and width (C, N, F, I, B, Y, D, T, L).
+// The KeySpec of a key on a field of that dBase type letter and width (C, N, F, I, B, Y, D, T, L).
 // Raises Error 9 for a type that cannot be indexed (memo, general, ...).
 KeySpec KeySpecForField(char field_type, int width);
 
