@@ -12,7 +12,7 @@
 
 #include <cctype>
 
-#include "engine/command/select_spec.h"
+#include "engine/command/select_syntax.h"
 #include "engine/error.h"
 #include "engine/expr/parser.h"
 

@@ -24,7 +24,7 @@
 
 #include "engine/command/join_context.h"
 #include "engine/command/key_index.h"
-#include "engine/command/select_spec.h"
+#include "engine/command/select_syntax.h"
 #include "engine/dbf/table.h"
 #include "engine/expr/expression.h"
 #include "engine/session/session.h"
