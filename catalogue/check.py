@@ -17,7 +17,7 @@ import pathlib
 import re
 import sys
 
-DEFAULT_REQUIREMENTS = pathlib.Path('/work/shared/spec')
+DEFAULT_REQUIREMENTS = None  # a directory of requirement texts, given with --requirements
 
 SYSTEMDB = ['tblsyscf', 'tblmess1', 'tbltrans', 'tbloper', 'tblsctxt', 'tblwhere', 'tblordby']
 FREE = ['tblanaly', 'tbltheme', 'tblsthem', 'tblssthm', 'tblvarbi', 'tblcdebi', 'tblwgt', 'tbltable',
