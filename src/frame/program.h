@@ -14,7 +14,9 @@
 
 #include "engine/fs/fs.h"
 #include "engine/session/session.h"
+#include "frame/commands.h"
 #include "frame/globals.h"
+#include "frame/object_paths.h"
 #include "frame/screen.h"
 
 namespace velk::frame {
@@ -70,6 +72,11 @@ class Program {
   Screen& screen;
   Services services;
   ErrorTrap trap;
+  // Command enabling: the Clicks of the commands and the widgets that show their state
+  // (commands.h, enabling.h).
+  CommandRegistry commands;
+  // What the translation table's rows address (object_paths.h, language.h).
+  ObjectPaths paths;
 
   // Properties of the window set.
   std::string chosenlang = "E";

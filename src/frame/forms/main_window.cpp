@@ -1,9 +1,15 @@
 #include "frame/forms/main_window.h"
 
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QWidget>
 
+#include "frame/data_dir.h"
+#include "frame/enabling.h"
 #include "frame/error_trap.h"
+#include "frame/forms/main_menu.h"
+#include "frame/forms/tbr_retrieval.h"
+#include "frame/language.h"
 #include "frame/quit.h"
 
 namespace velk::frame::forms {
@@ -16,9 +22,35 @@ MainWindow::MainWindow() {
   setCentralWidget(screen);
 }
 
+void MainWindow::InstallFrame(Program& p) {
+  frame_installed_ = true;
+  p.commands.SetClick("cmdquitsys", [&p] { cmdquitsys_Click(p); });
+  p.commands.SetClick("cmdchooselang", [&p] { CmdChooseLang_Click(p); });
+  p.commands.SetClick("cmddatadir", [&p] { cmddatadir_Click(p); });
+  if (toolbar_ == nullptr) {
+    toolbar_ = new TbrRetrieval(p, this);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+  }
+  p.services.build_menu = [this, &p] {
+    delete menu_;
+    menu_ = new MainMenu(p, this);
+  };
+  p.services.restore_menu = [this] {
+    delete menu_;
+    menu_ = nullptr;
+    menuBar()->clear();
+  };
+  p.services.initmenuflags = [&p] { initmenuflags(p); };
+  if (!p.services.setlang2) p.services.setlang2 = [&p] { setlang2(p); };
+}
+
 void MainWindow::closeEvent(QCloseEvent* e) {
   if (program_ == nullptr) {
     e->accept();
+    return;
+  }
+  if (frame_installed_ && program_->shutdown_hook && !program_->g.Gamenuflags[12]) {
+    e->ignore();
     return;
   }
   bool may_close = true;

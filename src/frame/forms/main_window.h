@@ -1,11 +1,15 @@
 #pragma once
-// The main application window: it carries the window set's forms, and will carry the toolbar and
-// the menu. Closing it runs the shut-down hook (the quit command); the window closes only when the
-// quit goes through.
+// The main application window: it carries the window set's forms, the toolbar and the menu.
+// Closing it runs the shut-down hook (the quit command); the window closes only when the quit goes
+// through. Once the frame's commands are installed, a close request while the quit command is
+// disabled (a run, the browse window, the output options) is ignored, so the work in progress is
+// not torn down under it.
 
 #include <QMainWindow>
 
 #include "frame/program.h"
+
+class QToolBar;
 
 namespace velk::frame::forms {
 
@@ -17,12 +21,21 @@ class MainWindow : public QMainWindow {
   MainWindow();
   // The program whose quit command closing runs; until then closing is allowed.
   void Attach(Program* program) { program_ = program; }
+  // The toolbar at once, the Clicks of the frame's own commands (Quit, the language, Data
+  // Directory), and the hooks of Load and Unload that build the menu, set the slots' defaults and
+  // remove the menu; setlang2 for the frame's callers. Call before the window set's Load.
+  void InstallFrame(Program& program);
+  QToolBar* toolbar() const { return toolbar_; }
+  QObject* menu() const { return menu_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
 
  private:
   Program* program_ = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  QObject* menu_ = nullptr;
+  bool frame_installed_ = false;
 };
 
 }  // namespace velk::frame::forms

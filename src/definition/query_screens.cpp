@@ -1,0 +1,82 @@
+#include "definition/query_screens.h"
+
+#include <cctype>
+
+#include "definition/newquery.h"
+#include "definition/years.h"
+
+namespace velk::definition {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The design values of the two screens, in English.
+const std::map<std::string, std::string>& DesignValues() {
+  static const std::map<std::string, std::string> values = {
+      {"frmsubtheme.caption", "VELK Data Retrieval System: "},
+      {"frmsubtheme.lblunitanaly.caption", "Unit of Analysis:"},
+      {"frmsubtheme.cbounitanal.rowsource", "tblanaly.cunitanale"},
+      {"frmsubtheme.lbltypeanal.caption", "Type of Analysis:"},
+      {"frmsubtheme.opgtypeanal.option1.caption", "Cross Sectional"},
+      {"frmsubtheme.opgtypeanal.option2.caption", "Longitudinal (Year)"},
+      {"frmsubtheme.opgtypeanal.option3.caption", "Longitudinal (Panel)"},
+      {"frmsubtheme.lbltheme.caption", "Theme:"},
+      {"frmsubtheme.grdtheme.column2.controlsource", "tbltheme.ctname_e"},
+      {"frmsubtheme.lblsubtheme.caption", "Sub Theme: "},
+      {"frmsubtheme.grdsubtheme.column2.controlsource", "tblsthem.cstname_e"},
+      {"frmsubtheme.lblyear.caption", "Reference years"},
+      {"frmsubtheme.lblpanel.caption", "Panel:"},
+      {"frmsubtheme.grdyear.tooltiptext", "Year of Survey"},
+      {"frmsubtheme.cmdsubmit.caption", "Submit"},
+      {"frmsubsubtheme.caption", "Sub Sub Theme: "},
+      {"frmsubsubtheme.cmdprevious.caption", "<< Previous "},
+      {"frmsubsubtheme.grdsubsubtheme.column2.controlsource", "tblssthm.csstname_e"},
+  };
+  return values;
+}
+
+}  // namespace
+
+QueryScreens::QueryScreens(frame::Program& program) : p(program) {
+  s.properties = DesignValues();
+  // The variables screen's title is set here too (by the new-query reset), until it draws itself.
+  s.properties["frmvariables.caption"] = "Variables: ";
+}
+
+void Redraw(QueryScreens& q, Part part) {
+  if (q.view != nullptr) q.view->Redraw(part);
+}
+
+bool SetProperty(QueryScreens& q, std::string_view path, std::string_view value) {
+  const std::string key = Lower(path);
+  if (!key.starts_with("frmsubtheme.") && !key.starts_with("frmsubsubtheme.")) return false;
+  auto it = q.s.properties.find(key);
+  if (it == q.s.properties.end()) return false;
+  it->second = std::string(value);
+  Redraw(q, Part::kTexts);
+  return true;
+}
+
+std::string Property(const QueryScreens& q, std::string_view path) {
+  auto it = q.s.properties.find(Lower(path));
+  return it == q.s.properties.end() ? std::string() : it->second;
+}
+
+void InstallServices(QueryScreens& q) {
+  // The translation table sets these screens' texts through the program's registry of paths.
+  for (const auto& [path, value] : q.s.properties) {
+    if (!path.starts_with("frmsubtheme.") && !path.starts_with("frmsubsubtheme.")) continue;
+    q.p.paths.Add(path, [&q, key = path](std::string_view text) {
+      q.s.properties[key] = std::string(text);
+      Redraw(q, Part::kTexts);
+    });
+  }
+  q.p.services.newquery = [&q](std::string_view origin) { newquery(q, origin); };
+  q.p.services.disableyear = [&q] { disableyear(q); };
+}
+
+}  // namespace velk::definition

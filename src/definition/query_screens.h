@@ -1,0 +1,98 @@
+#pragma once
+// The query screens as the program's logic sees them: the query definition screen FrmSubtheme and
+// the sub sub theme screen FrmSubsubtheme. QueryScreens is their context: the program, the state
+// the forms draw (ScreenState), the view that draws it, and the hooks through which these screens
+// reach screens and commands of other subsystems. The forms are created once and only hidden and
+// shown, so this state lives as long as the window set.
+//
+// Logic never opens a widget: it changes the tables and this state, then asks the view to draw a
+// part again. Without a view (logic tests) nothing is drawn and the state is all there is.
+//
+// Grids are views over the session's tables: a grid's rows are its table's visible records and its
+// current row is the table's record pointer, so the tables' filters and pointers are part of what
+// a screen shows.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "frame/program.h"
+
+namespace velk::definition {
+
+enum class YearGrid { kYears, kPanels };
+
+// Values of opgTypeAnal.
+inline constexpr int kCrossSectional = 1, kLongitudinalYear = 2, kLongitudinalPanel = 3;
+
+struct ScreenState {
+  // Texts and bindings that the translation table may set, by logical path in lower case
+  // ("frmsubtheme.lblyear.caption", "frmsubtheme.grdtheme.column2.controlsource"): captions
+  // (window titles included), tooltips, the fields grid columns and the unit list show.
+  std::map<std::string, std::string> properties;
+  // CboUnitanal's list item, from 1, among the units tblanaly's filter shows.
+  int unit_item = 1;
+  // opgTypeAnal's value.
+  int type_value = kCrossSectional;
+  bool subtheme_grid_visible = false;
+  // What Grdyear lists; lblyear is shown in years mode, lblPanel in panel mode.
+  YearGrid year_grid = YearGrid::kYears;
+  bool subsubtheme_visible = false;
+  // The variables screen shown by the theme grids (its own screen draws it).
+  bool variables_visible = false;
+  // Whether the unit list was opened since the last pick (it then took the unit in force).
+  bool unit_list_opened = false;
+};
+
+// The parts of the screens that can be drawn again.
+enum class Part {
+  kUnits,         // CboUnitanal's list and item
+  kType,          // opgTypeAnal's value
+  kThemes,        // GrdTheme
+  kSubthemes,     // GrdSubtheme and whether it is visible
+  kSubsubthemes,  // GrdSubsubtheme
+  kYears,         // Grdyear (and which table it lists), lblyear, lblPanel
+  kTexts,         // every caption, tooltip and binding of `properties`
+  kScreens,       // which screens are shown
+  kCommands,      // cmdSubmit's enabled state
+  kAll,
+};
+
+class View {
+ public:
+  virtual ~View() = default;
+  virtual void Redraw(Part part) = 0;
+  // The year grid lets go of tblyear while the valid years change, and binds it again after.
+  virtual void DetachYears() {}
+  virtual void AttachYears() {}
+};
+
+struct QueryScreens {
+  explicit QueryScreens(frame::Program& program);
+  QueryScreens(const QueryScreens&) = delete;
+  QueryScreens& operator=(const QueryScreens&) = delete;
+
+  frame::Program& p;
+  ScreenState s;
+  View* view = nullptr;
+  // The variables screen refreshed and shown on the list the theme grids set; empty: only
+  // ScreenState::variables_visible is set.
+  std::function<void()> show_variables;
+  // The output options dialog hidden; empty: nothing to hide.
+  std::function<void()> hide_options;
+};
+
+// Asks the view, if any, to draw a part again.
+void Redraw(QueryScreens& q, Part part);
+
+// A property of these screens by logical path (compared without regard to case); false when the
+// path names none of them. Setting one redraws the texts.
+bool SetProperty(QueryScreens& q, std::string_view path, std::string_view value);
+std::string Property(const QueryScreens& q, std::string_view path);
+
+// Makes newquery and disableyear the program's services, and registers the screens' texts with
+// the program's registry of translated paths.
+void InstallServices(QueryScreens& q);
+
+}  // namespace velk::definition

@@ -1,0 +1,31 @@
+#pragma once
+// Small reads and writes over the session's tables shared by the query screens' operations.
+
+#include <string>
+#include <string_view>
+
+#include "engine/session/session.h"
+#include "frame/program.h"
+
+namespace velk::definition {
+
+// A text field without trailing blanks; empty for a value that is no text (end of file).
+std::string TextOf(engine::WorkArea& a, std::string_view field);
+bool LogicalOf(engine::WorkArea& a, std::string_view field);
+
+// Sets a logical field on every record of the table, whatever its filter (kept as it was). The
+// record pointer is left at end of file.
+void SetEvery(engine::WorkArea& a, std::string_view field, bool value);
+
+// The number of the unit of analysis chosen (tblanaly.lchosen), empty when none is.
+std::string ChosenUnit(frame::Program& p);
+
+// The offer flag in force for a unit: LUAnalyl followed by the unit's number while the query is
+// longitudinal, LUAnaly followed by it while it is cross-sectional. Empty when the number is not
+// two digits, so a catalogue fault never becomes part of a filter.
+std::string OfferField(frame::Program& p, std::string_view unit);
+
+// Whether a code may be written into a filter as it stands: letters and digits only.
+bool IsPlainName(std::string_view text);
+
+}  // namespace velk::definition

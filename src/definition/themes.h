@@ -1,0 +1,43 @@
+#pragma once
+// The query definition screen FrmSubtheme and the sub sub theme screen FrmSubsubtheme: the walk
+// down the theme hierarchy (theme, sub theme, sub sub theme) to the variables screen, the focus
+// events that name the screen to return to (gcwherefrom), the registry check at the first focus,
+// and Submit.
+//
+// Lists, in code order: GrdTheme the themes tbltheme's filter offers; GrdSubtheme the offered sub
+// themes of the ticked theme (hidden until a theme is ticked); GrdSubsubtheme the offered sub sub
+// themes of the ticked sub theme. At most one row of each level is ticked. The ticks are
+// navigation state, not part of the query.
+//
+// REQUIRES the window set loaded.
+
+#include "definition/query_screens.h"
+
+namespace velk::definition {
+
+// Check clicks: the clicked row is the current row of its table, its lchosen already written.
+// None refuses a click.
+void GrdTheme_Click(QueryScreens& q);
+void GrdSubtheme_Click(QueryScreens& q);
+void GrdSubsubtheme_Click(QueryScreens& q);
+void CmdPrevious_Click(QueryScreens& q);
+
+// The query screen gets the focus: the status window centred; the first time in a run of the
+// program (glQueryregister) I00048 shows on it while the registry check runs, then it is hidden;
+// Open and New enabled.
+void FrmSubtheme_GotFocus(QueryScreens& q);
+// Shown (by Previous, an untick of the sub sub theme, the variables screen, the end of a dialog or
+// a run): the sub sub theme screen, the status window and the options dialog hidden; Open and New
+// enabled.
+void FrmSubtheme_Show(QueryScreens& q);
+void FrmSubtheme_LostFocus(QueryScreens& q);
+void FrmSubsubtheme_LostFocus(QueryScreens& q);
+
+// Submit runs the View Results command's Click, as its toolbar button does.
+void cmdSubmit_Click(QueryScreens& q);
+
+// The sub theme whose variables lists are the identifiers: "year" and the unit's keys are left
+// out there.
+inline constexpr std::string_view kIdentifiers = "01100";
+
+}  // namespace velk::definition

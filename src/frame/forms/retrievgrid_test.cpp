@@ -1,0 +1,167 @@
+// The selection grid over a small table: ticks from the field, a click written before its handler
+// runs, a refusal put back, the current row following the record pointer, and the fixed looks.
+
+#include "frame/forms/retrievgrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "engine/session/session.h"
+#include "frame/program.h"
+#include "frame/scripted_screen.h"
+#include "tests/support/temp_dir.h"
+
+namespace velk::frame::forms {
+
+namespace {
+
+struct GridFixture {
+  GridFixture() : p(dir.path(), screen) {
+    p.session.set_default_dir(dir.path());
+    engine::WorkArea& a = p.session.CreateTable(
+        "tbltheme",
+        {{.name = "lchosen", .type = 'L'}, {.name = "ctname_e", .type = 'C', .width = 20}});
+    const char* names[] = {"Education", "Income", "Labour", "Housing"};
+    bool chosen[] = {false, true, false, true};
+    for (int i = 0; i < 4; ++i) {
+      a.Append({engine::Value::Logical(chosen[i]), engine::Value::Text(names[i])});
+    }
+    a.GoTop();
+    grid.setObjectName("GrdTheme");
+    grid.resize(200, 120);
+    grid.Bind(p, "tbltheme", {{"lchosen", RetrievGrid::kCheck}, {"ctname_e"}});
+  }
+  engine::WorkArea& area() { return p.session.Area("tbltheme"); }
+  bool Chosen(uint32_t recno) {
+    area().Go(recno);
+    return area().Get("lchosen").logical();
+  }
+  Qt::CheckState Box(int row) {
+    return grid.model()->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>();
+  }
+  // A click on the check box of a row, as the user gives it.
+  void ClickBox(int row) {
+    const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+  }
+
+  test::TempDir dir;
+  ScriptedScreen screen;
+  Program p;
+  RetrievGrid grid;
+};
+
+}  // namespace
+
+class RetrievGridTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void showsEveryRowWithItsTick() {
+    GridFixture f;
+    QCOMPARE(f.grid.RowCount(), 4);
+    const Qt::CheckState want[] = {Qt::Unchecked, Qt::Checked, Qt::Unchecked, Qt::Checked};
+    for (int r = 0; r < 4; ++r) QCOMPARE(f.Box(r), want[r]);
+    QCOMPARE(f.grid.model()->index(1, 1).data().toString(), QString("Income"));
+    // A filter on the table hides rows once the grid is refreshed.
+    f.area().SetFilter("lchosen");
+    f.grid.Refresh();
+    QCOMPARE(f.grid.RowCount(), 2);
+    QCOMPARE(f.grid.RecnoAt(1), 4u);
+  }
+
+  void looks() {
+    GridFixture f;
+    QVERIFY(f.grid.horizontalHeader()->isHidden());
+    QVERIFY(f.grid.verticalHeader()->isHidden());
+    QVERIFY(!f.grid.showGrid());
+    QCOMPARE(f.grid.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(f.grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(f.grid.rowHeight(0), 19);
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    // The class alone is read-only: a click changes nothing.
+    f.ClickBox(0);
+    QVERIFY(!f.Chosen(1));
+  }
+
+  void clickWritesFieldBeforeHandler_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("refused") << false;
+  }
+  void clickWritesFieldBeforeHandler() {
+    QFETCH(bool, accept);
+    GridFixture f;
+    f.grid.SetCheckEditable(true);
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    int calls = 0;
+    f.grid.SetCheckClick([&](uint32_t recno, bool ticked) {
+      ++calls;
+      [&] {
+        QCOMPARE(recno, 3u);
+        QVERIFY(ticked);
+        // Already written, and the pointer is on the clicked record.
+        QCOMPARE(f.area().Recno(), 3u);
+        QVERIFY(f.area().Get("lchosen").logical());
+      }();
+      return accept;
+    });
+    f.ClickBox(2);
+    QCOMPARE(calls, 1);
+    QCOMPARE(f.Chosen(3), accept);
+    QCOMPARE(f.Box(2), accept ? Qt::Checked : Qt::Unchecked);
+  }
+
+  void handlerChangesOtherRows() {
+    GridFixture f;
+    f.grid.SetCheckEditable(true);
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    // One tick at a time: ticking a row unticks the others.
+    f.grid.SetCheckClick([&](uint32_t recno, bool ticked) {
+      if (ticked) f.area().ReplaceAll({{"lchosen", ".F."}}, "RECNO() <> " + std::to_string(recno));
+      return true;
+    });
+    f.ClickBox(0);
+    const Qt::CheckState want[] = {Qt::Checked, Qt::Unchecked, Qt::Unchecked, Qt::Unchecked};
+    for (int r = 0; r < 4; ++r) QCOMPARE(f.Box(r), want[r]);
+  }
+
+  void currentRowIsRecordPointer() {
+    GridFixture f;
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    QCOMPARE(f.grid.currentIndex().row(), 0);
+    QSignalSpy moved(&f.grid, &RetrievGrid::currentRecordChanged);
+    // The user moves: the pointer follows.
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {},
+                      f.grid.visualRect(f.grid.model()->index(2, 1)).center());
+    QCOMPARE(f.area().Recno(), 3u);
+    QCOMPARE(moved.count(), 1);
+    QTest::keyClick(&f.grid, Qt::Key_Down);
+    QCOMPARE(f.area().Recno(), 4u);
+    // Code moves the pointer: the grid follows without reporting a move.
+    f.area().Go(2);
+    f.grid.SyncToPointer();
+    QCOMPARE(f.grid.currentIndex().row(), 1);
+    QCOMPARE(moved.count(), 2);
+    // Refreshing keeps the pointer where it is.
+    f.grid.Refresh();
+    QCOMPARE(f.area().Recno(), 2u);
+  }
+
+  void tableNotOpenShowsNoRows() {
+    GridFixture f;
+    f.p.session.Close("tbltheme");
+    f.grid.Refresh();
+    QCOMPARE(f.grid.RowCount(), 0);
+  }
+};
+
+}  // namespace velk::frame::forms
+
+QTEST_MAIN(velk::frame::forms::RetrievGridTest)
+#include "retrievgrid_test.moc"

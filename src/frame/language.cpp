@@ -1,0 +1,297 @@
+#include "frame/language.h"
+
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "engine/session/session.h"
+#include "frame/enabling.h"
+#include "frame/error_trap.h"
+#include "frame/guards.h"
+#include "frame/text.h"
+
+namespace velk::frame {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    // ASCII and the Windows-1252 accented small letters (but the division sign).
+    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u != 0xF7 && u != 0xFF)) {
+      c = static_cast<char>(u - 0x20);
+    }
+  }
+  return out;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string TextOf(const engine::Value& v) { return v.is_text() ? RTrim(v.text()) : std::string(); }
+
+int IntOf(const engine::Value& v) {
+  return v.is_number() ? static_cast<int>(std::lround(v.number().ToDouble())) : 0;
+}
+
+bool LogicalOf(const engine::Value& v) { return v.is_logical() && v.logical(); }
+
+const std::string& InForce(const TransRow& row, std::string_view language) {
+  return language == "F" ? row.valuef : row.valuee;
+}
+
+// Every occurrence of `from` in `line` replaced by `to`, matching case.
+bool ReplaceAll(std::string& line, const std::string& from, const std::string& to) {
+  if (from.empty() || from == to) return false;
+  bool any = false;
+  for (size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size())) {
+    line.replace(at, from.size(), to);
+    any = true;
+  }
+  return any;
+}
+
+// Guard names of setlang2's own call sites.
+struct GuardNames {
+  const char* area;
+  const char* recno;
+  const char* filter;
+};
+constexpr GuardNames kCurrentGuard{"lnsl2curarea", "lnsl2currec", "lcsl2curfilt"};
+constexpr GuardNames kThemeGuards[] = {{"lnsl2tharea", "lnsl2threc", "lcsl2thfilt"},
+                                       {"lnsl2starea", "lnsl2strec", "lcsl2stfilt"},
+                                       {"lnsl2ssarea", "lnsl2ssrec", "lcsl2ssfilt"}};
+constexpr const char* kThemeTables[] = {"tbltheme", "tblsthem", "tblssthm"};
+constexpr GuardNames kWhereGuard{"lnsl2wharea", "lnsl2whrec", "lcsl2whfilt"};
+
+void Record(Program& p, const GuardNames& n) {
+  recordcurrentdbf(p, n.area, n.recno, n.filter, "setlang2");
+}
+void Restore(Program& p, const GuardNames& n) {
+  restorecurrentdbf(p, n.area, n.recno, n.filter, "setlang2");
+}
+
+// Runs one step whose failure the error handler reports; the switch goes on either way.
+void Reported(Program& p, std::string_view step, const std::function<void()>& fn) {
+  if (p.trap.armed) {
+    Trapped(p, step, "setlang2", 0, fn);
+    return;
+  }
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    ReportUntrapped(p, e, "setlang2");
+  }
+}
+
+void RewriteRestrictions(Program& p) {
+  engine::WorkArea* where = p.session.Find("tblwhere");
+  if (where == nullptr) return;
+  p.session.Select("tblwhere");
+  Record(p, kWhereGuard);
+  const std::string& lang = p.chosenlang;
+
+  std::vector<TransRow> andor;
+  for (const TransRow& r : ReadTransRows(p)) {
+    if (r.property == kAndOrPath) andor.push_back(r);
+  }
+  struct Oper {
+    std::string e, f;
+  };
+  std::vector<Oper> opers;
+  if (engine::WorkArea* o = p.session.Find("tbloper")) {
+    for (uint32_t r = 1; r <= o->RecCount(); ++r) {
+      o->Go(r);
+      if (o->Deleted()) continue;
+      opers.push_back({TextOf(o->Get("valuee")), TextOf(o->Get("valuef"))});
+    }
+  }
+
+  bool first = true;
+  for (uint32_t r = 1; r <= where->RecCount(); ++r) {
+    where->Go(r);
+    if (where->Deleted()) continue;
+    std::string join = where->Get("CAndOr").is_text() ? where->Get("CAndOr").text() : "";
+    if (first) {
+      join = "   ";
+    } else {
+      const int nandor = IntOf(where->Get("nandor"));
+      for (const TransRow& a : andor) {
+        if (a.valueno == nandor) {
+          join = InForce(a, lang);
+          break;
+        }
+      }
+    }
+    first = false;
+    std::string line = TextOf(where->Get("cwhereline"));
+    for (auto it = opers.rbegin(); it != opers.rend(); ++it) {
+      const std::string& from = lang == "F" ? it->e : it->f;
+      const std::string& to = lang == "F" ? it->f : it->e;
+      ReplaceAll(line, from, to);
+    }
+    where->Replace("CAndOr", engine::Value::Text(join));
+    where->Replace("cwhereline", engine::Value::Text(line));
+  }
+  Restore(p, kWhereGuard);
+}
+
+}  // namespace
+
+std::vector<TransRow> ReadTransRows(Program& p) {
+  std::vector<TransRow> rows;
+  engine::WorkArea& t = p.session.Area("tbltrans");
+  const bool was_eof = t.Eof();
+  const uint32_t was = t.Recno();
+  for (uint32_t r = 1; r <= t.RecCount(); ++r) {
+    t.Go(r);
+    if (t.Deleted()) continue;
+    rows.push_back({.property = AllTrim(TextOf(t.Get("property"))),
+                    .typeofob = IntOf(t.Get("typeofob")),
+                    .valueno = IntOf(t.Get("valueno")),
+                    .multival = LogicalOf(t.Get("MULTIVAL")),
+                    .valuee = TextOf(t.Get("valuee")),
+                    .valuef = TextOf(t.Get("valuef")),
+                    .variable = AllTrim(TextOf(t.Get("variable")))});
+  }
+  if (!was_eof && was >= 1 && was <= t.RecCount()) t.Go(was);
+  return rows;
+}
+
+bool RowApplies(const Program& p, const TransRow& row) {
+  if (row.typeofob < 1 || row.typeofob > 3) return false;
+  if (!row.multival) return true;
+  if (SameNoCase(row.property, kAndOrPath)) return row.valueno == p.g.gnvalcmdandor;
+  if (SameNoCase(row.property, "FrmVariables.Caption")) {
+    return row.valueno == p.g.gnVariablecaption;
+  }
+  return false;
+}
+
+std::string RowText(const Program& p, const TransRow& row, std::string_view language) {
+  std::string text = InForce(row, language);
+  if (row.variable == "gcfnamewithoutpath") {
+    text += " " + p.g.gcfnamewithoutpath;
+  } else if (row.variable == "gcyearrange") {
+    text += " " + p.g.gcYearrange;
+  }
+  return text;
+}
+
+void ApplyRow(Program& p, const TransRow& row, std::string_view language) {
+  const std::string text = RowText(p, row, language);
+  switch (row.typeofob) {
+    case 1:
+      p.paths.Set(row.property, text);
+      break;
+    case 2: {
+      // A prompt set anew defines its entry again, enabled; resetmenu disables it again when its
+      // slot is false.
+      p.paths.SetPad(row.property, text);
+      const std::string pad = Lower(row.property);
+      p.commands.set_entry_on(MenuRef{.pad = pad}, true);
+      p.commands.ShowEntry(MenuRef{.pad = pad});
+      break;
+    }
+    case 3: {
+      p.paths.SetBar(row.property, row.valueno, text);
+      const std::string popup = Lower(row.property);
+      p.commands.set_entry_on(MenuRef{.popup = popup, .bar = row.valueno}, true);
+      p.commands.ShowEntry(MenuRef{.popup = popup, .bar = row.valueno});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool RowOfMissingForm(const Program& p, const TransRow& row) {
+  if (row.typeofob != 1) return false;
+  const std::string_view form = std::string_view(row.property).substr(0, row.property.find('.'));
+  for (std::string_view f : kWindowSetForms) {
+    if (SameNoCase(f, form)) return !p.paths.HasForm(form);
+  }
+  return false;
+}
+
+void CmdChooseLang_Click(Program& p) {
+  const bool to_french = p.chosenlang != "F";
+  p.chosenlang = to_french ? "F" : "E";
+  p.g.gclanguage = p.chosenlang;
+  if (p.paths.Has("TbrRetrieval.CmdChooseLang.Caption")) {
+    p.paths.Set("TbrRetrieval.CmdChooseLang.Caption", to_french ? "Anglais" : "French");
+  }
+  setlang2(p);
+}
+
+void setlang2(Program& p) {
+  engine::Session& s = p.session;
+  s.set_exact(false);
+
+  // The current table, then the three theme lists, as they stand.
+  const bool have_current = s.current() != nullptr;
+  if (have_current) Record(p, kCurrentGuard);
+  bool have_theme[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    have_theme[i] = s.IsOpen(kThemeTables[i]);
+    if (!have_theme[i]) continue;
+    s.Select(kThemeTables[i]);
+    Record(p, kThemeGuards[i]);
+  }
+
+  std::vector<std::function<void()>> after;
+  for (const auto& guard : p.paths.caption_guards()) after.push_back(guard());
+
+  std::string& name = p.g.gcfnamewithoutpath;
+  if (Upper(name) == kNewQueryE && p.chosenlang == "F") {
+    name = kNewQueryF;
+  } else if (Upper(name) == Upper(kNewQueryF) && p.chosenlang == "E") {
+    name = kNewQueryE;
+  }
+
+  for (const TransRow& row : ReadTransRows(p)) {
+    if (!RowApplies(p, row) || RowOfMissingForm(p, row)) continue;
+    Reported(p, row.property, [&] { ApplyRow(p, row, p.chosenlang); });
+  }
+
+  resetmenu(p);
+  for (auto& a : after) {
+    if (a) a();
+  }
+
+  for (int i = 0; i < 3; ++i) {
+    if (!have_theme[i]) continue;
+    Restore(p, kThemeGuards[i]);
+    if (engine::WorkArea* a = s.Find(kThemeTables[i])) a->GoTop();
+  }
+  if (have_current) {
+    Restore(p, kCurrentGuard);
+    if (engine::WorkArea* a = s.current()) a->GoTop();
+  }
+
+  RewriteRestrictions(p);
+  p.paths.RedrawForms();
+}
+
+void changemultivalue(Program& p, std::string_view cobjectname1, std::string_view cformname,
+                      int nvalueno) {
+  p.session.set_exact(true);
+  KeepCurrentArea keep(p.session);
+  const std::string form =
+      Upper(cobjectname1) == "CMDANDOR" ? "FRMWHERE.PAGEFRAME1.PGERESTRICT" : Upper(cformname);
+  const std::string wanted = form + "." + Upper(cobjectname1) + ".CAPTION";
+  for (const TransRow& row : ReadTransRows(p)) {
+    if (row.valueno != nvalueno || Upper(row.property) != wanted) continue;
+    p.paths.Set(row.property, InForce(row, p.chosenlang));
+    return;
+  }
+}
+
+}  // namespace velk::frame

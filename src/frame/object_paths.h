@@ -1,0 +1,67 @@
+#pragma once
+// The registry of what the translation table addresses: logical property paths below the window
+// set (`FrmVariables.Caption`, `TbrRetrieval.cmdquitsys.ToolTipText`), the pads of the main menu by
+// name and the bars of its popups by popup name and number. The forms register a setter for each
+// path they own; the paths are the catalogue's names and never depend on how the widgets nest.
+//
+// Texts handed to a setter are Windows-1252 with the "\<" access-key marker as the catalogue
+// writes it; the setter converts for the screen. Paths, pads and popups are compared without
+// regard to case.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velk::frame {
+
+// The platform's numbers for a path that names no object, and for an object without the property.
+inline constexpr int kUnknownMember = 1925;
+inline constexpr int kPropertyNotFound = 1734;
+
+// The forms (and the toolbar) of the window set, as the catalogue names them.
+extern const std::vector<std::string_view> kWindowSetForms;
+
+class ObjectPaths {
+ public:
+  using Setter = std::function<void(std::string_view text)>;
+
+  void Add(std::string_view path, Setter setter);
+  void AddPad(std::string_view pad, Setter setter);
+  void AddBar(std::string_view popup, int bar, Setter setter);
+  // Drops every path that begins with `form` and a point (its form is gone).
+  void RemoveForm(std::string_view form);
+  void Clear();
+
+  bool Has(std::string_view path) const;
+  // Whether any path of the form is registered: a form of the window set not built in this program
+  // has none, and rows addressing it are passed over.
+  bool HasForm(std::string_view form) const;
+  bool HasPad(std::string_view pad) const;
+  bool HasBar(std::string_view popup, int bar) const;
+
+  // Raise engine::Error kUnknownMember (no such object, pad or bar) or kPropertyNotFound (the
+  // object exists without that property), naming the path.
+  void Set(std::string_view path, std::string_view text) const;
+  void SetPad(std::string_view pad, std::string_view text) const;
+  void SetBar(std::string_view popup, int bar, std::string_view text) const;
+
+  // Work a form does around the caption loop of a language switch: `before` runs first and returns
+  // what runs once every row is applied (a list remembering which item it shows).
+  using CaptionGuard = std::function<std::function<void()>()>;
+  void AddCaptionGuard(CaptionGuard guard) { guards_.push_back(std::move(guard)); }
+  const std::vector<CaptionGuard>& caption_guards() const { return guards_; }
+  // Redraws the forms after a language switch.
+  void SetRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
+  void RedrawForms() const {
+    if (redraw_) redraw_();
+  }
+
+ private:
+  std::map<std::string, Setter, std::less<>> paths_, pads_, bars_;
+  std::vector<CaptionGuard> guards_;
+  std::function<void()> redraw_;
+};
+
+}  // namespace velk::frame

@@ -1,0 +1,195 @@
+#include "queryfiles/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+
+#include "engine/container/database.h"
+#include "frame/testing/program_fixture.h"
+#include "frame/text.h"
+#include "frame/window_set.h"
+
+namespace velk::queryfiles {
+namespace {
+
+namespace fs = engine::fs;
+using frame::testing::ProgramFixture;
+
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.p->testenvironment = true;
+    frame::WindowSetLoad(*f.p);
+    f.screen.Clear();
+  }
+  void TearDown() override { frame::ReleaseWindowSet(*f.p); }
+
+  engine::container::Database& Queries() { return *f.p->session.FindDatabase("queries"); }
+
+  // A result table registered in queries under its file's name, in `dir`.
+  fs::Path Register(const fs::Path& dir, const std::string& file) {
+    fs::MakeDirs(dir);
+    const fs::Path path = dir / file;
+    engine::WorkArea& a = f.p->session.CreateTable(
+        path.string(), {{.name = "personid", .type = 'C', .width = 8}}, {}, &Queries());
+    f.p->session.Close(a.alias());
+    return path;
+  }
+  bool Registered(std::string_view name) { return Queries().IsRegistered(name); }
+  fs::Path QueryDir() { return frame::ToPath(f.p->g.gcQuerydir); }
+
+  ProgramFixture f;
+};
+
+TEST_F(Registry, CheckWithNothingRegisteredLeavesNoWorkingObjects) {
+  f.p->session.Select("tblyear");
+  queryregister(*f.p);
+  EXPECT_TRUE(f.screen.MessageCodes().empty());
+  EXPECT_FALSE(fs::FileExists(QueryDir() / "Registry.txt"));
+  EXPECT_FALSE(fs::FileExists(QueryDir() / "tmp3716.dbf"));
+  EXPECT_FALSE(fs::FileExists(f.programdir / "tblQuerylist.dbf"));
+  EXPECT_TRUE(Queries().List().empty());
+  // The current work area and database are given back.
+  EXPECT_EQ(f.p->session.current()->alias(), "tblyear");
+  EXPECT_EQ(f.p->session.database()->name(), "queries");
+}
+
+TEST_F(Registry, CheckRemovesRegistrationsOfMissingFilesOnly) {
+  const fs::Path kept = Register(QueryDir(), "kept.dbf");
+  const fs::Path gone = Register(f.root.path() / "results", "gone.dbf");
+  // A result table of an older version, kept under the other extension.
+  const fs::Path old = Register(f.root.path() / "old results", "older.sqr");
+  fs::Delete(gone);
+  fs::Delete(old);
+  f.p->session.SetDatabase("systemdb");
+
+  queryregister(*f.p);
+
+  EXPECT_TRUE(f.screen.MessageCodes().empty());
+  EXPECT_TRUE(Registered("kept"));
+  EXPECT_TRUE(fs::FileExists(kept));
+  for (const fs::Path& path : {gone, old}) {
+    EXPECT_FALSE(Registered(path.stem().string())) << path;
+    EXPECT_FALSE(fs::FileExists(path)) << path;
+  }
+  EXPECT_FALSE(Registered("tblQuerylist"));
+  EXPECT_EQ(f.p->session.database()->name(), "systemdb");
+}
+
+TEST_F(Registry, CheckStopsAtTheFirstMissingDirectory) {
+  const fs::Path first = Register(f.root.path() / "a", "first.dbf");
+  const fs::Path second = Register(f.root.path() / "b gone", "second.dbf");
+  const fs::Path third = Register(f.root.path() / "c", "third.dbf");
+  fs::Delete(first);
+  std::filesystem::remove_all(f.root.path() / "b gone");
+  fs::Delete(third);
+
+  f.screen.Answer(frame::kAnswerCancel);  // the answer changes nothing
+  queryregister(*f.p);
+
+  ASSERT_EQ(f.screen.MessageCodes(), std::vector<std::string>{"W00007"});
+  const std::string dir = *frame::PathText(f.root.path() / "b gone") + "/";
+  EXPECT_NE(f.screen.LastMessage()->text.find(dir), std::string::npos)
+      << f.screen.LastMessage()->text;
+  EXPECT_FALSE(Registered("first"));
+  EXPECT_TRUE(Registered("second"));
+  EXPECT_TRUE(Registered("third"));
+  EXPECT_FALSE(fs::FileExists(QueryDir() / "Registry.txt"));
+  EXPECT_FALSE(fs::FileExists(QueryDir() / "tmp3716.dbf"));
+}
+
+TEST_F(Registry, CheckSkipsLinesLongerThanTheListField) {
+  // A directory name long enough that the listing's line passes 254 characters.
+  const fs::Path dir = f.root.path() / std::string(240, 'd');
+  const fs::Path path = Register(dir, "longline.dbf");
+  fs::Delete(path);
+  queryregister(*f.p);
+  EXPECT_TRUE(Registered("longline"));
+  EXPECT_TRUE(f.screen.MessageCodes().empty());
+}
+
+TEST_F(Registry, CheckClearsLeftoversOfAnEarlierCheck) {
+  { std::ofstream(QueryDir() / "Registry.txt") << "stale\n"; }
+  Register(f.programdir, "tblQuerylist.dbf");
+  queryregister(*f.p);
+  EXPECT_FALSE(Registered("tblQuerylist"));
+  EXPECT_FALSE(fs::FileExists(f.programdir / "tblQuerylist.dbf"));
+  EXPECT_FALSE(fs::FileExists(QueryDir() / "Registry.txt"));
+}
+
+// The dialog of Tables > Remove answered from a script; records where each dialog opened.
+struct ScriptedPick {
+  std::deque<std::optional<std::string>> answers;
+  std::vector<TableDialog> asked;
+  PickTable Fn() {
+    return [this](const TableDialog& d) {
+      asked.push_back(d);
+      if (answers.empty()) return std::optional<std::string>();
+      auto a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+  }
+};
+
+TEST_F(Registry, RemoveRefusesWhatIsNoRegisteredResultTable) {
+  const fs::Path other = f.root.path() / "notes.txt";
+  { std::ofstream(other) << "x"; }
+  const fs::Path free_table = f.root.path() / "free.dbf";
+  const std::vector<engine::dbf::FieldSpec> fields = {{.name = "a", .type = 'C', .width = 1}};
+  engine::dbf::Table::Create(free_table, fields);
+
+  ScriptedPick pick;
+  pick.answers = {*frame::PathText(f.root.path() / "nothing.dbf"), *frame::PathText(other),
+                  *frame::PathText(free_table), std::nullopt};
+  removetable(*f.p, pick.Fn());
+
+  EXPECT_EQ(f.screen.MessageCodes(), (std::vector<std::string>{"I00033", "I00031", "I00029"}));
+  EXPECT_TRUE(fs::FileExists(free_table));
+  ASSERT_EQ(pick.asked.size(), 4u);
+  EXPECT_EQ(pick.asked[0].prompt, "Delete table: ");
+  EXPECT_EQ(pick.asked[0].button, "Delete");
+  EXPECT_EQ(pick.asked[0].types, (std::vector<std::string>{"dbf", "sqr"}));
+}
+
+TEST_F(Registry, RemoveDeletesTheRegisteredTablePicked) {
+  const fs::Path result = Register(f.root.path() / "elsewhere", "RESULT1.DBF");
+  f.p->session.Use(result.string(), {.alias = "RESULT1"});  // open, as after a run
+  const std::string querydir = f.p->g.gcQuerydir;
+  f.p->session.SetDatabase("systemdb");
+
+  ScriptedPick pick;
+  pick.answers = {*frame::PathText(result), std::nullopt};
+  removetable(*f.p, pick.Fn());
+  ASSERT_EQ(f.screen.MessageCodes(), std::vector<std::string>{"I00034"});
+  EXPECT_NE(f.screen.LastMessage()->text.find(*frame::PathText(result)), std::string::npos);
+  EXPECT_FALSE(Registered("result1"));
+  EXPECT_FALSE(fs::FileExists(result));
+  EXPECT_FALSE(f.p->session.IsOpen("RESULT1"));
+  EXPECT_EQ(f.p->session.database()->name(), "systemdb");
+
+  // The next removal opens in the query directory again.
+  removetable(*f.p, pick.Fn());
+  EXPECT_EQ(pick.asked.back().start_dir, querydir);
+  EXPECT_EQ(f.p->g.gcQuerydir, querydir);
+}
+
+TEST_F(Registry, RemoveNeverDeletesATableOfTheSameNameElsewhere) {
+  const fs::Path registered = Register(f.root.path() / "runs", "same.dbf");
+  const fs::Path picked = f.root.path() / "copies" / "same.dbf";
+  fs::MakeDirs(picked.parent_path());
+  fs::Copy(registered, picked);
+
+  ScriptedPick pick;
+  pick.answers = {*frame::PathText(picked), std::nullopt};
+  removetable(*f.p, pick.Fn());
+
+  EXPECT_EQ(f.screen.MessageCodes(), std::vector<std::string>{"I00029"});
+  EXPECT_TRUE(Registered("same"));
+  EXPECT_TRUE(fs::FileExists(registered));
+  EXPECT_TRUE(fs::FileExists(picked));
+}
+
+}  // namespace
+}  // namespace velk::queryfiles
