@@ -38,6 +38,24 @@ fi
 import_ms=$(cat "$data/import_ms")
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# DuckDB through its npm package, where ./velk bench could install it.
+duck="$build/duckdb/node_modules/@duckdb/node-api"
+peer_duck=""
+if [ -d "$duck" ] && command -v node >/dev/null; then
+  peer_duck="$(dirname "$0")/duckdb_peer.mjs"
+  cp "$peer_duck" "$build/duckdb/peer.mjs"
+  peer_duck="$build/duckdb/peer.mjs"
+  duckdb="$data/peer.duckdb"
+  if [ ! -f "$duckdb" ]; then
+    "$bench" sql "$data" import >"$data/import.sql"
+    t0=$(now_ms)
+    node "$peer_duck" "$duckdb" "$data/import.sql"
+    echo $(($(now_ms) - t0)) >"$data/duck_import_ms"
+  fi
+  duck_import_ms=$(cat "$data/duck_import_ms")
+  echo "SELECT 1;" >"$data/trivial.sql"
+fi
+
 printf "%-4s %10s %10s %8s %14s %8s %12s %12s\n" "" "ours ms" "peer ms" "x peer" "x import+peer" \
   "rows" "peak MB" "limit MB"
 for w in a b c; do
@@ -59,3 +77,29 @@ for w in a b c; do
   }'
 done
 echo "targets: (a) and (b) at most 1.00 x peer, at least 3 x import+peer, peak within the limit"
+
+if [ -n "$peer_duck" ]; then
+  # Each DuckDB run less a run of a trivial query: node's start and the database's opening.
+  base=()
+  for ((i = 0; i < runs; ++i)); do
+    t0=$(now_ms); node "$peer_duck" "$duckdb" "$data/trivial.sql"; base+=("$(($(now_ms) - t0))")
+  done
+  mb=$(printf '%s\n' "${base[@]}" | median)
+  printf "\nDuckDB (@duckdb/node-api), import %d ms, node start and open %d ms subtracted\n" \
+    "$duck_import_ms" "$mb"
+  printf "%-4s %10s %10s %8s %14s\n" "" "ours ms" "DuckDB ms" "x DuckDB" "x import+DuckDB"
+  for w in a b c; do
+    ours=() peer=()
+    for ((i = 0; i < runs; ++i)); do
+      line=$("$bench" run "$data" "$w")
+      ours+=("$(echo "$line" | awk '{ printf "%d", $1 }')")
+      t0=$(now_ms); node "$peer_duck" "$duckdb" "$data/q$w.sql"; peer+=("$(($(now_ms) - t0 - mb))")
+    done
+    mo=$(printf '%s\n' "${ours[@]}" | median)
+    mp=$(printf '%s\n' "${peer[@]}" | median)
+    awk -v w="$w" -v o="$mo" -v p="$mp" -v imp="$duck_import_ms" 'BEGIN {
+      if (p < 1) p = 1
+      printf "(%s)  %10d %10d %8.2f %14.2f\n", w, o, p, o / p, (imp + p) / o
+    }'
+  done
+fi
