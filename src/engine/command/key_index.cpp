@@ -9,47 +9,83 @@ uint32_t KeyIndex::Hash(std::string_view key) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-void KeyIndex::Reserve(size_t keys) {
-  hashes_.reserve(keys);
-  offsets_.reserve(keys + 1);
-  chains_.reserve(keys);
+std::string_view KeyIndex::KeyAt(uint32_t entry) const {
+  if (fixed_ >= 0) {
+    return std::string_view(bytes_).substr(static_cast<size_t>(entry) * fixed_,
+                                           static_cast<size_t>(fixed_));
+  }
+  return std::string_view(bytes_).substr(offsets_[entry], offsets_[entry + 1] - offsets_[entry]);
+}
+
+size_t KeyIndex::SlotsFor(size_t keys) {
+  // At most four keys in five slots: a power of two at that load keeps probes short.
   size_t want = 16;
-  while (want < keys * 2) want *= 2;
-  if (want > slots_.size()) {
-    slots_.assign(want, 0);
-    for (uint32_t e = 0; e < chains_.size(); ++e) {
-      size_t i = hashes_[e] & (slots_.size() - 1);
-      while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = e + 1;
-    }
+  while (want * 4 < keys * 5) want *= 2;
+  return want;
+}
+
+void KeyIndex::Reserve(size_t keys) {
+  chains_.reserve(keys);
+  hashes_.reserve(keys);
+  size_t want = SlotsFor(keys);
+  if (want > slots_.size()) Rehash(want);
+}
+
+void KeyIndex::Rehash(size_t slots) {
+  slots_.assign(slots, 0);
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t e = 0; e < chains_.size(); ++e) {
+    size_t i = hashes_[e] & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = e + 1;
   }
 }
 
-void KeyIndex::Grow() { Reserve(slots_.empty() ? 8 : slots_.size()); }
-
-Chain& KeyIndex::Insert(std::string_view key) {
-  if ((chains_.size() + 1) * 2 > slots_.size()) Grow();
-  const uint32_t h = Hash(key);
+void KeyIndex::Insert(std::string_view key, uint32_t& entry, bool& added) {
+  if ((chains_.size() + 1) * 5 > slots_.size() * 4) Rehash(SlotsFor(chains_.size() + 1) * 2);
   const size_t mask = slots_.size() - 1;
+  const uint32_t h = Hash(key);
   size_t i = h & mask;
   while (slots_[i] != 0) {
     const uint32_t e = slots_[i] - 1;
-    if (hashes_[e] == h && KeyAt(e) == key) return chains_[e];
+    if (hashes_[e] == h && KeyAt(e) == key) {
+      entry = e;
+      added = false;
+      return;
+    }
     i = (i + 1) & mask;
   }
   const uint32_t e = static_cast<uint32_t>(chains_.size());
+  if (chains_.empty()) {
+    // The keys of one command are mostly alike in length: the first one sizes the key buffer,
+    // and while every key has its length no offsets are kept.
+    fixed_ = static_cast<int>(key.size());
+    bytes_.reserve(chains_.capacity() * key.size());
+  } else if (fixed_ >= 0 && key.size() != static_cast<size_t>(fixed_)) {
+    offsets_.resize(chains_.size() + 1);
+    for (size_t k = 0; k <= chains_.size(); ++k) offsets_[k] = static_cast<uint32_t>(k * fixed_);
+    fixed_ = -1;
+  }
   slots_[i] = e + 1;
   hashes_.push_back(h);
   bytes_.append(key);
-  offsets_.push_back(static_cast<uint32_t>(bytes_.size()));
+  if (fixed_ < 0) offsets_.push_back(static_cast<uint32_t>(bytes_.size()));
   chains_.push_back({});
-  return chains_.back();
+  entry = e;
+  added = true;
+}
+
+Chain& KeyIndex::Insert(std::string_view key) {
+  uint32_t e;
+  bool added;
+  Insert(key, e, added);
+  return chains_[e];
 }
 
 const Chain* KeyIndex::Find(std::string_view key) const {
   if (slots_.empty()) return nullptr;
-  const uint32_t h = Hash(key);
   const size_t mask = slots_.size() - 1;
+  const uint32_t h = Hash(key);
   for (size_t i = h & mask; slots_[i] != 0; i = (i + 1) & mask) {
     const uint32_t e = slots_[i] - 1;
     if (hashes_[e] == h && KeyAt(e) == key) return &chains_[e];
@@ -59,11 +95,11 @@ const Chain* KeyIndex::Find(std::string_view key) const {
 
 void KeyIndex::Clear() {
   std::vector<uint32_t>().swap(slots_);
+  std::vector<uint32_t>().swap(offsets_);
   std::vector<uint32_t>().swap(hashes_);
-  offsets_.assign(1, 0);
-  offsets_.shrink_to_fit();
   std::string().swap(bytes_);
   std::vector<Chain>().swap(chains_);
+  fixed_ = -1;
 }
 
 }  // namespace velk::engine::command

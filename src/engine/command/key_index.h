@@ -29,14 +29,17 @@ class KeyIndex {
 
  private:
   static uint32_t Hash(std::string_view key);
-  std::string_view KeyAt(uint32_t entry) const {
-    return std::string_view(bytes_).substr(offsets_[entry], offsets_[entry + 1] - offsets_[entry]);
-  }
-  void Grow();
+  static size_t SlotsFor(size_t keys);
+  std::string_view KeyAt(uint32_t entry) const;
+  void Rehash(size_t slots);
+  void Insert(std::string_view key, uint32_t& entry, bool& added);
 
-  std::vector<uint32_t> slots_;  // entry + 1; 0 is empty. Size: a power of two.
-  std::vector<uint32_t> hashes_;
-  std::vector<uint32_t> offsets_{0};
+  std::vector<uint32_t> slots_;   // entry + 1; 0 is empty. Size: a power of two.
+  std::vector<uint32_t> hashes_;  // of each entry's key: most probes end on a hash that differs
+  // Keys end to end; while every key has one length (fixed_ >= 0) entry e's key stands at
+  // e * fixed_, else offsets_ holds where each begins (and, last, the end).
+  int fixed_ = -1;
+  std::vector<uint32_t> offsets_;
   std::string bytes_;
   std::vector<Chain> chains_;
 };

@@ -139,6 +139,10 @@ void Runner::Build(CorePlan& core, size_t t) {
   dbf::Table& table = *slot.table;
   const uint32_t n = table.RecordCount();
   if (!level.build_keys.empty()) level.index.Reserve(n);
+  // Room for every record at once: growing by doubling would hold the old and the new buffer
+  // together at the peak. Pages the filters leave unused are never touched, so cost no memory.
+  level.store.reserve(static_cast<size_t>(n) * level.row_bytes);
+  level.next.reserve(n);
   uint32_t rows = 0;
   for (uint32_t r = 1; r <= n; ++r) {
     Tick();
