@@ -2,15 +2,10 @@
 
 #include <cstring>
 
-#include "engine/dbf/table.h"
+#include "engine/error.h"
 #include "tools/mkdemo/model.h"
 
 namespace velk::tools::demo {
-namespace {
-
-constexpr size_t kBufferBytes = 1 << 20;
-
-}  // namespace
 
 DbfStream::DbfStream(const std::filesystem::path& path, const std::vector<StreamField>& fields,
                      int year, int month, int day)
@@ -23,24 +18,12 @@ DbfStream::DbfStream(const std::filesystem::path& path, const std::vector<Stream
          .width = f.width,
          .decimals = f.decimals});
   }
-  {
-    engine::dbf::CreateOptions options;
-    options.version = 0x03;
-    auto t = engine::dbf::Table::Create(path, specs, options);
-    header_length_ = t->header_length();
-    record_length_ = t->record_length();
-    for (const auto& f : t->fields()) offsets_.push_back(f.offset);
-  }
-  file_ = std::fopen(path.c_str(), "r+b");
-  if (file_ == nullptr) throw ModelError("cannot write " + path.string());
-  if (std::fseek(file_, static_cast<long>(header_length_), SEEK_SET) != 0) {
-    throw ModelError("cannot write " + path.string());
-  }
-  stamp_[0] = static_cast<unsigned char>(year - 1900);
-  stamp_[1] = static_cast<unsigned char>(month);
-  stamp_[2] = static_cast<unsigned char>(day);
-  record_.assign(record_length_, ' ');
-  buffer_.reserve(kBufferBytes + record_length_);
+  engine::dbf::CreateOptions options;
+  options.version = 0x03;
+  table_ = engine::dbf::Table::Create(path, specs, options);
+  table_->SetLastUpdate(year, month, day);
+  for (const auto& f : table_->fields()) offsets_.push_back(f.offset);
+  record_ = table_->BlankRecord();
 }
 
 DbfStream::~DbfStream() {
@@ -88,33 +71,20 @@ void DbfStream::Number(int field, int64_t scaled) {
   for (int i = 0; i < n; ++i) *out-- = buf[i];
 }
 
-void DbfStream::End() {
-  buffer_ += record_;
-  ++count_;
-  if (buffer_.size() >= kBufferBytes) Flush();
-}
+void DbfStream::End() { table_->AppendRecord(record_); }
 
-void DbfStream::Flush() {
-  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-    throw ModelError("cannot write " + path_.string());
-  }
-  buffer_.clear();
-}
+uint32_t DbfStream::count() const { return table_ ? table_->RecordCount() : closed_count_; }
 
 void DbfStream::Close() {
-  if (file_ == nullptr) return;
-  std::FILE* f = file_;
-  Flush();
-  buffer_ += '\x1A';
-  Flush();
-  unsigned char c[4] = {static_cast<unsigned char>(count_), static_cast<unsigned char>(count_ >> 8),
-                        static_cast<unsigned char>(count_ >> 16),
-                        static_cast<unsigned char>(count_ >> 24)};
-  bool ok = std::fseek(f, 1, SEEK_SET) == 0 && std::fwrite(stamp_, 1, 3, f) == 3 &&
-            std::fwrite(c, 1, 4, f) == 4;
-  file_ = nullptr;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) throw ModelError("cannot write " + path_.string());
+  if (!table_) return;
+  closed_count_ = table_->RecordCount();
+  try {
+    table_->FlushAppends();
+  } catch (const engine::Error& e) {
+    table_.reset();
+    throw ModelError("cannot write " + path_.string() + ": " + e.what());
+  }
+  table_.reset();
 }
 
 }  // namespace velk::tools::demo

@@ -3,10 +3,9 @@
 // file is closed first), filled, and committed; a result that is not committed (an error, an
 // interrupt) is removed again, registration and all, so no half-made table stays behind.
 //
-// Rows are written as whole records in large blocks straight after the header, and the header's
-// record count is written once at the end; the table is then closed and the caller opens it in a
-// work area. Results with memo columns go record by record through the table, which writes their
-// memo blocks.
+// Rows are appended as whole records through the table's bulk loading (large blocks); the table
+// is then closed and the caller opens it in a work area. Results with memo columns go record by
+// record through the table, which writes their memo blocks.
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +34,7 @@ class ResultTable {
 
   dbf::Table& table() { return *table_; }
   // False when a memo column makes every row go through WriteValues.
-  bool raw() const { return fd_ >= 0; }
+  bool raw() const { return raw_; }
   // A record with the deletion flag clear, every field blank and no null flag set: the buffer to
   // encode rows into (dbf::Table::EncodeField).
   const std::string& blank_record() const { return blank_; }
@@ -49,16 +48,12 @@ class ResultTable {
   fs::Path Commit();
 
  private:
-  void Flush();
-
   fs::Path path_;
   std::unique_ptr<dbf::Table> table_;
   container::Database* database_ = nullptr;
   std::string name_;
-  int fd_ = -1;
+  bool raw_ = false;
   std::string blank_;
-  std::vector<char> buffer_;
-  uint64_t written_ = 0;  // bytes of records already in the file
   uint32_t rows_ = 0;
   bool committed_ = false;
 };

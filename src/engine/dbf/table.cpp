@@ -22,6 +22,8 @@ constexpr size_t kMaxFields = 255;
 constexpr uint32_t kMaxRecordLength = 65500;
 // Large enough that a scan makes few system calls, small enough to stay in the cache.
 constexpr size_t kWindowBytes = 128 * 1024;
+// Records gathered by bulk loading are written in blocks of this size.
+constexpr size_t kAppendBlock = 1024 * 1024;
 constexpr uint8_t kFlagSystem = 0x01, kFlagNullable = 0x02, kFlagBinary = 0x04;
 constexpr uint8_t kTableHasCdx = 0x01, kTableHasMemo = 0x02;
 constexpr uint8_t kCodePage1252 = 0x03;
@@ -311,6 +313,11 @@ void Table::DecodeRow(std::string_view rec, const RowPlan& plan, std::span<Value
 }
 
 Table::~Table() {
+  try {
+    FlushAppends();
+  } catch (const Error&) {
+    // A caller that needs to know flushes before closing; a destructor cannot report.
+  }
   if (memo_fd_ >= 0) ::close(memo_fd_);
   if (fd_ >= 0) ::close(fd_);
 }
@@ -502,6 +509,7 @@ int Table::FieldIndex(std::string_view name) const {
 }
 
 void Table::Refresh() {
+  FlushAppends();
   unsigned char h[4];
   ReadFully(fd_, 4, h, 4, path_);
   uint32_t n = Le32(h);
@@ -513,6 +521,7 @@ void Table::Refresh() {
 }
 
 std::string_view Table::Record(uint32_t recno) {
+  if (!pending_.empty()) FlushAppends();
   if (recno == 0 || recno > count_) {
     throw Error(kRecordOutOfRange,
                 "Record is out of range: " + std::to_string(recno) + " in " + path_.string());
@@ -715,9 +724,55 @@ void Table::WriteAt(uint64_t offset, const void* data, size_t n) {
 void Table::TouchDate() {
   if (date_touched_) return;
   unsigned char ymd[3];
-  TodayYmd(ymd);
+  if (fixed_date_) {
+    std::memcpy(ymd, last_update_, 3);
+  } else {
+    TodayYmd(ymd);
+  }
   WriteAt(1, ymd, 3);
   date_touched_ = true;
+}
+
+void Table::SetLastUpdate(int year, int month, int day) {
+  last_update_[0] = static_cast<unsigned char>((year - 1900) % 256);
+  last_update_[1] = static_cast<unsigned char>(month);
+  last_update_[2] = static_cast<unsigned char>(day);
+  fixed_date_ = true;
+  date_touched_ = false;
+  if (writable_) TouchDate();
+}
+
+void Table::AppendRecord(std::string_view record) {
+  RequireExclusive("Bulk loading");
+  if (record.size() != record_length_) {
+    throw Error(kInvalidArgument, "a record of " + std::to_string(record.size()) + " bytes for " +
+                                      path_.string() + " whose records have " +
+                                      std::to_string(record_length_));
+  }
+  if (count_ == UINT32_MAX) throw Error(kIoError, "the table is full: " + path_.string());
+  // One block's room, taken once: growing by doubling would hold two buffers at the peak.
+  if (pending_.capacity() < kAppendBlock + record_length_ + 1) {
+    pending_.reserve(kAppendBlock + record_length_ + 1);
+  }
+  pending_.append(record);
+  ++count_;
+  if (pending_.size() >= kAppendBlock) FlushAppends();
+}
+
+void Table::FlushAppends() {
+  if (pending_.empty()) return;
+  uint32_t first = count_ - static_cast<uint32_t>(pending_.size() / record_length_) + 1;
+  pending_.push_back('\x1A');
+  try {
+    WriteAt(header_length_ + static_cast<uint64_t>(first - 1) * record_length_, pending_.data(),
+            pending_.size());
+  } catch (...) {
+    pending_.pop_back();
+    throw;
+  }
+  pending_.clear();
+  TouchDate();
+  WriteHeaderCount();
 }
 
 void Table::WriteHeaderCount() {
@@ -946,10 +1001,20 @@ void BlankField(char* rec, const Field& f) {
 }
 }  // namespace
 
+std::string Table::BlankRecord() const {
+  std::string rec(record_length_, ' ');
+  if (null_flags_offset_ >= 0) {
+    std::memset(rec.data() + null_flags_offset_, 0, static_cast<size_t>(null_flags_width_));
+  }
+  for (const Field& f : fields_) BlankField(rec.data(), f);
+  return rec;
+}
+
 uint32_t Table::AppendBlank() { return Append({}); }
 
 uint32_t Table::Append(std::span<const Value> values) {
   RequireWritable();
+  FlushAppends();
   if (values.size() > fields_.size()) {
     throw Error(kInvalidArgument, "more values than fields for " + path_.string());
   }
@@ -994,6 +1059,7 @@ uint32_t Table::Append(std::span<const Value> values) {
 
 void Table::Put(uint32_t recno, int field, const Value& value) {
   RequireWritable();
+  FlushAppends();
   std::string_view cur = Record(recno);
   std::string rec(cur);
   const Field& f = fields_[field];
@@ -1020,6 +1086,7 @@ void Table::Put(uint32_t recno, int field, const Value& value) {
 
 void Table::SetDeleted(uint32_t recno, bool deleted) {
   RequireWritable();
+  FlushAppends();
   Record(recno);
   char flag = deleted ? '*' : ' ';
   WriteAt(header_length_ + static_cast<uint64_t>(recno - 1) * record_length_, &flag, 1);
@@ -1052,6 +1119,7 @@ void Table::Zap() {
 // by Pack; Zap starts a fresh memo file after the table has been replaced (a table with no records
 // points at no block, so a failure between the two leaves a consistent pair).
 void Table::RewriteWithout(bool keep_records) {
+  FlushAppends();
   std::string hdr(header_length_, '\0');
   ReadFully(fd_, 0, hdr.data(), header_length_, path_);
   fs::Path tmp = path_;

@@ -127,6 +127,20 @@ class Table {
   uint32_t AppendBlank();
   // Appends a record with one value per user field (fewer: the rest blank). Returns its number.
   uint32_t Append(std::span<const Value> values);
+  // Bulk loading: whole records (record_length() bytes, deletion flag first, built from
+  // BlankRecord() with EncodeField) are gathered and written in large blocks, with the header count
+  // after each block. Every other call on the table writes the gathered records first, so reads
+  // and writes see them. Memo fields cannot be filled this way (their blocks need Put or Append).
+  // REQUIRES exclusive use: no other opener may append in between.
+  void AppendRecord(std::string_view record);
+  // Writes the gathered records (and the header count) now.
+  void FlushAppends();
+  // A record with every field blank and no null flag set.
+  std::string BlankRecord() const;
+  // Stamps this date of last update now, and on every later write instead of today's
+  // (reproducible files).
+  void SetLastUpdate(int year, int month, int day);
+
   // Writes one field of a record. A null into a field that takes none raises 1581; a number too
   // wide for its field raises 39; a text longer than a character field is cut to the width.
   void Put(uint32_t recno, int field, const Value& value);
@@ -182,6 +196,9 @@ class Table {
   uint32_t memo_block_size_ = 0;
   uint32_t memo_next_block_ = 0;
   bool date_touched_ = false;
+  bool fixed_date_ = false;
+  unsigned char last_update_[3] = {0, 0, 0};
+  std::string pending_;  // records gathered by AppendRecord, not yet in the file
 
   // Read cache: a window of consecutive records.
   std::vector<char> window_;

@@ -128,6 +128,34 @@ TEST(DbfTable, RowDecoderAgreesWithFieldReads) {
   }
 }
 
+TEST(DbfTable, BulkLoadingIsSeenByReadsAndReachesTheFile) {
+  test::TempDir t;
+  fs::Path p = t.path() / "bulk.dbf";
+  {
+    auto tab = Table::Create(p, std::vector<FieldSpec>{{.name = "a", .type = 'N', .width = 6},
+                                                       {.name = "b", .type = 'C', .width = 3}});
+    tab->SetLastUpdate(2004, 12, 31);
+    std::string rec = tab->BlankRecord();
+    for (int i = 1; i <= 5000; ++i) {
+      tab->EncodeField(0, Value::Int(i), rec.data());
+      tab->AppendRecord(rec);
+    }
+    EXPECT_EQ(tab->RecordCount(), 5000u);
+    EXPECT_EQ(tab->Get(4321, 0), Value::Int(4321));  // a read writes what was gathered first
+    tab->Put(1, 1, Value::Text("x"));
+    tab->AppendRecord(rec);  // gathered again, written when the table closes
+    EXPECT_EQ(ErrorOf([&] { tab->AppendRecord("short"); }), kInvalidArgument);
+  }
+  std::string bytes = ReadAll(p);
+  EXPECT_EQ(bytes.substr(1, 3), std::string("\x68\x0C\x1F", 3));  // 2004-12-31
+  EXPECT_EQ(bytes.back(), '\x1A');
+  auto tab = Table::Open(p, OpenMode::kShared);
+  ASSERT_EQ(tab->RecordCount(), 5001u);
+  EXPECT_EQ(tab->Get(5001, 0), Value::Int(5000));
+  EXPECT_EQ(tab->Get(1, 1), Value::Text("x  "));
+  EXPECT_EQ(ErrorOf([&] { tab->AppendRecord(tab->BlankRecord()); }), kExclusiveRequired);
+}
+
 TEST(DbfTable, PlainTablesAreWrittenAsVersion03) {
   test::TempDir t;
   auto tab = Table::Create(t.path() / "p.dbf", std::vector<FieldSpec>{{.name = "a", .width = 3}});
