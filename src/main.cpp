@@ -12,6 +12,7 @@
 #include "definition/query_screens.h"
 #include "definition/unit_type.h"
 #include "frame/error_trap.h"
+#include "frame/forms/end_of_session.h"
 #include "frame/forms/main_window.h"
 #include "frame/forms/qt_screen.h"
 #include "frame/program.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   window.show();
+  // The operating system ending the program runs the quit command, as closing the window does.
+  forms::EndOfSession end_of_session([&window] { window.close(); });
   const int status = app.exec();
   ReleaseWindowSet(program);
   return status;
