@@ -33,15 +33,7 @@ class Eval : public ::testing::Test {
     ctx_.SetVariable("gnCount", Value::Int(3));
   }
 
-  // Value::Debug() of the result, or "error N" with the engine's error number.
-  std::string Run(std::string_view text) {
-    try {
-      Expression e = Compile(text, ctx_);
-      return e.Evaluate().Debug();
-    } catch (const Error& err) {
-      return "error " + std::to_string(err.code());
-    }
-  }
+  std::string Run(std::string_view text) { return test::Run(text, ctx_); }
 
   TestContext ctx_;
   FieldHandle year99_;

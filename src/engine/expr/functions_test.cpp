@@ -27,14 +27,7 @@ class Functions : public ::testing::Test {
     other.recno = 7;
   }
 
-  std::string Run(std::string_view text) {
-    try {
-      Expression e = Compile(text, ctx_);
-      return e.Evaluate().Debug();
-    } catch (const Error& err) {
-      return "error " + std::to_string(err.code());
-    }
-  }
+  std::string Run(std::string_view text) { return test::Run(text, ctx_); }
 
   TestContext ctx_;
 };

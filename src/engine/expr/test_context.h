@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/error.h"
 #include "engine/expr/context.h"
+#include "engine/expr/expression.h"
 
 namespace velk::engine::expr::test {
 
@@ -111,5 +113,15 @@ class TestContext : public Context {
   std::map<std::string, Value> variables_;
   std::map<std::string, Area> areas_;
 };
+
+// Value::Debug() of the expression's value in `ctx`, or "error N" with the engine's error number.
+inline std::string Run(std::string_view text, Context& ctx) {
+  try {
+    Expression e = Compile(text, ctx);
+    return e.Evaluate().Debug();
+  } catch (const Error& err) {
+    return "error " + std::to_string(err.code());
+  }
+}
 
 }  // namespace velk::engine::expr::test
