@@ -16,14 +16,7 @@ namespace {
 // The longest text a function builds; beyond it a mistaken count would exhaust memory.
 constexpr int64_t kMaxTextLength = 16 * 1024 * 1024;
 
-int64_t Whole(const Number& n) {
-  Number t = n.Trunc();
-  if (t.exact()) return t.coefficient();
-  const double d = t.ToDouble();
-  if (d >= 9.2e18) return INT64_MAX;
-  if (d <= -9.2e18) return INT64_MIN;
-  return static_cast<int64_t>(d);
-}
+int64_t Whole(const Number& n) { return n.TruncToInt64(); }
 
 bool IsBlankText(std::string_view s) {
   return s.find_first_not_of(" \t\r\n") == std::string_view::npos;

@@ -107,14 +107,7 @@ Number PowNumbers(const Number& base, const Number& exponent) {
   return Number::Double(std::pow(base.ToDouble(), exponent.ToDouble()));
 }
 
-int64_t ToInt64(const Number& n) {
-  Number t = n.Trunc();
-  if (t.exact()) return t.coefficient();
-  const double d = t.ToDouble();
-  if (d >= 9.2e18) return INT64_MAX;
-  if (d <= -9.2e18) return INT64_MIN;
-  return static_cast<int64_t>(d);
-}
+int64_t ToInt64(const Number& n) { return n.TruncToInt64(); }
 
 // A blank date stays blank; a date moved out of the calendar is an overflow.
 Date AddDays(Date d, const Number& days, int position) {

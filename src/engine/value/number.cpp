@@ -246,6 +246,15 @@ Number Number::Trunc() const {
   return Number(coef_ / kPow10[scale_], 0);
 }
 
+int64_t Number::TruncToInt64() const {
+  Number t = Trunc();
+  if (t.exact()) return t.coefficient();
+  const double d = t.ToDouble();
+  if (d >= 9.2e18) return INT64_MAX;
+  if (d <= -9.2e18) return INT64_MIN;
+  return static_cast<int64_t>(d);
+}
+
 Number operator+(const Number& a, const Number& b) {
   if (a.exact_ && b.exact_) {
     int s = a.scale_ > b.scale_ ? a.scale_ : b.scale_;

@@ -48,6 +48,8 @@ class Number {
   Number Round(int decimals) const;
   // Truncates toward zero to an integer.
   Number Trunc() const;
+  // The integer toward zero, saturated at the ends of the 64-bit range.
+  int64_t TruncToInt64() const;
 
   friend Number operator+(const Number& a, const Number& b);
   friend Number operator-(const Number& a, const Number& b);
