@@ -415,7 +415,8 @@ void Table::LoadHeader() {
       default:
         Corrupt(std::string("field ") + f.name + " has unknown type '" + f.type + "'");
     }
-    if (f.type != type::kCharacter && f.type != type::kNumeric && f.type != type::kFloat) {
+    // Decimals mean something for numbers and doubles only (a double's are its display decimals).
+    if (f.type != type::kNumeric && f.type != type::kFloat && f.type != type::kDouble) {
       f.decimals = 0;
     }
     if (f.type == type::kNullFlags || (flags & kFlagSystem)) {

@@ -80,6 +80,7 @@ TEST(DbfTable, RoundTripsEveryTypeThroughTheFile) {
   EXPECT_EQ(tab->Get(1, 4), Value::Text("line one\r\nline two"));
   EXPECT_EQ(tab->Get(1, 5), Value::Int(-42));
   EXPECT_EQ(tab->Get(1, 6).number().ToDouble(), 0.125);
+  EXPECT_EQ(tab->fields()[6].decimals, 3);
   EXPECT_EQ(tab->Get(1, 7).number().Format(4), "12.3456");
   EXPECT_EQ(tab->Get(1, 8).datetime().ms, 3723000);
   EXPECT_TRUE(tab->Get(1, 9).is_null());
