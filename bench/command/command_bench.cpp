@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/lcg.h"
 #include "engine/command/command.h"
 #include "engine/error.h"
 #include "engine/session/session.h"
@@ -33,14 +34,7 @@ using velk::engine::Value;
 namespace dbf = velk::engine::dbf;
 namespace command = velk::engine::command;
 
-struct Lcg {
-  uint64_t s = 0x2545F4914F6CDD1Dull;
-  uint32_t Next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<uint32_t>(s >> 33);
-  }
-  int64_t Below(int64_t n) { return static_cast<int64_t>(Next() % static_cast<uint64_t>(n)); }
-};
+using velk::bench::Lcg;
 
 std::string Id(int i) {
   char b[16];
@@ -99,7 +93,7 @@ Value Num(int64_t coef, int scale) { return Value::Num(Number::Exact(coef, scale
 
 void Generate(const std::filesystem::path& dir, int persons) {
   std::filesystem::create_directories(dir / "csv");
-  Lcg g;
+  Lcg g(0x2545F4914F6CDD1Dull);
   {
     Writer w(dir, "loadcntl", {C("personid", 8), N("year99", 4)});
     for (int i = 1; i <= persons; ++i) w.Row({Value::Text(Id(i)), Value::Int(1996)});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/dbf_scan/survey_layout.h"
+#include "bench/support/lcg.h"
 #include "engine/error.h"
 
 namespace {
@@ -19,15 +20,7 @@ using velk::engine::Number;
 using velk::engine::Value;
 namespace dbf = velk::engine::dbf;
 
-// A small fixed generator: the data must not depend on the standard library's engines.
-struct Lcg {
-  uint64_t s = 0x9E3779B97F4A7C15ull;
-  uint32_t Next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<uint32_t>(s >> 33);
-  }
-  int64_t Below(int64_t n) { return static_cast<int64_t>(Next() % static_cast<uint64_t>(n)); }
-};
+using velk::bench::Lcg;
 
 int64_t Pow10(int n) {
   int64_t p = 1;
@@ -63,7 +56,7 @@ int main(int argc, char** argv) {
   try {
     const auto specs = velk::bench::SurveyLayout();
     auto t = dbf::Table::Create(argv[1], specs);
-    Lcg g;
+    Lcg g(0x9E3779B97F4A7C15ull);
     std::vector<Value> row(specs.size());
     const int32_t first_day = velk::engine::JulianDay(1990, 1, 1);
     for (long r = 1; r <= records; ++r) {

@@ -41,6 +41,13 @@ std::vector<fs::path> SourcesOf(const fs::path& dir) {
   return out;
 }
 
+// Every table source: the free tables and those of the system database.
+std::vector<fs::path> AllSources() {
+  std::vector<fs::path> all = SourcesOf(kSource);
+  for (const auto& p : SourcesOf(kSource / "systemdb")) all.push_back(p);
+  return all;
+}
+
 TEST(ProgramDirectory, SystemdbRegistersItsTablesWithLongNames) {
   const SharedBuild& b = Shared();
   ASSERT_TRUE(b.ok);
@@ -73,8 +80,7 @@ TEST(ProgramDirectory, EveryTextReadsBackAsItsSource) {
   engine::Session s;
   s.set_default_dir(b.program);
   s.OpenDatabase("systemdb");
-  std::vector<fs::path> all = SourcesOf(kSource);
-  for (const auto& p : SourcesOf(kSource / "systemdb")) all.push_back(p);
+  std::vector<fs::path> all = AllSources();
   int compared = 0;
   for (const fs::path& p : all) {
     cat::TableSource src = cat::ReadTableSource(p);
@@ -130,8 +136,7 @@ TEST(ProgramDirectory, DeclaredTagsExistAndSeek) {
   engine::Session s;
   s.set_default_dir(b.program);
   s.OpenDatabase("systemdb");
-  std::vector<fs::path> all = SourcesOf(kSource);
-  for (const auto& p : SourcesOf(kSource / "systemdb")) all.push_back(p);
+  std::vector<fs::path> all = AllSources();
   int tags = 0;
   for (const fs::path& p : all) {
     auto declared = cat::ReadTags(p);
