@@ -1,0 +1,69 @@
+#include "output/line_file.h"
+
+#include "engine/fs/fs.h"
+#include "engine/session/session.h"
+#include "frame/guards.h"
+#include "frame/line_writers.h"
+#include "frame/text.h"
+
+namespace velk::output {
+
+LineFile::LineFile(frame::Program& p, std::string_view table, int width)
+    : p_(p), alias_(table), file_(p.g.gcTempdir + std::string(table) + ".dbf"), width_(width) {
+  frame::KeepCurrentArea keep(p.session);
+  const engine::fs::Path path = frame::ToPath(file_);
+  p.session.CloseFile(path);
+  engine::fs::Delete(path);
+  engine::WorkArea& a =
+      p.session.CreateTable(path.string(), {{.name = "cText", .type = 'C', .width = width}});
+  alias_ = a.alias();
+}
+
+LineFile::~LineFile() {
+  try {
+    if (p_.session.IsOpen(alias_)) p_.session.Close(alias_);
+    engine::fs::Delete(frame::ToPath(file_));
+  } catch (...) {
+    // A line table that cannot be removed is left in the temporary directory; the next writer
+    // of that name deletes it first.
+  }
+}
+
+void LineFile::Add(std::string_view text) { frame::WRITELINE2(p_, text, alias_, width_); }
+
+void LineFile::Export(std::string_view path) {
+  const engine::fs::Path target = frame::ToPath(path);
+  engine::fs::Delete(target);
+  p_.session.Area(alias_).CopyToText(target);
+}
+
+void DeleteOldFile(std::string_view path) { engine::fs::Delete(frame::ToPath(path)); }
+
+std::string Fit(std::string_view text, size_t n) {
+  std::string s(text.substr(0, std::min(text.size(), n)));
+  s.resize(n, ' ');
+  return s;
+}
+
+std::string PadTo(std::string_view text, size_t n) {
+  std::string s(text);
+  if (s.size() < n) s.resize(n, ' ');
+  return s;
+}
+
+std::string Upper(std::string_view text) {
+  std::string s(text);
+  for (char& ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
+      ch = static_cast<char>(c - 0x20);
+    } else if (c == 0x9A || c == 0x9C || c == 0x9E) {
+      ch = static_cast<char>(c - 0x10);
+    } else if (c == 0xFF) {
+      ch = static_cast<char>(0x9F);
+    }
+  }
+  return s;
+}
+
+}  // namespace velk::output

@@ -1,0 +1,51 @@
+// The variable labels file (.LAB): one LABEL statement giving every result column its long name.
+
+#include "frame/messages.h"
+#include "frame/text.h"
+#include "output/line_file.h"
+#include "output/output_date.h"
+#include "output/result_columns.h"
+#include "output/sas_syntax.h"
+#include "output/writers.h"
+
+namespace velk::output {
+
+void writelabels(frame::Program& p, const OutputQuery& q) {
+  frame::dispmess(p, "I00043", {}, true);
+  LineFile out(p, "X1ALABEL", 96);
+  const std::string file = q.File(".LAB");
+  DeleteOldFile(file);
+  const Catalogue catalogue = ReadCatalogue(p);
+
+  WriteCommentBox(out, "/* Labels/Les \xE9tiquettes:" + std::string(45, ' ') + "*/", file,
+                  OutputDate());
+  out.Blank();
+
+  const size_t width = static_cast<size_t>(out.width());
+  bool first = true;
+  for (const ResultColumn& col : ResultColumns(p, q.result)) {
+    const ColumnVariable found = FindColumnVariable(catalogue, col.short_name);
+    if (found.variable == nullptr) {
+      frame::dispmess(p, "E00005", col.name);
+      out.Add(ErrorLine(col.name, true));
+      break;
+    }
+    const Variable& v = *found.variable;
+    const std::string head = (first ? "LABEL " : std::string(6, ' ')) + col.name + " =";
+    const std::string label = frame::RTrim(InLanguage(q.language, v.long_e, v.long_f));
+    first = false;
+    // A quoted label never spans lines: a line break inside the quotes would become part of the
+    // label. A statement too long for one line breaks before the opening quote.
+    const std::string whole = head + " " + Quoted(label);
+    if (whole.size() <= width) {
+      out.Add(whole);
+    } else {
+      out.Add(head);
+      out.Add(std::string(6, ' ') + Quoted(label, width - 6));
+    }
+  }
+  out.Add(";");
+  out.Export(file);
+}
+
+}  // namespace velk::output
