@@ -101,6 +101,8 @@ Catalogue ReadCatalogue(frame::Program& p) {
     v.pop_f = vars.Memo("v_popf");
     v.crange = vars.Text("crange");
     v.codeset = vars.Text("c_codeset");
+    v.theme = vars.Text("ct_code");
+    v.chosen = vars.Logical("lchosen");
     c.variables.push_back(std::move(v));
   });
   Rows weights(p, "tblwgt");

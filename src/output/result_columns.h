@@ -32,6 +32,8 @@ struct Variable {
   std::string pop_e, pop_f;    // memos
   std::string crange;
   std::string codeset;  // c_codeset, empty when the variable has no code set
+  std::string theme;    // ct_code
+  bool chosen = false;  // lchosen
 };
 
 // One row of tblcdebi.

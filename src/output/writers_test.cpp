@@ -170,7 +170,6 @@ TEST(Writers, LeaveTheSessionAsTheyFoundIt) {
   f.MakeLongitudinal();
   for (const FileKind& k : kFiles) std::ofstream(f.File(k.ext)) << "earlier run";
   engine::WorkArea& vars = f.p().session.Area("tblvarbi");
-  vars.SetFilter("lchosen");
   vars.SetFilter("v_name = 'age26'");
   vars.GoTop();
   const uint32_t at = vars.Recno();
