@@ -153,4 +153,19 @@ ColumnVariable FindColumnVariable(const Catalogue& catalogue, std::string_view s
   return out;
 }
 
+void WalkColumns(frame::Program& p, const Catalogue& catalogue, std::string_view alias,
+                 bool merge_neighbours, const ColumnVisit& found, const ColumnVisit& failed) {
+  std::string previous;
+  for (const ResultColumn& col : ResultColumns(p, alias)) {
+    if (merge_neighbours && col.short_name == previous) continue;
+    previous = col.short_name;
+    const ColumnVariable v = FindColumnVariable(catalogue, col.short_name);
+    if (v.variable == nullptr) {
+      failed(col, v);
+      return;
+    }
+    found(col, v);
+  }
+}
+
 }  // namespace velk::output

@@ -7,6 +7,7 @@
 // result table's columns (ResultColumns) and resolves each column's short name
 // (FindColumnVariable).
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,5 +90,14 @@ struct ColumnVariable {
 };
 
 ColumnVariable FindColumnVariable(const Catalogue& catalogue, std::string_view short_name);
+
+using ColumnVisit = std::function<void(const ResultColumn&, const ColumnVariable&)>;
+
+// Walks the columns of the result open under `alias` in their order: `found` for each column that
+// resolves to a variable, then `failed` for the first one that does not, after which the walk
+// stops. With `merge_neighbours` a column whose short name equals the one before it is passed over
+// (the year columns of one variable, the weight columns of a panel result).
+void WalkColumns(frame::Program& p, const Catalogue& catalogue, std::string_view alias,
+                 bool merge_neighbours, const ColumnVisit& found, const ColumnVisit& failed);
 
 }  // namespace velk::output

@@ -1,5 +1,6 @@
 #include "output/sas_syntax.h"
 
+#include "frame/messages.h"
 #include "frame/text.h"
 
 namespace velk::output {
@@ -55,6 +56,11 @@ std::string ErrorLine(std::string_view name, bool closed) {
   std::string line = "/*** ERROR: Invalid variable " + std::string(name) + ".  Process stopped.";
   if (closed) line = CommentText(line) + " */";
   return line;
+}
+
+void FailedColumn(frame::Program& p, LineFile& out, const ResultColumn& col) {
+  frame::dispmess(p, "E00005", col.name);
+  out.Add(ErrorLine(col.name, true));
 }
 
 }  // namespace velk::output

@@ -41,4 +41,8 @@ std::string Informat(std::string_view type_word, int width, int decimals);
 // stopped.", closed by " */" when `closed` (the program-text files).
 std::string ErrorLine(std::string_view name, bool closed);
 
+// A column of .LAY or .LAB that names no variable: E00005 with the column's name, then the error
+// line.
+void FailedColumn(frame::Program& p, LineFile& out, const ResultColumn& col);
+
 }  // namespace velk::output

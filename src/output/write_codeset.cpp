@@ -69,22 +69,21 @@ void writecodeset(frame::Program& p, const OutputQuery& q) {
   out.Blank();
   out.Add("PROC FORMAT;");
 
-  std::string previous;
-  for (const ResultColumn& col : ResultColumns(p, q.result)) {
-    if (col.short_name == previous) continue;
-    previous = col.short_name;
-    const ColumnVariable found = FindColumnVariable(catalogue, col.short_name);
-    if (found.variable == nullptr) {
-      frame::dispmess(p, "E00005", col.name);
-      const char* stop = found.how == Resolved::kNotAWeight
-                             ? ".  Process stopped./Processus interrompu."
-                             : ".  Process stopped/Processus interrompu.";
-      out.Add("/*** ERROR: Invalid variable/ERREUR: variable inconnue " + col.name + stop + " */");
-      break;
-    }
-    if (found.variable->codeset.empty()) continue;
-    WriteClause(out, catalogue, *found.variable, found.name, q.language);
-  }
+  WalkColumns(
+      p, catalogue, q.result, true,
+      [&](const ResultColumn&, const ColumnVariable& found) {
+        if (!found.variable->codeset.empty()) {
+          WriteClause(out, catalogue, *found.variable, found.name, q.language);
+        }
+      },
+      [&](const ResultColumn& col, const ColumnVariable& found) {
+        frame::dispmess(p, "E00005", col.name);
+        const char* stop = found.how == Resolved::kNotAWeight
+                               ? ".  Process stopped./Processus interrompu."
+                               : ".  Process stopped/Processus interrompu.";
+        out.Add("/*** ERROR: Invalid variable/ERREUR: variable inconnue " + col.name + stop +
+                " */");
+      });
   out.Export(file);
 }
 

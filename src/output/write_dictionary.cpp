@@ -150,18 +150,15 @@ void writedictionary(frame::Program& p, const OutputQuery& q) {
   const bool french = frame::SameNoCase(q.language, "F");
 
   WriteHeader(out, q, french);
-  std::string previous;
-  for (const ResultColumn& col : ResultColumns(p, q.result)) {
-    if (col.short_name == previous) continue;
-    previous = col.short_name;
-    const ColumnVariable found = FindColumnVariable(catalogue, col.short_name);
-    if (found.variable == nullptr) {
-      frame::dispmess(p, "E00005", found.name);
-      out.Add(ErrorLine(found.name, false));
-      break;
-    }
-    WriteEntry(out, catalogue, *found.variable, found.name, q.language, french);
-  }
+  WalkColumns(
+      p, catalogue, q.result, true,
+      [&](const ResultColumn&, const ColumnVariable& found) {
+        WriteEntry(out, catalogue, *found.variable, found.name, q.language, french);
+      },
+      [&](const ResultColumn&, const ColumnVariable& found) {
+        frame::dispmess(p, "E00005", found.name);
+        out.Add(ErrorLine(found.name, false));
+      });
   out.Export(file);
 }
 

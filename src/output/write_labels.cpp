@@ -23,27 +23,24 @@ void writelabels(frame::Program& p, const OutputQuery& q) {
 
   const size_t width = static_cast<size_t>(out.width());
   bool first = true;
-  for (const ResultColumn& col : ResultColumns(p, q.result)) {
-    const ColumnVariable found = FindColumnVariable(catalogue, col.short_name);
-    if (found.variable == nullptr) {
-      frame::dispmess(p, "E00005", col.name);
-      out.Add(ErrorLine(col.name, true));
-      break;
-    }
-    const Variable& v = *found.variable;
-    const std::string head = (first ? "LABEL " : std::string(6, ' ')) + col.name + " =";
-    const std::string label = frame::RTrim(InLanguage(q.language, v.long_e, v.long_f));
-    first = false;
-    // A quoted label never spans lines: a line break inside the quotes would become part of the
-    // label. A statement too long for one line breaks before the opening quote.
-    const std::string whole = head + " " + Quoted(label);
-    if (whole.size() <= width) {
-      out.Add(whole);
-    } else {
-      out.Add(head);
-      out.Add(std::string(6, ' ') + Quoted(label, width - 6));
-    }
-  }
+  WalkColumns(
+      p, catalogue, q.result, false,
+      [&](const ResultColumn& col, const ColumnVariable& found) {
+        const Variable& v = *found.variable;
+        const std::string head = (first ? "LABEL " : std::string(6, ' ')) + col.name + " =";
+        const std::string label = frame::RTrim(InLanguage(q.language, v.long_e, v.long_f));
+        first = false;
+        // A quoted label never spans lines: a line break inside the quotes would become part of
+        // the label. A statement too long for one line breaks before the opening quote.
+        const std::string whole = head + " " + Quoted(label);
+        if (whole.size() <= width) {
+          out.Add(whole);
+        } else {
+          out.Add(head);
+          out.Add(std::string(6, ' ') + Quoted(label, width - 6));
+        }
+      },
+      [&](const ResultColumn& col, const ColumnVariable&) { FailedColumn(p, out, col); });
   out.Add(";");
   out.Export(file);
 }

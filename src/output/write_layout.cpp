@@ -26,23 +26,20 @@ void writetosasfile(frame::Program& p, const OutputQuery& q) {
   // The text data file writes every column at its width in the result table, so the positions
   // and informat widths come from there, not from the catalogue lengths.
   int start = 1;
-  for (const ResultColumn& col : ResultColumns(p, q.result)) {
-    const ColumnVariable found = FindColumnVariable(catalogue, col.short_name);
-    if (found.variable == nullptr) {
-      frame::dispmess(p, "E00005", col.name);
-      out.Add(ErrorLine(col.name, true));
-      break;
-    }
-    const Variable& v = *found.variable;
-    std::string description = frame::RTrim(InLanguage(q.language, v.long_e, v.long_f));
-    if (v.type_e == "Date" || v.type_e == "Decimal") {
-      description += " (" + frame::RTrim(InLanguage(q.language, v.format_e, v.format_f)) + ")";
-    }
-    out.Add("@ " + PadTo(std::to_string(start), 5) + " " + col.name + std::string(5, ' ') +
-            PadTo(Informat(v.type_e, col.width, col.decimals), 11) + " /* " +
-            CommentText(description) + " */");
-    start += col.width;
-  }
+  WalkColumns(
+      p, catalogue, q.result, false,
+      [&](const ResultColumn& col, const ColumnVariable& found) {
+        const Variable& v = *found.variable;
+        std::string description = frame::RTrim(InLanguage(q.language, v.long_e, v.long_f));
+        if (v.type_e == "Date" || v.type_e == "Decimal") {
+          description += " (" + frame::RTrim(InLanguage(q.language, v.format_e, v.format_f)) + ")";
+        }
+        out.Add("@ " + PadTo(std::to_string(start), 5) + " " + col.name + std::string(5, ' ') +
+                PadTo(Informat(v.type_e, col.width, col.decimals), 11) + " /* " +
+                CommentText(description) + " */");
+        start += col.width;
+      },
+      [&](const ResultColumn& col, const ColumnVariable&) { FailedColumn(p, out, col); });
   out.Export(file);
 }
 
