@@ -25,9 +25,10 @@ class CommandTest : public testing::Test {
   Session session_;
 };
 
-TEST_F(CommandTest, InterruptedSelectLeavesNoTargetNorRegistration) {
+TEST_F(CommandTest, InterruptedSelectLeavesTheOldTargetAsItWas) {
   container::Database& db = session_.CreateDatabase("queries");
-  // An earlier result of the same name, open and registered, is replaced and then removed.
+  // An earlier result of the same name, open and registered, stays: the new one is written beside
+  // it and never put in place.
   Execute(session_, "SELECT id FROM big WHERE id < 3 INTO TABLE res DATABASE queries");
   ASSERT_TRUE(db.IsRegistered("res"));
   int polls = 0;
@@ -39,12 +40,16 @@ TEST_F(CommandTest, InterruptedSelectLeavesNoTargetNorRegistration) {
     EXPECT_EQ(e.code(), kInterrupted);
   }
   EXPECT_GE(polls, 2);
-  EXPECT_FALSE(fs::Exists(dir_.path() / "res.dbf"));
-  EXPECT_FALSE(db.IsRegistered("res"));
-  EXPECT_EQ(session_.Find("res"), nullptr);
+  EXPECT_TRUE(db.IsRegistered("res"));
+  ASSERT_NE(session_.Find("res"), nullptr);
+  EXPECT_EQ(session_.Find("res")->table().RecordCount(), 3u);
+  EXPECT_EQ(session_.Find("res")->columns().size(), 1u);
+  // Nothing of the half-written table stays behind.
+  EXPECT_EQ(fs::List(dir_.path(), "res.*").size(), 1u);
   // The session goes on: the next command runs.
   session_.set_interrupt({});
   EXPECT_EQ(Execute(session_, "SELECT id FROM big WHERE id < 5 INTO TABLE res").rows, 5u);
+  EXPECT_EQ(fs::List(dir_.path(), "res.*").size(), 1u);
 }
 
 TEST_F(CommandTest, CursorFilesGoAwayAndItsAliasIsCurrent) {
