@@ -1,10 +1,11 @@
 // What the script files cannot show: the files a command leaves behind when it is interrupted,
-// and a cursor's files.
+// a cursor's files, and sums of the field types CREATE TABLE does not make.
 
 #include "engine/command/command.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/dbf/table.h"
 #include "engine/error.h"
 #include "tests/support/temp_dir.h"
 
@@ -75,6 +76,39 @@ TEST_F(CommandTest, ErrorsCarryThePositionOfTheToken) {
     EXPECT_EQ(e.code(), kDataTypeMismatch);
     EXPECT_EQ(e.position(), static_cast<int>(text.find('=')));
   }
+}
+
+// A sum keeps the decimals of what it adds: four for currency, a double's own.
+TEST_F(CommandTest, SumsOfCurrencyAndDoubleKeepTheirDecimals) {
+  {
+    std::vector<dbf::FieldSpec> specs{{.name = "y", .type = 'Y'},
+                                      {.name = "b", .type = 'B', .decimals = 0},
+                                      {.name = "g", .type = 'N', .width = 2}};
+    auto t = dbf::Table::Create(dir_.path() / "money.dbf", specs);
+    t->Append(std::vector<Value>{Value::Num(*Number::Parse("1.2345")),
+                                 Value::Num(*Number::Parse("0.25")), Value::Int(1)});
+    t->Append(std::vector<Value>{Value::Num(*Number::Parse("2.5")),
+                                 Value::Num(*Number::Parse("0.5")), Value::Int(1)});
+  }
+  Execute(session_, "SELECT g, SUM(y) AS sy, SUM(b) AS sb FROM money GROUP BY g INTO TABLE s");
+  WorkArea& s = session_.Area("s");
+  s.GoTop();
+  EXPECT_EQ(s.Get("sy"), Value::Num(*Number::Parse("3.7345")));
+  EXPECT_DOUBLE_EQ(s.Get("sb").number().ToDouble(), 0.75);
+}
+
+// A value that overflows its field stops an APPEND FROM before it appends anything.
+TEST_F(CommandTest, AppendFromIsAllOrNothing) {
+  Execute(session_, "CREATE TABLE wide FREE (n N(4))");
+  for (int v : {5, 99, 150}) session_.Area("wide").Append({Value::Int(v)});
+  Execute(session_, "CREATE TABLE narrow FREE (n N(2))");
+  try {
+    Execute(session_, "APPEND FROM wide");
+    FAIL() << "no overflow";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kNumericOverflow);
+  }
+  EXPECT_EQ(session_.Area("narrow").RecCount(), 0u);
 }
 
 }  // namespace
