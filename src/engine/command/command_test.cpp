@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/dbf/table.h"
 #include "engine/error.h"
 #include "tests/support/temp_dir.h"
@@ -109,6 +111,25 @@ TEST_F(CommandTest, AppendFromIsAllOrNothing) {
     EXPECT_EQ(e.code(), kNumericOverflow);
   }
   EXPECT_EQ(session_.Area("narrow").RecCount(), 0u);
+}
+
+// The target is replaced whole: a file that is no table gives way, a table another opener holds
+// does not (Error 3, and the held table keeps its rows).
+TEST_F(CommandTest, TargetHeldByAnotherOpenerIsRefusedAndJunkIsReplaced) {
+  std::ofstream(dir_.path() / "junk.dbf") << "not a table";
+  EXPECT_EQ(Execute(session_, "SELECT id FROM big WHERE id < 2 INTO TABLE junk").rows, 2u);
+  Execute(session_, "SELECT id FROM big WHERE id < 3 INTO TABLE held");
+  session_.CloseArea(session_.Area("held").number());
+  Session other;
+  other.set_default_dir(dir_.path());
+  other.Use("held", {.mode = dbf::OpenMode::kExclusive});
+  try {
+    Execute(session_, "SELECT id FROM big INTO TABLE held");
+    FAIL() << "replaced a table another opener holds";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kFileInUse);
+  }
+  EXPECT_EQ(other.Area("held").RecCount(), 3u);
 }
 
 }  // namespace

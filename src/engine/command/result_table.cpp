@@ -108,7 +108,12 @@ fs::Path ResultTable::Commit() {
   if (WorkArea* a = session_.Find(AliasOf(path_))) session_.CloseArea(a->number());
   if (fs::FileExists(path_)) {
     // The old table is replaced as a whole: another opener must not hold it, as for any write.
-    dbf::Table::Open(path_, dbf::OpenMode::kExclusive);
+    // A file that is no table (or a damaged one) is simply replaced.
+    try {
+      dbf::Table::Open(path_, dbf::OpenMode::kExclusive);
+    } catch (const Error& e) {
+      if (e.code() == kFileInUse) throw;
+    }
   }
   ReplaceTableFiles(temp_, memo, path_);
   committed_ = true;
