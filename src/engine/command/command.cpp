@@ -2,12 +2,11 @@
 
 #include "engine/command/scanner.h"
 #include "engine/command/select_plan.h"
+#include "engine/command/select_run.h"
 #include "engine/command/table_commands.h"
 #include "engine/error.h"
 
 namespace velk::engine::command {
-
-Result RunSelect(Session& session, SelectPlan& plan);
 
 Result Execute(Session& session, std::string_view text) {
   Scanner s(text);

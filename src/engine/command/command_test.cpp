@@ -1,10 +1,13 @@
 // What the script files cannot show: the files a command leaves behind when it is interrupted,
-// and a cursor's files.
+// a cursor's files, and sums of the field types CREATE TABLE does not make.
 
 #include "engine/command/command.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "engine/dbf/table.h"
 #include "engine/error.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,9 +28,10 @@ class CommandTest : public testing::Test {
   Session session_;
 };
 
-TEST_F(CommandTest, InterruptedSelectLeavesNoTargetNorRegistration) {
+TEST_F(CommandTest, InterruptedSelectLeavesTheOldTargetAsItWas) {
   container::Database& db = session_.CreateDatabase("queries");
-  // An earlier result of the same name, open and registered, is replaced and then removed.
+  // An earlier result of the same name, open and registered, stays: the new one is written beside
+  // it and never put in place.
   Execute(session_, "SELECT id FROM big WHERE id < 3 INTO TABLE res DATABASE queries");
   ASSERT_TRUE(db.IsRegistered("res"));
   int polls = 0;
@@ -39,12 +43,16 @@ TEST_F(CommandTest, InterruptedSelectLeavesNoTargetNorRegistration) {
     EXPECT_EQ(e.code(), kInterrupted);
   }
   EXPECT_GE(polls, 2);
-  EXPECT_FALSE(fs::Exists(dir_.path() / "res.dbf"));
-  EXPECT_FALSE(db.IsRegistered("res"));
-  EXPECT_EQ(session_.Find("res"), nullptr);
+  EXPECT_TRUE(db.IsRegistered("res"));
+  ASSERT_NE(session_.Find("res"), nullptr);
+  EXPECT_EQ(session_.Find("res")->table().RecordCount(), 3u);
+  EXPECT_EQ(session_.Find("res")->columns().size(), 1u);
+  // Nothing of the half-written table stays behind.
+  EXPECT_EQ(fs::List(dir_.path(), "res.*").size(), 1u);
   // The session goes on: the next command runs.
   session_.set_interrupt({});
   EXPECT_EQ(Execute(session_, "SELECT id FROM big WHERE id < 5 INTO TABLE res").rows, 5u);
+  EXPECT_EQ(fs::List(dir_.path(), "res.*").size(), 1u);
 }
 
 TEST_F(CommandTest, CursorFilesGoAwayAndItsAliasIsCurrent) {
@@ -70,6 +78,58 @@ TEST_F(CommandTest, ErrorsCarryThePositionOfTheToken) {
     EXPECT_EQ(e.code(), kDataTypeMismatch);
     EXPECT_EQ(e.position(), static_cast<int>(text.find('=')));
   }
+}
+
+// A sum keeps the decimals of what it adds: four for currency, a double's own.
+TEST_F(CommandTest, SumsOfCurrencyAndDoubleKeepTheirDecimals) {
+  {
+    std::vector<dbf::FieldSpec> specs{{.name = "y", .type = 'Y'},
+                                      {.name = "b", .type = 'B', .decimals = 0},
+                                      {.name = "g", .type = 'N', .width = 2}};
+    auto t = dbf::Table::Create(dir_.path() / "money.dbf", specs);
+    t->Append(std::vector<Value>{Value::Num(*Number::Parse("1.2345")),
+                                 Value::Num(*Number::Parse("0.25")), Value::Int(1)});
+    t->Append(std::vector<Value>{Value::Num(*Number::Parse("2.5")),
+                                 Value::Num(*Number::Parse("0.5")), Value::Int(1)});
+  }
+  Execute(session_, "SELECT g, SUM(y) AS sy, SUM(b) AS sb FROM money GROUP BY g INTO TABLE s");
+  WorkArea& s = session_.Area("s");
+  s.GoTop();
+  EXPECT_EQ(s.Get("sy"), Value::Num(*Number::Parse("3.7345")));
+  EXPECT_DOUBLE_EQ(s.Get("sb").number().ToDouble(), 0.75);
+}
+
+// A value that overflows its field stops an APPEND FROM before it appends anything.
+TEST_F(CommandTest, AppendFromIsAllOrNothing) {
+  Execute(session_, "CREATE TABLE wide FREE (n N(4))");
+  for (int v : {5, 99, 150}) session_.Area("wide").Append({Value::Int(v)});
+  Execute(session_, "CREATE TABLE narrow FREE (n N(2))");
+  try {
+    Execute(session_, "APPEND FROM wide");
+    FAIL() << "no overflow";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kNumericOverflow);
+  }
+  EXPECT_EQ(session_.Area("narrow").RecCount(), 0u);
+}
+
+// The target is replaced whole: a file that is no table gives way, a table another opener holds
+// does not (Error 3, and the held table keeps its rows).
+TEST_F(CommandTest, TargetHeldByAnotherOpenerIsRefusedAndJunkIsReplaced) {
+  std::ofstream(dir_.path() / "junk.dbf") << "not a table";
+  EXPECT_EQ(Execute(session_, "SELECT id FROM big WHERE id < 2 INTO TABLE junk").rows, 2u);
+  Execute(session_, "SELECT id FROM big WHERE id < 3 INTO TABLE held");
+  session_.CloseArea(session_.Area("held").number());
+  Session other;
+  other.set_default_dir(dir_.path());
+  other.Use("held", {.mode = dbf::OpenMode::kExclusive});
+  try {
+    Execute(session_, "SELECT id FROM big INTO TABLE held");
+    FAIL() << "replaced a table another opener holds";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kFileInUse);
+  }
+  EXPECT_EQ(other.Area("held").RecCount(), 3u);
 }
 
 }  // namespace

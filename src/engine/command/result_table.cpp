@@ -1,6 +1,9 @@
 #include "engine/command/result_table.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "engine/dbf/copy.h"
@@ -16,7 +19,37 @@ bool HasMemo(const std::vector<dbf::FieldSpec>& specs) {
   });
 }
 
+// A name of its own in the target's directory, so the rename stays within one file system.
+fs::Path TempBeside(const fs::Path& target) {
+  static std::atomic<uint32_t> counter{0};
+  const std::string stem = target.stem().string();
+  return target.parent_path() /
+         (stem + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".dbf");
+}
+
 }  // namespace
+
+void ReplaceTableFiles(const fs::Path& temp, const fs::Path& temp_memo, const fs::Path& target) {
+  fs::Path memo = target;
+  memo.replace_extension(".fpt");
+  memo = fs::Resolve(memo);
+  fs::Path cdx = target;
+  cdx.replace_extension(".cdx");
+  cdx = fs::Resolve(cdx);
+  // An old index file would give the new table the old table's tags.
+  fs::Delete(cdx);
+  if (!temp_memo.empty()) {
+    // Two files cannot be swapped at once: the old table goes first, so no table file ever
+    // stands beside the other table's memo file.
+    if (fs::FileExists(memo)) fs::Delete(target);
+    fs::Path new_memo = target;
+    new_memo.replace_extension(temp_memo.extension());
+    fs::Rename(temp_memo, new_memo);
+    if (new_memo != memo) fs::Delete(memo);
+  }
+  fs::Rename(temp, target);
+  if (temp_memo.empty()) fs::Delete(memo);
+}
 
 std::string AliasOf(const fs::Path& path) {
   std::string a = path.stem().string();
@@ -29,15 +62,18 @@ std::string AliasOf(const fs::Path& path) {
 
 ResultTable::ResultTable(Session& session, const fs::Path& path,
                          const std::vector<dbf::FieldSpec>& specs, container::Database* database)
-    : path_(fs::Resolve(path)), database_(database), name_(path_.stem().string()) {
-  session.CloseFile(path_);
-  if (WorkArea* a = session.Find(AliasOf(path_))) session.CloseArea(a->number());
+    : session_(session),
+      path_(fs::Resolve(path)),
+      temp_(TempBeside(path_)),
+      database_(database),
+      name_(path_.stem().string()) {
   if (database_ != nullptr) {
-    table_ = database_->CreateTable(name_, path_, specs, {});
+    container::Database::Prepared p = database_->Prepare(name_, path_, specs, {});
+    table_ = dbf::Table::Create(temp_, p.specs, p.options);
+    registration_ = std::move(p.registration);
   } else {
-    table_ = dbf::Table::Create(path_, specs);
+    table_ = dbf::Table::Create(temp_, specs);
   }
-  path_ = table_->path();
   blank_ = table_->BlankRecord();
   raw_ = !HasMemo(specs);
 }
@@ -46,12 +82,9 @@ ResultTable::~ResultTable() {
   if (committed_) return;
   fs::Path memo = table_ ? table_->memo_path() : fs::Path();
   table_.reset();
-  if (database_ != nullptr) database_->Remove(name_, false);
   try {
-    fs::Delete(path_);
+    fs::Delete(temp_);
     if (!memo.empty()) fs::Delete(memo);
-    fs::Path cdx = path_;
-    fs::Delete(cdx.replace_extension(".cdx"));
   } catch (const Error&) {
     // A file that cannot be removed stays; the error that brought us here is the one to report.
   }
@@ -69,8 +102,22 @@ void ResultTable::WriteValues(std::span<const Value> values) {
 
 fs::Path ResultTable::Commit() {
   table_->FlushAppends();
+  const fs::Path memo = table_->memo_path();
   table_.reset();
+  session_.CloseFile(path_);
+  if (WorkArea* a = session_.Find(AliasOf(path_))) session_.CloseArea(a->number());
+  if (fs::FileExists(path_)) {
+    // The old table is replaced as a whole: another opener must not hold it, as for any write.
+    // A file that is no table (or a damaged one) is simply replaced.
+    try {
+      dbf::Table::Open(path_, dbf::OpenMode::kExclusive);
+    } catch (const Error& e) {
+      if (e.code() == kFileInUse) throw;
+    }
+  }
+  ReplaceTableFiles(temp_, memo, path_);
   committed_ = true;
+  if (database_ != nullptr) database_->Add(registration_);
   return path_;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/command/result_table.h"
 #include "engine/error.h"
+#include "engine/value/type_class.h"
 
 namespace velk::engine::command {
 namespace {
@@ -102,45 +103,17 @@ dbf::FieldSpec SpecOf(const std::string& name, const expr::FieldType& t) {
   return s;
 }
 
-// The type a column takes across the members of a union: the wider text, the wider number.
+// The type a column takes across the members of a union: the wider text, the wider number; a
+// date, date-time or logical column stays one. Whether a member's column takes nulls plays no part.
 expr::FieldType MergeUnion(std::string_view text, const expr::FieldType& a,
                            const expr::FieldType& b, const OutColumn& col) {
-  auto cls = [](char t) {
-    switch (t) {
-      case 'N':
-      case 'F':
-      case 'I':
-      case 'B':
-      case 'Y':
-        return 'N';
-      case 'C':
-      case 'V':
-      case 'Q':
-      case 'M':
-        return 'C';
-      default:
-        return t;
-    }
-  };
-  if (a.type == 'U') return b;
-  if (b.type == 'U') return a;
-  if (cls(a.type) != cls(b.type)) {
+  const TypeClass ca = ClassOf(a.type), cb = ClassOf(b.type);
+  if (ca != cb && ca != TypeClass::kUnknown && cb != TypeClass::kUnknown) {
     Fail(text, kDataTypeMismatch,
          "Data type mismatch: column " + col.name + " differs between the members of the union",
          col.pos);
   }
-  if (a == b) return a;
-  if (cls(a.type) == 'C') {
-    if (a.type == 'M' || b.type == 'M') return {'M', 4, 0, true};
-    return {'C', std::max(a.width, b.width), 0, true};
-  }
-  auto ints = [](const expr::FieldType& t) {
-    int w = t.type == 'I' ? 11 : (t.type == 'B' || t.type == 'Y') ? 20 : t.width;
-    return w - t.decimals - (t.decimals > 0 ? 1 : 0);
-  };
-  const int d = std::max(a.decimals, b.decimals);
-  const int w = std::max(ints(a), ints(b)) + d + (d > 0 ? 1 : 0);
-  return {'N', std::min(w, 20), d, true};
+  return expr::MergeTypes(a, b);
 }
 
 expr::Expression BindAt(JoinContext& ctx, const expr::Node& n, size_t visible) {
@@ -150,14 +123,18 @@ expr::Expression BindAt(JoinContext& ctx, const expr::Node& n, size_t visible) {
   return e;
 }
 
+// COUNT is N(10). SUM widens its argument by 10 digits, up to 20, and keeps its decimals; a sum
+// of currency stays currency (four decimals) and a sum of doubles a double. MIN and MAX keep the
+// argument's type.
 expr::FieldType AggregateType(std::string_view text, const OutColumn& c) {
   if (c.aggregate == Aggregate::kCount) return {'N', 10, 0, true};
   const expr::FieldType& t = c.value->type();
   if (c.aggregate == Aggregate::kSum) {
-    const bool number = t.type == 'N' || t.type == 'F' || t.type == 'I' || t.type == 'B' ||
-                        t.type == 'Y' || t.type == 'U';
-    if (!number) Fail(text, kDataTypeMismatch, "Data type mismatch: SUM of " + c.name, c.pos);
-    const int width = t.type == 'I' ? 11 : (t.type == 'B' || t.type == 'Y') ? 20 : t.width;
+    if (!IsNumberType(t.type) && t.type != 'U') {
+      Fail(text, kDataTypeMismatch, "Data type mismatch: SUM of " + c.name, c.pos);
+    }
+    if (t.type == 'Y' || t.type == 'B') return {t.type, 8, t.decimals, true};
+    const int width = t.type == 'I' ? 11 : t.width;
     return {'N', std::min(20, std::max(1, width) + 10), t.decimals, true};
   }
   return t;
@@ -283,8 +260,10 @@ void PlanColumns(std::string_view text, CoreSpec& spec, CorePlan& core) {
   }
 }
 
-int OutputColumn(const std::vector<OutColumn>& cols, const std::vector<dbf::FieldSpec>& specs,
-                 const expr::Node& n) {
+// The output column an ORDER BY or GROUP BY item names (an output name or a column number), or
+// -1 for an expression of the source tables. A number that is no column is a syntax error.
+int OutputColumn(std::string_view text, const std::vector<OutColumn>& cols,
+                 const std::vector<dbf::FieldSpec>& specs, const expr::Node& n) {
   if (n.kind == expr::NodeKind::kName && n.alias.empty()) {
     for (size_t k = 0; k < cols.size(); ++k) {
       if (fs::EqualsNoCase(cols[k].name, n.name) ||
@@ -299,6 +278,10 @@ int OutputColumn(const std::vector<OutColumn>& cols, const std::vector<dbf::Fiel
     if (v.Trunc() == v && d >= 1 && d <= static_cast<double>(cols.size())) {
       return static_cast<int>(d) - 1;
     }
+    Fail(text, kSyntaxError,
+         "Syntax error: the result has no column " + v.ToString() + " (it has " +
+             std::to_string(cols.size()) + ")",
+         n.position);
   }
   return -1;
 }
@@ -306,7 +289,7 @@ int OutputColumn(const std::vector<OutColumn>& cols, const std::vector<dbf::Fiel
 void PlanGroup(std::string_view text, CoreSpec& spec, CorePlan& core) {
   for (const auto& g : spec.group_by) {
     core.grouped = true;
-    int k = OutputColumn(core.columns, {}, *g);
+    int k = OutputColumn(text, core.columns, {}, *g);
     if (k >= 0) {
       const OutColumn& c = core.columns[static_cast<size_t>(k)];
       if (c.aggregate != Aggregate::kNone) {
@@ -377,7 +360,10 @@ void PlanTarget(Session& session, std::string_view text, const IntoSpec& into, S
   for (const CorePlan& core : plan.cores) {
     for (size_t t = 0; t < core.ctx->size(); ++t) {
       const fs::Path& p = core.ctx->slot(t).table->path();
-      if (fs::EqualsNoCase(p.string(), plan.target.string())) {
+      // The same file on disk, however the two paths are written (links, "..", a relative
+      // default directory).
+      std::error_code ec;
+      if (std::filesystem::equivalent(p, plan.target, ec)) {
         Fail(text, kFileInUse, "File is in use: the command reads its own target " + p.string(),
              into.name.pos);
       }
@@ -415,11 +401,10 @@ SelectPlan PlanSelect(Session& session, std::string_view text, SelectSpec& spec)
            "Data type mismatch: the members of the union have different numbers of columns",
            cs.pos);
     }
-    if (core.distinct) plan.dedupe = true;
     plan.cores.push_back(std::move(core));
   }
-  for (bool all : spec.union_all) {
-    if (!all) plan.dedupe = true;
+  for (size_t k = 0; k < spec.union_all.size(); ++k) {
+    if (!spec.union_all[k]) plan.union_prefix = k + 2;
   }
   PlanTarget(session, text, spec.into, plan);
   NameColumns(text, plan);
@@ -427,7 +412,7 @@ SelectPlan PlanSelect(Session& session, std::string_view text, SelectSpec& spec)
   for (const OrderSpec& o : spec.order) {
     OrderKey k;
     k.descending = o.descending;
-    k.column = OutputColumn(first.columns, plan.specs, *o.key);
+    k.column = OutputColumn(text, first.columns, plan.specs, *o.key);
     if (k.column < 0) {
       if (plan.cores.size() > 1 || first.grouped) {
         Fail(text, kVariableNotFound, "ORDER BY names no column of the result", o.key->position);

@@ -72,7 +72,7 @@ struct CorePlan {
   bool grouped = false;  // GROUP BY or an aggregate column
   std::vector<expr::Expression> group_keys;
   std::vector<expr::Expression> hidden_keys;  // ORDER BY expressions that are no output column
-  bool distinct = false;
+  bool distinct = false;                      // this member's own rows are deduplicated
 };
 
 struct OrderKey {
@@ -83,7 +83,9 @@ struct OrderKey {
 
 struct SelectPlan {
   std::vector<CorePlan> cores;
-  bool dedupe = false;  // DISTINCT, or UNION without ALL
+  // Members [0, union_prefix) are deduplicated together: UNION without ALL applies to everything
+  // before it (the members combine from the left), so it reaches up to the last plain UNION.
+  size_t union_prefix = 0;
   std::vector<OrderKey> order;
   std::vector<dbf::FieldSpec> specs;  // the result table's fields
   fs::Path target;

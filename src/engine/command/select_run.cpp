@@ -4,6 +4,8 @@
 // physical order. Output rows stream into the result unless DISTINCT, UNION, GROUP BY or ORDER BY
 // need them all first; then only the output rows are kept.
 
+#include "engine/command/select_run.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -18,8 +20,6 @@
 #include "engine/expr/compare.h"
 
 namespace velk::engine::command {
-
-Result RunSelect(Session& session, SelectPlan& plan);
 
 namespace {
 
@@ -114,6 +114,7 @@ class Runner {
   SelectPlan& plan_;
   std::unique_ptr<ResultTable> out_;
   bool buffered_ = false;
+  bool dedupe_ = false;  // the current member's rows are deduplicated (against seen_)
   std::string record_;
   std::vector<Value> values_;
   std::string key_;
@@ -301,7 +302,7 @@ void Runner::Sink(const std::vector<Value>* hidden) {
     ++row_count_;
     return;
   }
-  if (plan_.dedupe) {
+  if (dedupe_) {
     std::string key;
     if (out_->raw()) {
       key = record_;
@@ -377,15 +378,19 @@ Result Runner::Run() {
     for (size_t t = 1; t < core.ctx->size(); ++t) Build(core, t);
   }
 
-  buffered_ = plan_.dedupe || !plan_.order.empty() || plan_.cores.size() > 1 ||
+  buffered_ = plan_.union_prefix > 0 || !plan_.order.empty() || plan_.cores.size() > 1 ||
               std::any_of(plan_.cores.begin(), plan_.cores.end(),
-                          [](const CorePlan& c) { return c.grouped; });
+                          [](const CorePlan& c) { return c.grouped || c.distinct; });
   out_ = std::make_unique<ResultTable>(session_, plan_.target, plan_.specs, plan_.database);
   record_ = out_->blank_record();
   values_.assign(plan_.specs.size(), Value());
-  for (CorePlan& core : plan_.cores) {
+  for (size_t c = 0; c < plan_.cores.size(); ++c) {
+    CorePlan& core = plan_.cores[c];
     group_index_.clear();
     groups_.clear();
+    // A member after the last plain UNION deduplicates its own rows only, with DISTINCT.
+    if (c >= plan_.union_prefix) seen_.clear();
+    dedupe_ = c < plan_.union_prefix || core.distinct;
     Drive(core);
     if (!core.grouped) continue;
     // Aggregates without GROUP BY make one row, even over no rows.

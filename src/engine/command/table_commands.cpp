@@ -303,12 +303,7 @@ Result AppendFrom(Session& session, Scanner& s) {
   }
   std::vector<Value> row(cols.size());
   Value v;
-  uint32_t appended = 0;
-  const uint32_t n = source->RecordCount();
-  for (uint32_t r = 1; r <= n; ++r) {
-    if (r % kPollEvery == 0) session.CheckInterrupt();
-    std::string_view rec = source->Record(r);
-    if (dbf::Table::IsDeleted(rec)) continue;
+  auto read = [&](uint32_t r) {
     for (size_t i = 0; i < cols.size(); ++i) {
       if (from[i] < 0) {
         row[i] = fill[i];
@@ -318,6 +313,27 @@ Result AppendFrom(Session& session, Scanner& s) {
       if (v.is_null() && !cols[i].nullable) v = dbf::BlankValue(target_fields[i]);
       row[i] = v;
     }
+  };
+  const uint32_t n = source->RecordCount();
+  // All or nothing: every value is encoded once before the first record is appended, so a value
+  // that does not fit its field (Error 39, 9) leaves the table as it was.
+  const dbf::Table& target = area.table();
+  std::string scratch = target.BlankRecord();
+  for (uint32_t r = 1; r <= n; ++r) {
+    if (r % kPollEvery == 0) session.CheckInterrupt();
+    if (dbf::Table::IsDeleted(source->Record(r))) continue;
+    read(r);
+    for (size_t i = 0; i < cols.size(); ++i) {
+      const char type = target_fields[i].type;
+      if (type == 'M' || type == 'G' || type == 'W' || type == 'P') continue;  // any text fits
+      target.EncodeField(static_cast<int>(i), row[i], scratch.data());
+    }
+  }
+  uint32_t appended = 0;
+  for (uint32_t r = 1; r <= n; ++r) {
+    if (r % kPollEvery == 0) session.CheckInterrupt();
+    if (dbf::Table::IsDeleted(source->Record(r))) continue;
+    read(r);
     area.Append(row);
     ++appended;
   }

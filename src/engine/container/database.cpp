@@ -253,9 +253,9 @@ std::vector<std::string> Database::ShortNames(const std::vector<std::string>& lo
   return out;
 }
 
-std::unique_ptr<dbf::Table> Database::CreateTable(std::string_view n, const fs::Path& table_path,
-                                                  std::vector<dbf::FieldSpec> specs,
-                                                  const std::vector<std::string>& defaults) {
+Database::Prepared Database::Prepare(std::string_view n, const fs::Path& table_path,
+                                     std::vector<dbf::FieldSpec> specs,
+                                     const std::vector<std::string>& defaults) const {
   std::vector<std::string> longs;
   for (const auto& s : specs) {
     if (!ValidLongName(s.name)) {
@@ -275,17 +275,26 @@ std::unique_ptr<dbf::Table> Database::CreateTable(std::string_view n, const fs::
   fs::Path target = fs::Resolve(table_path);
   fs::Path dir = std::filesystem::absolute(target).parent_path();
   fs::Path rel = std::filesystem::absolute(path_).lexically_normal().lexically_relative(dir);
-  dbf::CreateOptions opt;
-  opt.version = 0x30;  // the backlink needs the 0x30 header
-  opt.backlink = rel.empty() ? std::filesystem::absolute(path_).string() : rel.generic_string();
-  auto table = dbf::Table::Create(target, specs, opt);
-  Registration r;
-  r.name = std::string(n);
-  r.path = target;
-  for (size_t i = 0; i < specs.size(); ++i) {
-    r.columns.push_back({longs[i], shorts[i], i < defaults.size() ? defaults[i] : std::string()});
+  Prepared p;
+  p.specs = std::move(specs);
+  p.options.version = 0x30;  // the backlink needs the 0x30 header
+  p.options.backlink =
+      rel.empty() ? std::filesystem::absolute(path_).string() : rel.generic_string();
+  p.registration.name = std::string(n);
+  p.registration.path = target;
+  for (size_t i = 0; i < p.specs.size(); ++i) {
+    p.registration.columns.push_back(
+        {longs[i], shorts[i], i < defaults.size() ? defaults[i] : std::string()});
   }
-  Add(r);
+  return p;
+}
+
+std::unique_ptr<dbf::Table> Database::CreateTable(std::string_view n, const fs::Path& table_path,
+                                                  std::vector<dbf::FieldSpec> specs,
+                                                  const std::vector<std::string>& defaults) {
+  Prepared p = Prepare(n, table_path, std::move(specs), defaults);
+  auto table = dbf::Table::Create(p.registration.path, p.specs, p.options);
+  Add(p.registration);
   return table;
 }
 

@@ -73,6 +73,19 @@ class Database {
                                           std::vector<dbf::FieldSpec> specs,
                                           const std::vector<std::string>& defaults);
 
+  // CreateTable in two steps, for a table written under another name in the same directory and
+  // renamed to `table_path` when complete: Prepare gives the header's fields (short names) and
+  // options (the backlink, which holds for any file of that directory) and the registration to
+  // Add once the table is in place. Nothing is created or registered.
+  struct Prepared {
+    std::vector<dbf::FieldSpec> specs;
+    dbf::CreateOptions options;
+    Registration registration;
+  };
+  Prepared Prepare(std::string_view name, const fs::Path& table_path,
+                   std::vector<dbf::FieldSpec> specs,
+                   const std::vector<std::string>& defaults) const;
+
  private:
   Database() = default;
   void Load();

@@ -69,4 +69,10 @@ Expression Bind(const Node& root, Context& context);
 // Parse and Bind.
 Expression Compile(std::string_view text, Context& context);
 
+// The type that values of both `a` and `b` fit, as the branches of IIF and NVL and the columns of
+// the members of a UNION need it: texts of the wider width (a memo when either is one), numbers of
+// the wider shape, nullable when either is; an unknown type takes the other. When the classes
+// differ (ClassOf), `a` with the merged nullability.
+FieldType MergeTypes(const FieldType& a, const FieldType& b);
+
 }  // namespace velk::engine::expr

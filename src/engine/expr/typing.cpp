@@ -5,34 +5,14 @@
 
 #include "engine/error.h"
 #include "engine/expr/program.h"
+#include "engine/value/type_class.h"
 
 namespace velk::engine::expr::internal {
 namespace {
 
 constexpr int kMaxNumericWidth = 20;
 
-enum class Cls { kText, kNumber, kLogical, kDate, kDateTime, kUnknown };
-
-Cls ClassOf(char type) {
-  switch (type) {
-    case 'N':
-    case 'F':
-    case 'I':
-    case 'B':
-    case 'Y':
-      return Cls::kNumber;
-    case 'L':
-      return Cls::kLogical;
-    case 'D':
-      return Cls::kDate;
-    case 'T':
-      return Cls::kDateTime;
-    case 'U':
-      return Cls::kUnknown;
-    default:  // C, M, V and the binary kinds read as bytes
-      return Cls::kText;
-  }
-}
+using Cls = TypeClass;
 
 // A numeric type as digits before the point (a minus sign counts as one) and decimals.
 struct Shape {
@@ -407,3 +387,9 @@ FieldType CallType(const Program& p, const BNode& n) {
 }
 
 }  // namespace velk::engine::expr::internal
+
+namespace velk::engine::expr {
+
+FieldType MergeTypes(const FieldType& a, const FieldType& b) { return internal::Merge(a, b); }
+
+}  // namespace velk::engine::expr

@@ -35,25 +35,24 @@ KeySpec MakeKeySpec(KeyType type, int char_length) {
 }
 
 KeySpec KeySpecForField(char field_type, int width) {
-  switch (field_type) {
-    case 'C':
+  switch (ClassOf(field_type)) {
+    case TypeClass::kText:
+      // General, picture and blob fields hold binary objects, no text a key could order.
+      if (field_type != 'C' && field_type != 'V' && field_type != 'M') break;
       return MakeKeySpec(KeyType::kCharacter, width);
-    case 'N':
-    case 'F':
-    case 'I':
-    case 'B':
-    case 'Y':
+    case TypeClass::kNumber:
       return MakeKeySpec(KeyType::kNumeric);
-    case 'D':
+    case TypeClass::kDate:
       return MakeKeySpec(KeyType::kDate);
-    case 'T':
+    case TypeClass::kDateTime:
       return MakeKeySpec(KeyType::kDateTime);
-    case 'L':
+    case TypeClass::kLogical:
       return MakeKeySpec(KeyType::kLogical);
-    default:
-      throw Error(kDataTypeMismatch,
-                  std::string("a field of type ") + field_type + " cannot be an index key");
+    case TypeClass::kUnknown:
+      break;
   }
+  throw Error(kDataTypeMismatch,
+              std::string("a key of type ") + field_type + " cannot be an index key");
 }
 
 char KeyFill(KeyType type) { return type == KeyType::kCharacter ? ' ' : '\0'; }

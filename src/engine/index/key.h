@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/value/type_class.h"
 #include "engine/value/value.h"
 
 namespace velk::engine::index {
@@ -35,8 +36,10 @@ struct KeySpec {
 // The KeySpec of a key of `type`; `char_length` is used only for character keys.
 // Raises Error 11 when a character length is outside 1..kMaxKeyLength.
 KeySpec MakeKeySpec(KeyType type, int char_length = 0);
-// The KeySpec of a key on a field of that dBase type letter and width (C, N, F, I, B, Y, D, T, L).
-// Raises Error 9 for a type that cannot be indexed (memo, general, ...).
+// The KeySpec of a key of that type letter and width (a field's, or a key expression's static
+// type), by its class (value/type_class.h): texts (C, V, M) give character keys of `width` bytes.
+// Raises Error 9 for a binary kind (G, P, W, Q) and a type not known before evaluation ('U'), Error
+// 11 for a text width outside 1..kMaxKeyLength.
 KeySpec KeySpecForField(char field_type, int width);
 
 // The byte that the file's trailing compression drops: blank for character keys, zero otherwise.

@@ -96,7 +96,8 @@ TEST(IndexKeyTest, SpecsAndMismatches) {
     }
     return 0;
   };
-  EXPECT_EQ(code([] { KeySpecForField('M', 10); }), kDataTypeMismatch);
+  EXPECT_EQ(code([] { KeySpecForField('G', 10); }), kDataTypeMismatch);
+  EXPECT_EQ(code([] { KeySpecForField('U', 0); }), kDataTypeMismatch);
   EXPECT_EQ(code([] { MakeKeySpec(KeyType::kCharacter, 241); }), kInvalidArgument);
   EXPECT_EQ(code([] { EncodeKey(Value::Int(1), MakeKeySpec(KeyType::kCharacter, 3)); }),
             kDataTypeMismatch);

@@ -14,26 +14,7 @@ namespace velk::engine {
 namespace {
 
 index::KeySpec KeySpecOf(const expr::FieldType& t) {
-  switch (t.type) {
-    case 'C':
-    case 'V':
-    case 'M':
-      return index::MakeKeySpec(index::KeyType::kCharacter, t.width);
-    case 'N':
-    case 'F':
-    case 'I':
-    case 'B':
-    case 'Y':
-      return index::MakeKeySpec(index::KeyType::kNumeric);
-    case 'D':
-      return index::MakeKeySpec(index::KeyType::kDate);
-    case 'T':
-      return index::MakeKeySpec(index::KeyType::kDateTime);
-    case 'L':
-      return index::MakeKeySpec(index::KeyType::kLogical);
-    default:
-      throw Error(kDataTypeMismatch, "an index key cannot be of type " + std::string(1, t.type));
-  }
+  return index::KeySpecForField(t.type, t.width);
 }
 
 fs::Path CdxPathOf(const dbf::Table& t) {
