@@ -98,6 +98,30 @@ std::string CommandRun::Text() const {
   return text;
 }
 
+std::string DataTablePath(const frame::Program& p, std::string_view name, std::string_view year) {
+  std::string path = frame::WithSeparator(frame::RTrim(p.cdatadir));
+  if (!year.empty()) path += "year" + std::string(year) + frame::kSep;
+  return path + frame::RTrim(name);
+}
+
+bool OpenDataTables(frame::Program& p, const std::vector<DataTable>& tables) {
+  frame::KeepCurrentArea keep(p.session);
+  p.session.set_default_dir(p.systemdir());
+  frame::ArmTrap(p, true);
+  bool opened = true;
+  for (const DataTable& t : tables) {
+    p.g.gcDataTable = t.path;
+    opened = VELK_TRAPPED(p, "sqlwrite",
+                          p.session.Use(frame::ToPath(t.path).string(), {.mode = engine::dbf::OpenMode::kShared,
+                                                 .alias = t.alias,
+                                                 .select = false}));
+    if (!opened) break;
+  }
+  p.g.gcDataTable = std::string(frame::kSystemTable);
+  if (!opened) p.g.glkill = true;
+  return !p.g.glkill;
+}
+
 void CreateListing(frame::Program& p) {
   frame::KeepCurrentArea keep(p.session);
   p.session.Close(kListing);

@@ -65,6 +65,24 @@ class CommandRun {
   int count_ = 0;
 };
 
+// A survey data table a generator call reads: its path as the user is told it (the data directory
+// and the name, or the data directory, "year", the year, the separator and the name) and the alias
+// it is opened under.
+struct DataTable {
+  std::string path;
+  std::string alias;
+};
+// The path of a data table: `year` empty for a table that exists once.
+std::string DataTablePath(const frame::Program& p, std::string_view name, std::string_view year);
+
+// Opens the data tables of the commands that follow, shared, each in a free work area under its
+// alias, with the error trap armed and gcDataTable naming the table being opened. False when the
+// generator must end: a table is held by another user (the handler has shown E00013 with its path
+// and turned the trap off) or could not be opened at all (the handler has reported it), or Escape
+// was pressed; glkill is then set. gcDataTable is "query table/system table" again afterwards, and
+// the current work area is the same.
+bool OpenDataTables(frame::Program& p, const std::vector<DataTable>& tables);
+
 // Creates the listing table anew in the temporary directory (a free table with the one field cText
 // of 254 characters, by a command executed from its text and not itself listed) and leaves it open
 // under its alias. The current work area is the same afterwards.
