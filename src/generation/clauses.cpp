@@ -52,7 +52,8 @@ std::optional<std::string> NumberLiteral(std::string_view v) {
   auto digits = [](std::string_view s) { return std::all_of(s.begin(), s.end(), IsDigit); };
   if (!digits(whole) || !digits(frac) || (whole.empty() && frac.empty())) return std::nullopt;
   if (point == std::string_view::npos) return std::string(v);
-  return (whole.empty() ? "0" : std::string(whole)) + "." + (frac.empty() ? "0" : std::string(frac));
+  return (whole.empty() ? "0" : std::string(whole)) + "." +
+         (frac.empty() ? "0" : std::string(frac));
 }
 
 bool IsDate(std::string_view v) {

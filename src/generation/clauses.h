@@ -1,7 +1,7 @@
 #pragma once
 // The restriction and sort clauses of a run's final SELECT: the only place where text from outside
-// the program (the rows of tblwhere and tblordby, which a query's .SRT and .SOT files fill) enters a
-// command. A clause is built only from validated parts: the column must be a column of this
+// the program (the rows of tblwhere and tblordby, which a query's .SRT and .SOT files fill) enters
+// a command. A clause is built only from validated parts: the column must be a column of this
 // query's result, the operator one of the eight operator texts, the brackets those the row counts,
 // a Numeric or Decimal value a number, a Date value a date yyyymmdd, a Character or Text value a
 // literal quoted with a delimiter it does not hold. A row that fails gives no clause: the fault
@@ -45,7 +45,8 @@ struct WhereClause {
   std::vector<std::string> pieces;
   std::optional<std::string> fault;
 };
-WhereClause sqlwhere(const std::vector<Restriction>& rows, const std::vector<ResultColumn>& columns);
+WhereClause sqlwhere(const std::vector<Restriction>& rows,
+                     const std::vector<ResultColumn>& columns);
 
 // The ORDER BY clause as one piece (" ORDER BY a DESC, b ASC"), or the key that cannot be used.
 struct OrderByClause {
@@ -67,7 +68,6 @@ struct Clauses {
   WhereClause where;
   OrderByClause order_by;
 };
-std::optional<Clauses> ValidateClauses(frame::Program& p,
-                                       const std::vector<ResultColumn>& columns);
+std::optional<Clauses> ValidateClauses(frame::Program& p, const std::vector<ResultColumn>& columns);
 
 }  // namespace velk::generation

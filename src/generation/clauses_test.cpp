@@ -18,8 +18,8 @@ const std::vector<ResultColumn> kColumns = {
 
 Restriction Row(std::string line, int open = 0, int close = 0, int andor = 1) {
   static int recno = 0;
-  return {.recno = ++recno, .cwhereline = line, .nnolbrack = open, .nnorbrack = close,
-          .nandor = andor};
+  return {
+      .recno = ++recno, .cwhereline = line, .nnolbrack = open, .nnorbrack = close, .nandor = andor};
 }
 
 TEST(SqlWhere, RowsBecomePieces) {
@@ -43,7 +43,8 @@ TEST(SqlWhere, RowsBecomePieces) {
       // The first row's AND/OR is not used; trailing blanks of the field are not the value.
       {{Row("CHR1 equals A'B    ", 0, 0, 2)}, {" WHERE CHR1 = \"A'B\""}},
       {{Row("txt1 equals a'b\"c")}, {" WHERE txt1 = [a'b\"c]"}},
-      {{Row("chr1 equals " + std::string(88, 'z'))}, {" WHERE chr1 = '" + std::string(88, 'z') + "'"}},
+      {{Row("chr1 equals " + std::string(88, 'z'))},
+       {" WHERE chr1 = '" + std::string(88, 'z') + "'"}},
   };
   for (const Case& c : cases) {
     WhereClause w = sqlwhere(c.rows, kColumns);
@@ -54,21 +55,21 @@ TEST(SqlWhere, RowsBecomePieces) {
 
 TEST(SqlWhere, RowsThatWouldChangeTheCommandAreRefusedByRow) {
   const std::vector<std::vector<Restriction>> refused = {
-      {Row("x)OR(1=1 equals 5")},                 // no column of the result
-      {Row("num1 equals 1)OR(1=1")},              // not a number
-      {Row("chr1 equals 1'2\"3]4")},              // no delimiter left for the code
-      {Row("nosuch equals 5")},                   // not a column of this query's result
-      {Row("num1 is 5")},                         // not one of the eight operators
-      {Row("num1 EQUALS 5")},                     // operators compare case and all
-      {Row("dec1 more than .")},                  // a point alone is no number
-      {Row("num1 more than -5")},                 // no sign
-      {Row("date1 equals 19990231")},             // no such day
-      {Row("date1 equals 1999011")},              // not yyyymmdd
-      {Row("(chr1 equals 1", 1)},                 // a bracket never closed
-      {Row("chr1 equals 1)", 0, 1)},              // closed before it opened
-      {Row("chr1 equals 1", 1, 0)},               // the count says a bracket the line lacks
+      {Row("x)OR(1=1 equals 5")},      // no column of the result
+      {Row("num1 equals 1)OR(1=1")},   // not a number
+      {Row("chr1 equals 1'2\"3]4")},   // no delimiter left for the code
+      {Row("nosuch equals 5")},        // not a column of this query's result
+      {Row("num1 is 5")},              // not one of the eight operators
+      {Row("num1 EQUALS 5")},          // operators compare case and all
+      {Row("dec1 more than .")},       // a point alone is no number
+      {Row("num1 more than -5")},      // no sign
+      {Row("date1 equals 19990231")},  // no such day
+      {Row("date1 equals 1999011")},   // not yyyymmdd
+      {Row("(chr1 equals 1", 1)},      // a bracket never closed
+      {Row("chr1 equals 1)", 0, 1)},   // closed before it opened
+      {Row("chr1 equals 1", 1, 0)},    // the count says a bracket the line lacks
       {Row("chr1 equals 1"), Row("chr2 equals 2", 0, 0, 3)},  // neither AND nor OR
-      {Row("chr1equals")},                        // no operator
+      {Row("chr1equals")},                                    // no operator
   };
   for (const auto& rows : refused) {
     WhereClause w = sqlwhere(rows, kColumns);
@@ -106,9 +107,9 @@ TEST(SqlWhere, TheClauseSelectsTheRowsItSays) {
     if ((code == "A'B" && value > 5.0) || code == "05") ++expected;
   }
   s.Close("src");
-  WhereClause w = sqlwhere({Row("(chr1 equals A'B", 1), Row("dec1 more than 5.)", 0, 1),
-                            Row("chr1 equals 05", 0, 0, 2)},
-                           {{"chr1", "Character"}, {"dec1", "Decimal"}});
+  WhereClause w = sqlwhere(
+      {Row("(chr1 equals A'B", 1), Row("dec1 more than 5.)", 0, 1), Row("chr1 equals 05", 0, 0, 2)},
+      {{"chr1", "Character"}, {"dec1", "Decimal"}});
   ASSERT_FALSE(w.fault);
   std::string text = "SELECT * FROM src INTO TABLE out";
   for (const std::string& piece : w.pieces) text += piece;

@@ -111,10 +111,10 @@ bool OpenDataTables(frame::Program& p, const std::vector<DataTable>& tables) {
   bool opened = true;
   for (const DataTable& t : tables) {
     p.g.gcDataTable = t.path;
-    opened = VELK_TRAPPED(p, "sqlwrite",
-                          p.session.Use(frame::ToPath(t.path).string(), {.mode = engine::dbf::OpenMode::kShared,
-                                                 .alias = t.alias,
-                                                 .select = false}));
+    opened = VELK_TRAPPED(
+        p, "sqlwrite",
+        p.session.Use(frame::ToPath(t.path).string(),
+                      {.mode = engine::dbf::OpenMode::kShared, .alias = t.alias, .select = false}));
     if (!opened) break;
   }
   p.g.gcDataTable = std::string(frame::kSystemTable);
@@ -126,8 +126,8 @@ void CreateListing(frame::Program& p) {
   frame::KeepCurrentArea keep(p.session);
   p.session.Close(kListing);
   p.session.Select(0);
-  engine::command::Execute(p.session, "CREATE TABLE " + QuotedPath(ListingPath(p)).value() +
-                                          " FREE (cText C(254))");
+  engine::command::Execute(
+      p.session, "CREATE TABLE " + QuotedPath(ListingPath(p)).value() + " FREE (cText C(254))");
 }
 
 void ExportListing(frame::Program& p) {
@@ -152,8 +152,7 @@ void ExportListing(frame::Program& p) {
 
 bool RunPathsQuotable(frame::Program& p) {
   const frame::Globals& g = p.g;
-  for (const std::string& path :
-       {g.gcTempdir, g.gcQuerydir, g.gcquerytbl + ".dbf", g.gcsqlfile}) {
+  for (const std::string& path : {g.gcTempdir, g.gcQuerydir, g.gcquerytbl + ".dbf", g.gcsqlfile}) {
     if (!QuotedPath(path)) {
       frame::dispmess(p, "E00015", path);
       return false;

@@ -27,9 +27,9 @@ class CommandRunTest : public ::testing::Test {
     g.gcsqlfile = *f.PathText(f.programdir / "queries") + "/q it's.SQL";
     // The interpreter takes the bytes of a path in command text as the file system's, so the
     // source lies where the path has a blank but no accented letter.
-    engine::dbf::Table::Create(f.programdir / "person.dbf",
-                               std::vector<engine::dbf::FieldSpec>{
-                                   {.name = "personid", .type = 'C', .width = 8}});
+    engine::dbf::Table::Create(
+        f.programdir / "person.dbf",
+        std::vector<engine::dbf::FieldSpec>{{.name = "personid", .type = 'C', .width = 8}});
     source = *QuotedPathText(f.programdir / "person.dbf");
     CreateListing(*f.p);
   }
@@ -51,14 +51,14 @@ class CommandRunTest : public ::testing::Test {
 
 TEST_F(CommandRunTest, StringsFillTo254AndTheCommandRunsFromTheJoinedText) {
   struct Case {
-    std::vector<size_t> pieces;        // lengths of the pieces of one command
-    std::vector<size_t> lines;         // lengths of its listing records
+    std::vector<size_t> pieces;  // lengths of the pieces of one command
+    std::vector<size_t> lines;   // lengths of its listing records
   };
   const Case cases[] = {
       {.pieces = {254}, .lines = {254}},
       {.pieces = {255}, .lines = {254, 1}},
-      {.pieces = {254, 60}, .lines = {254, 60}},   // the first piece fills its string exactly
-      {.pieces = {200, 54}, .lines = {254}},       // the last piece fills it: still the last line
+      {.pieces = {254, 60}, .lines = {254, 60}},  // the first piece fills its string exactly
+      {.pieces = {200, 54}, .lines = {254}},      // the last piece fills it: still the last line
       {.pieces = {32 * 254}, .lines = std::vector<size_t>(32, 254)},
   };
   for (const Case& c : cases) {
@@ -161,9 +161,8 @@ TEST_F(CommandRunTest, ADataTableHeldByAnotherUserShowsE00013WithItsPath) {
   other.Use((f.datadir / "YEAR1996" / "loadcntl.dbf").string(),
             {.mode = engine::dbf::OpenMode::kExclusive});
   f.p->cdatadir = f.DataDirText();
-  const std::vector<DataTable> tables = {
-      {DataTablePath(*f.p, "person", ""), "person"},
-      {DataTablePath(*f.p, "loadcntl", "1996"), "loadcntl1996"}};
+  const std::vector<DataTable> tables = {{DataTablePath(*f.p, "person", ""), "person"},
+                                         {DataTablePath(*f.p, "loadcntl", "1996"), "loadcntl1996"}};
   EXPECT_FALSE(OpenDataTables(*f.p, tables));
   EXPECT_TRUE(f.p->g.glkill);
   EXPECT_EQ(f.p->g.gcDataTable, "query table/system table");

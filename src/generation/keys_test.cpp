@@ -49,11 +49,20 @@ TEST(RemoveDuplicateKeys, UnchoosesKeysWithoutRegardToCase) {
 }
 
 TEST(MainJobLink, MadeInTheRunsLinksAndRestored) {
-  TableLinks links = {{.tablename = "jobsect", .islong = true, .parent = "loadcntl",
-                       .chldkey = {"personid", "", ""}, .parkey = {"personid", "", ""},
-                       .uniqueid = "jobid", .e_num = 29},
-                      {.tablename = "loadcntl", .islong = true, .parent = "", .chldkey = {"personid", "", ""},
-                       .parkey = {}, .uniqueid = "", .e_num = 99}};
+  TableLinks links = {{.tablename = "jobsect",
+                       .islong = true,
+                       .parent = "loadcntl",
+                       .chldkey = {"personid", "", ""},
+                       .parkey = {"personid", "", ""},
+                       .uniqueid = "jobid",
+                       .e_num = 29},
+                      {.tablename = "loadcntl",
+                       .islong = true,
+                       .parent = "",
+                       .chldkey = {"personid", "", ""},
+                       .parkey = {},
+                       .uniqueid = "",
+                       .e_num = 99}};
   const TableLinks standard = links;
   auto same = [](const TableLink& a, const TableLink& b) {
     return a.parent == b.parent && a.chldkey == b.chldkey && a.parkey == b.parkey &&
@@ -81,9 +90,9 @@ TEST(BuildVarFormat, TypeLetterWidthAndDecimals) {
     const char* format;
     int width;
   };
-  const Case cases[] = {{"Character", 8, "C(8) ", 8},   {"Numeric", 4, "N(4) ", 4},
+  const Case cases[] = {{"Character", 8, "C(8) ", 8},      {"Numeric", 4, "N(4) ", 4},
                         {"Decimal", 10.4, "N(10,4) ", 10}, {"Decimal", 9.6, "N(9,6) ", 9},
-                        {"Date", 8, "C(8) ", 8},        {"Text  ", 30, "C(30) ", 30}};
+                        {"Date", 8, "C(8) ", 8},           {"Text  ", 30, "C(30) ", 30}};
   for (const Case& c : cases) {
     VarFormat f = buildvarformat(c.type, Length(c.length));
     EXPECT_EQ(f.cVarformat, c.format) << c.type << c.length;
@@ -93,9 +102,9 @@ TEST(BuildVarFormat, TypeLetterWidthAndDecimals) {
 }
 
 TEST(MissingDecimalValue, WidthLessOneNinesWithTheDecimals) {
-  const std::pair<double, const char*> cases[] = {
-      {7.2, "9999.99"}, {4.1, "99.9"}, {10.4, "99999.9999"}, {9.6, "99.999999"},
-      {3.1, "9.9"},     {5.0, "9999"}};
+  const std::pair<double, const char*> cases[] = {{7.2, "9999.99"},     {4.1, "99.9"},
+                                                  {10.4, "99999.9999"}, {9.6, "99.999999"},
+                                                  {3.1, "9.9"},         {5.0, "9999"}};
   for (const auto& [length, code] : cases) {
     EXPECT_EQ(missingdecimalvalue(Length(length)).ToString(), code) << length;
   }

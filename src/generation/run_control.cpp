@@ -25,15 +25,15 @@ constexpr std::string_view kFillTable = "X1A5Z9Y1";
 
 // The tables of the window set, which stay open through the clean-up (aliases in capitals).
 const std::vector<std::string> kPermanentTables = {
-    "TBLMESS1", "TBLVARBI", "TBLCDEBI",     "TBLTHEME", "TBLSTHEM",          "TBLSSTHM", "TBLSYSCF",
-    "TBLSCTXT", "TBLORDBY", "TBLWHERE",     "TBLANALY", "TBLYEAR",           "TBLOPER",  "TBLTRANS",
+    "TBLMESS1", "TBLVARBI", "TBLCDEBI",     "TBLTHEME",          "TBLSTHEM", "TBLSSTHM", "TBLSYSCF",
+    "TBLSCTXT", "TBLORDBY", "TBLWHERE",     "TBLANALY",          "TBLYEAR",  "TBLOPER",  "TBLTRANS",
     "TBLWGT",   "TBLPANEL", "TBLQUERYFLDS", "CSRFIELDSRESTRICT", "CSRVALUE"};
 
 // The commands a run gives back, in this order.
 constexpr std::array<std::string_view, 15> kGivenBack = {
-    "mnuquery",   "mnuview",       "cmdquitsys",    "cmdrestrict", "cmdorderby",
-    "cmdfind",    "cmdpreview",    "cmdviewresults", "cmddatadir", "cmdbrowse",
-    "cmdchooselang", "mnuhelp",    "cmdhelp",       "cmdsaveasquery", "mnutables"};
+    "mnuquery",      "mnuview",    "cmdquitsys",     "cmdrestrict",    "cmdorderby",
+    "cmdfind",       "cmdpreview", "cmdviewresults", "cmddatadir",     "cmdbrowse",
+    "cmdchooselang", "mnuhelp",    "cmdhelp",        "cmdsaveasquery", "mnutables"};
 
 // Whether a registered path names this file: the same file on disk, or (when either is missing)
 // the same path once each is spelled as on disk, without regard to case.
@@ -204,7 +204,8 @@ void killquery(frame::Program& p) {
   RepairJobLink(p);
   s.CloseAllExcept(kPermanentTables);
   const fs::Path temp = frame::ToPath(g.gcTempdir);
-  for (const char* pattern : {"*.SQR", "*.CDX", "*.DBF", "*.FPT"}) fs::DeleteMatching(temp, pattern);
+  for (const char* pattern : {"*.SQR", "*.CDX", "*.DBF", "*.FPT"})
+    fs::DeleteMatching(temp, pattern);
   {
     InQueries queries(s);
     RemoveOwnRegistration(s, queries.db(), g.gcfnamewithoutpath, OwnResultFiles(g), true);

@@ -35,9 +35,9 @@ struct RunState {
 // its tables and files for killquery.
 using Generator = std::function<void(frame::Program&, const GeneratorCall&, RunState&)>;
 struct Generators {
-  Generator sqlwrite;       // cross-sectional
-  Generator sqlwritelong;   // longitudinal by years (gcPanel "0")
-  Generator sqlwritepanel;  // longitudinal by panel
+  Generator sqlwrite{};       // cross-sectional
+  Generator sqlwritelong{};   // longitudinal by years (gcPanel "0")
+  Generator sqlwritepanel{};  // longitudinal by panel
 };
 
 // The program's own generators; a slot not built yet is empty and its calls run nothing.
@@ -53,9 +53,9 @@ void submitquery(frame::Program& p, const Generators& generators);
 void killquery(frame::Program& p);
 
 // Removes the query's previous result (its registration only when it is this query's own file; the
-// file at the query's result path .SQR or .DBF in any case), the longitudinal fill table X1A5Z9Y1 of
-// the query's directory, and every file of the temporary directory whose name begins with X. Shows
-// nothing; the current database and the default directory are as before.
+// file at the query's result path .SQR or .DBF in any case), the longitudinal fill table X1A5Z9Y1
+// of the query's directory, and every file of the temporary directory whose name begins with X.
+// Shows nothing; the current database and the default directory are as before.
 void deleteoldtables(frame::Program& p);
 
 // Escape for the commands of a generator call: armed, glkill is cleared and the key sets it; the
