@@ -19,6 +19,8 @@
 #include "frame/startup.h"
 #include "frame/text.h"
 #include "frame/window_set.h"
+#include "generation/forms/escape_filter.h"
+#include "generation/run_control.h"
 #include "queryfiles/forms/table_dialog.h"
 #include "queryfiles/registry.h"
 
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     window.setCentralWidget(query_forms->subtheme());
     velk::definition::opgTypeAnal_Init(query_screens);
     velk::definition::InstallServices(query_screens);
+    velk::generation::Install(program);
+    velk::generation::forms::Install(program);
     program.commands.SetClick("mnuremove", [&program, &window] {
       velk::queryfiles::removetable(program, velk::queryfiles::forms::QtTableDialog(&window));
     });

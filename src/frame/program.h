@@ -56,6 +56,17 @@ struct Services {
   std::function<void()> destroy_forms;
   // Ends the event loop (the quit command's last step).
   std::function<void()> end_event_loop;
+  // Runs the query on screen with the options and weight chosen in the dialogs (their Submit).
+  // Empty: nothing runs.
+  std::function<void()> submitquery;
+};
+
+// The Escape key while generated commands run. While armed, the key sets glkill; `pump` lets the
+// screen handle the events waiting for it, so that the key is seen while a long command runs (the
+// engine's interrupt callback calls it). Empty: no event is handled during a command.
+struct EscapeKey {
+  bool armed = false;
+  std::function<void()> pump;
 };
 
 class Program {
@@ -77,6 +88,7 @@ class Program {
   CommandRegistry commands;
   // What the translation table's rows address (object_paths.h, language.h).
   ObjectPaths paths;
+  EscapeKey escape;
 
   // Properties of the window set.
   std::string chosenlang = "E";

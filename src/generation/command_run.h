@@ -1,0 +1,102 @@
+#pragma once
+// The protocol every generated command passes through: assembled as text in the 32 command strings
+// gl1 to gl32 (the frame's WRITELINE), listed string by string in the listing table X1ASQL, the
+// progress shown on the status window, and executed from the joined text by the engine's command
+// interpreter. A generator builds each command's pieces (pure functions of the query), then hands
+// them to a CommandRun; every step that can end the run says so by returning false, after which the
+// generator returns at once and run control cleans up (run_control.h).
+//
+//   CommandRun run(p, year);          // one per generator call: the command count starts at 0
+//   run.Begin();                       // P1
+//   if (!run.Add(" SELECT ...")) return;   // P2, per piece (E00004 on overflow)
+//   if (!run.Finish()) return;         // P3 the last string listed, P4 the stop test
+//   if (!run.Execute(CommandKind::kMakesTable)) return;   // P5 to P8
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/program.h"
+
+namespace velk::generation {
+
+// Alias and file name (in the temporary directory, ".dbf") of the listing table.
+inline constexpr std::string_view kListing = "X1ASQL";
+
+enum class CommandKind {
+  kMakesTable,  // SELECT ... INTO TABLE, APPEND FROM: counted, the count shown with I00052
+  kCreate,      // CREATE TABLE of a result or fill table: not counted
+  kReplace,     // REPLACE of a fill target: not counted
+};
+
+class CommandRun {
+ public:
+  // `year`: the year of a cross-sectional call, shown in brackets after the count; empty for the
+  // longitudinal generators. REQUIRES the listing table open (CreateListing).
+  explicit CommandRun(frame::Program& p, std::string year = {});
+
+  // P1: every command string empty, the string number back to 1.
+  void Begin();
+  // P2: appends one piece, which carries its own leading blank where the text needs one. False
+  // when the command no longer fits the 32 strings: E00004 has been shown and glkill set; nothing
+  // is executed.
+  bool Add(std::string piece);
+  // Several pieces in order; false as Add.
+  bool Add(const std::vector<std::string>& pieces);
+  // P3 and P4: the current string becomes the command's last listing record; false when glkill is
+  // set (Escape during the assembly): the command stays listed and is not executed.
+  bool Finish();
+  // P5 to P8: the count raised and shown for a command that makes or extends a table, the work
+  // area selected (`target` for APPEND and REPLACE, a free one when empty), the joined text
+  // executed. False when the generator must end: Escape cut the command short or was pressed
+  // while it ran (glkill set), or the command failed (the error reported, glkill set so that the
+  // run is cleaned up: later commands would read what this one did not make).
+  bool Execute(CommandKind kind, std::string_view target = {});
+
+  // The command as the interpreter receives it: gl1 to gl32 joined with nothing between them.
+  std::string Text() const;
+  int count() const { return count_; }
+  int nlno() const { return nlno_; }
+
+ private:
+  frame::Program& p_;
+  std::string year_;
+  int nlno_ = 1;
+  int count_ = 0;
+};
+
+// A survey data table a generator call reads: its path as the user is told it (the data directory
+// and the name, or the data directory, "year", the year, the separator and the name) and the alias
+// it is opened under.
+struct DataTable {
+  std::string path;
+  std::string alias;
+};
+// The path of a data table: `year` empty for a table that exists once.
+std::string DataTablePath(const frame::Program& p, std::string_view name, std::string_view year);
+
+// Opens the data tables of the commands that follow, shared, each in a free work area under its
+// alias, with the error trap armed and gcDataTable naming the table being opened. False when the
+// generator must end: a table is held by another user (the handler has shown E00013 with its path
+// and turned the trap off) or could not be opened at all (the handler has reported it), or Escape
+// was pressed; glkill is then set. gcDataTable is "query table/system table" again afterwards, and
+// the current work area is the same.
+bool OpenDataTables(frame::Program& p, const std::vector<DataTable>& tables);
+
+// Creates the listing table anew in the temporary directory (a free table with the one field cText
+// of 254 characters, by a command executed from its text and not itself listed) and leaves it open
+// under its alias. The current work area is the same afterwards.
+void CreateListing(frame::Program& p);
+
+// The end of a normal run: the listing table written to the query's .SQL file (gcsqlfile), one
+// line per record in record order, each 254 characters wide and ended by CR LF; then the table is
+// closed and its file deleted. Raises engine::Error (1104) when the file cannot be written, after
+// which the listing table is still open for the clean-up.
+void ExportListing(frame::Program& p);
+
+// Whether every path a run writes into command text can be quoted (QuotedPath): the temporary
+// directory, the query's directory, its result table and listing. When one cannot, E00015 names it
+// and false is returned; the run must not begin.
+bool RunPathsQuotable(frame::Program& p);
+
+}  // namespace velk::generation

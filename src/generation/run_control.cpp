@@ -1,0 +1,257 @@
+#include "generation/run_control.h"
+
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "engine/container/database.h"
+#include "engine/fs/fs.h"
+#include "frame/enabling.h"
+#include "frame/error_trap.h"
+#include "frame/guards.h"
+#include "frame/messages.h"
+#include "frame/text.h"
+#include "generation/command_run.h"
+#include "generation/table_links.h"
+
+namespace velk::generation {
+namespace {
+
+namespace fs = engine::fs;
+
+constexpr std::string_view kFillTable = "X1A5Z9Y1";
+
+// The tables of the window set, which stay open through the clean-up (aliases in capitals).
+const std::vector<std::string> kPermanentTables = {
+    "TBLMESS1", "TBLVARBI", "TBLCDEBI",     "TBLTHEME",          "TBLSTHEM", "TBLSSTHM", "TBLSYSCF",
+    "TBLSCTXT", "TBLORDBY", "TBLWHERE",     "TBLANALY",          "TBLYEAR",  "TBLOPER",  "TBLTRANS",
+    "TBLWGT",   "TBLPANEL", "TBLQUERYFLDS", "CSRFIELDSRESTRICT", "CSRVALUE"};
+
+// The commands a run gives back, in this order.
+constexpr std::array<std::string_view, 15> kGivenBack = {
+    "mnuquery",      "mnuview",    "cmdquitsys",     "cmdrestrict",    "cmdorderby",
+    "cmdfind",       "cmdpreview", "cmdviewresults", "cmddatadir",     "cmdbrowse",
+    "cmdchooselang", "mnuhelp",    "cmdhelp",        "cmdsaveasquery", "mnutables"};
+
+// Whether a registered path names this file: the same file on disk, or (when either is missing)
+// the same path once each is spelled as on disk, without regard to case.
+bool IsFile(const fs::Path& registered, const fs::Path& own) {
+  const fs::Path a = fs::Resolve(registered), b = fs::Resolve(own);
+  std::error_code ec;
+  if (fs::Exists(a) && fs::Exists(b)) return std::filesystem::equivalent(a, b, ec) && !ec;
+  return fs::EqualsNoCase(a.lexically_normal().string(), b.lexically_normal().string());
+}
+
+// The database queries made current for a while; the one current before comes back.
+class InQueries {
+ public:
+  explicit InQueries(engine::Session& s)
+      : s_(s), before_(s.database() != nullptr ? s.database()->name() : std::string()) {
+    s.SetDatabase("queries");
+  }
+  ~InQueries() { s_.SetDatabase(before_); }
+  engine::container::Database& db() { return *s_.database(); }
+
+ private:
+  engine::Session& s_;
+  std::string before_;
+};
+
+// Removes the registration `name` when its path is one of `own`; with `delete_file` the table's
+// files go too. Any work area on the file is closed first.
+void RemoveOwnRegistration(engine::Session& s, engine::container::Database& db,
+                           std::string_view name, const std::vector<fs::Path>& own,
+                           bool delete_file) {
+  std::optional<engine::container::Registration> reg = db.Find(name);
+  if (!reg) return;
+  for (const fs::Path& file : own) {
+    if (!IsFile(reg->path, file)) continue;
+    s.CloseFile(fs::Resolve(reg->path));
+    db.Remove(reg->name, delete_file);
+    return;
+  }
+}
+
+// Deletes a table file with its memo and index files, closing a work area on it first.
+void DeleteTableFiles(engine::Session& s, const fs::Path& dbf) {
+  const fs::Path file = fs::Resolve(dbf);
+  if (fs::FileExists(file)) {
+    s.CloseFile(file);
+    fs::Delete(file);
+  }
+  for (const char* ext : {".fpt", ".cdx"}) {
+    fs::Path side = file;
+    side.replace_extension(ext);
+    side = fs::Resolve(side);
+    if (fs::FileExists(side)) fs::Delete(side);
+  }
+}
+
+// Closes every work area whose table lies in `dir`.
+void CloseTablesIn(engine::Session& s, const fs::Path& dir) {
+  const fs::Path d = fs::Resolve(dir).lexically_normal();
+  for (const std::string& alias : s.Aliases()) {
+    engine::WorkArea* a = s.Find(alias);
+    if (a == nullptr) continue;
+    if (fs::EqualsNoCase(fs::Resolve(a->table().path()).parent_path().lexically_normal().string(),
+                         d.string())) {
+      s.CloseArea(a->number());
+    }
+  }
+}
+
+std::vector<fs::Path> OwnResultFiles(const frame::Globals& g) {
+  return {frame::ToPath(g.gcquerytbl + ".DBF"), frame::ToPath(g.gcquerytbl + ".SQR")};
+}
+
+fs::Path OwnFillTable(const frame::Globals& g) {
+  return frame::ToPath(g.gcQuerydir + std::string(kFillTable) + ".DBF");
+}
+
+// The chosen valid years of tblyear in ascending order; tblyear is left in that order.
+std::vector<std::string> ChosenYears(frame::Program& p) {
+  std::vector<std::string> years;
+  engine::WorkArea& y = p.session.Area("tblyear");
+  y.SetOrder("cyeara");
+  for (y.GoTop(); !y.Eof(); y.Skip()) {
+    engine::Value chosen = y.Get("lchosen"), year = y.Get("cyear");
+    if (chosen.is_logical() && chosen.logical() && year.is_text()) {
+      years.push_back(frame::AllTrim(year.text()));
+    }
+  }
+  y.GoTop();
+  return years;
+}
+
+// Runs one generator call; an error that escapes it (the trap off) is reported and stops the run,
+// so that the clean-up still runs.
+void Call(frame::Program& p, const Generator& g, const GeneratorCall& call, RunState& state) {
+  if (!g) return;
+  try {
+    g(p, call, state);
+  } catch (const std::exception& e) {
+    frame::ReportUntrapped(p, e, "submitquery");
+    p.g.glkill = true;
+  }
+}
+
+}  // namespace
+
+Generators BuiltInGenerators() { return {}; }
+
+void StartCommands(frame::Program& p) {
+  p.g.glkill = false;
+  p.escape.armed = true;
+  p.session.set_interrupt([&p] {
+    if (p.escape.pump) p.escape.pump();
+    return p.g.glkill;
+  });
+  p.screen.PlaceStatus({.auto_center = false, .top = 275, .left = 163});
+  frame::dispmess(p, "I00039", {}, true);
+}
+
+void EndCommands(frame::Program& p) {
+  p.escape.armed = false;
+  p.session.set_interrupt({});
+  p.screen.PlaceStatus({.auto_center = true});
+}
+
+void submitquery(frame::Program& p, const Generators& generators) {
+  frame::Globals& g = p.g;
+  g.gcbrowsetable = "sql";
+  RunState state;
+  // The catalogue's job-table link is standard before anything reads it.
+  RepairJobLink(p);
+  const std::vector<std::string> years = ChosenYears(p);
+  if (RunPathsQuotable(p)) {
+    if (!g.gllongitudinal) {
+      for (size_t k = 0; k < years.size(); ++k) {
+        Call(p, generators.sqlwrite,
+             {.cCuryear = years[k], .lFirstyear = k == 0, .lLastyear = k + 1 == years.size()},
+             state);
+        p.session.Select("tblyear");
+        if (g.glkill || g.gcnewquery.empty() || state.refused) break;
+      }
+    } else {
+      const Generator& gen =
+          frame::AllTrim(g.gcPanel) == "0" ? generators.sqlwritelong : generators.sqlwritepanel;
+      Call(p, gen, {}, state);
+    }
+  } else {
+    state.refused = true;
+  }
+  EndCommands(p);
+  if (g.glkill) {
+    killquery(p);
+    p.screen.HideStatus();
+    frame::dispmess(p, "I00038");
+  }
+  g.glkill = false;
+  engine::WorkArea& y = p.session.Area("tblyear");
+  y.SetOrder("cyeard");
+  y.GoTop();
+  for (std::string_view key : kGivenBack) frame::enabletoolbutton(p, key);
+  if (g.gcnewquery.empty()) frame::enabletoolbutton(p, "cmdsavequery");
+  frame::RedrawMenuBar(p);
+}
+
+void killquery(frame::Program& p) {
+  frame::Globals& g = p.g;
+  engine::Session& s = p.session;
+  frame::dispmess(p, "I00041", {}, true);
+  RepairJobLink(p);
+  s.CloseAllExcept(kPermanentTables);
+  const fs::Path temp = frame::ToPath(g.gcTempdir);
+  for (const char* pattern : {"*.SQR", "*.CDX", "*.DBF", "*.FPT"})
+    fs::DeleteMatching(temp, pattern);
+  {
+    InQueries queries(s);
+    RemoveOwnRegistration(s, queries.db(), g.gcfnamewithoutpath, OwnResultFiles(g), true);
+    if (g.gllongitudinal) {
+      RemoveOwnRegistration(s, queries.db(), kFillTable, {OwnFillTable(g)}, true);
+    }
+  }
+  // A partial result at the query's own path goes whatever registered it.
+  for (const fs::Path& own : OwnResultFiles(g)) DeleteTableFiles(s, own);
+  const fs::Path listing = fs::Resolve(frame::ToPath(g.gcsqlfile));
+  if (!g.gcsqlfile.empty() && fs::FileExists(listing)) fs::Delete(listing);
+  for (int i = 0; i < g.gnMaxgl; ++i) g.gl[static_cast<size_t>(i)].clear();
+  engine::WorkArea& y = s.Area("tblyear");
+  y.SetFilter("lvalid");
+  y.GoTop();
+  auto saved = [&](const char* name) { return g.named.count(name) > 0; };
+  if (saved("ncurrentvarbiworkarea")) {
+    frame::restorecurrentdbf(p, "ncurrentvarbiworkarea", "ncurrentvarbirecno",
+                             "ccurrentvarbifilter", "killquery");
+  }
+  if (saved("nsqlwrcurrentworkarea")) {
+    frame::restorecurrentdbf(p, "nsqlwrcurrentworkarea", "nsqlwrcurrentrecno",
+                             "csqlwrcurrentfilter", "killquery");
+  }
+}
+
+void deleteoldtables(frame::Program& p) {
+  frame::Globals& g = p.g;
+  engine::Session& s = p.session;
+  {
+    InQueries queries(s);
+    RemoveOwnRegistration(s, queries.db(), g.gcfnamewithoutpath, OwnResultFiles(g), false);
+    for (const fs::Path& own : {OwnResultFiles(g)[1], OwnResultFiles(g)[0]}) {
+      DeleteTableFiles(s, own);
+    }
+    RemoveOwnRegistration(s, queries.db(), kFillTable, {OwnFillTable(g)}, false);
+    DeleteTableFiles(s, OwnFillTable(g));
+  }
+  const fs::Path temp = frame::ToPath(g.gcTempdir);
+  CloseTablesIn(s, temp);
+  fs::DeleteMatching(temp, "X*.*");
+  s.set_default_dir(p.systemdir());
+}
+
+void Install(frame::Program& p) {
+  p.services.submitquery = [&p] { submitquery(p, BuiltInGenerators()); };
+}
+
+}  // namespace velk::generation

@@ -1,0 +1,71 @@
+#pragma once
+// Run control: one confirmed Submit becomes one run of the query. submitquery calls the generator
+// that fits the type of analysis (the cross-sectional one once per chosen year, a longitudinal one
+// once), cleans up with killquery when the run was stopped, and gives the user the commands back.
+// deleteoldtables, which a generator calls when its run begins, removes the previous result of the
+// query and whatever an earlier run left in the temporary directory.
+//
+// A registration in the database queries is acted on only when its path is this query's own
+// result file: another directory's kept result of the same name is left alone.
+
+#include <functional>
+#include <string>
+
+#include "frame/program.h"
+
+namespace velk::generation {
+
+// One generator call as run control makes it.
+struct GeneratorCall {
+  std::string cCuryear;  // the year of a cross-sectional call (four digits); empty otherwise
+  bool lFirstyear = true;
+  bool lLastyear = true;
+};
+
+// What a call tells run control besides glkill (stopped) and gcnewquery (empty: the save was
+// declined and I00008 shown).
+struct RunState {
+  // The query cannot be run as it stands (a restriction or sort key refused, the message shown):
+  // nothing was run or deleted, so no later year runs and there is nothing to clean up.
+  bool refused = false;
+};
+
+// A generator: the cross-sectional one is called once per chosen year, the longitudinal ones once
+// with an empty year and both flags true. A stopped call sets glkill and returns at once, leaving
+// its tables and files for killquery.
+using Generator = std::function<void(frame::Program&, const GeneratorCall&, RunState&)>;
+struct Generators {
+  Generator sqlwrite{};       // cross-sectional
+  Generator sqlwritelong{};   // longitudinal by years (gcPanel "0")
+  Generator sqlwritepanel{};  // longitudinal by panel
+};
+
+// The program's own generators; a slot not built yet is empty and its calls run nothing.
+Generators BuiltInGenerators();
+
+// Runs the query on screen (see above). REQUIRES the window set open.
+void submitquery(frame::Program& p, const Generators& generators);
+
+// The clean-up of a stopped run, under I00041 on the status window: the job table's link repaired,
+// every table but the window set's closed, the temporary directory's tables deleted, the partial
+// result (when its registration is this query's own) and the listing removed, the command strings
+// emptied, tblyear filtered to the valid years, the table states a generator saved put back.
+void killquery(frame::Program& p);
+
+// Removes the query's previous result (its registration only when it is this query's own file; the
+// file at the query's result path .SQR or .DBF in any case), the longitudinal fill table X1A5Z9Y1
+// of the query's directory, and every file of the temporary directory whose name begins with X.
+// Shows nothing; the current database and the default directory are as before.
+void deleteoldtables(frame::Program& p);
+
+// Escape for the commands of a generator call: armed, glkill is cleared and the key sets it; the
+// engine's interrupt callback lets the screen handle its events and stops a command once glkill is
+// set. The status window is placed for the run and shows I00039. Disarmed, Escape does nothing and
+// the status window opens centred again.
+void StartCommands(frame::Program& p);
+void EndCommands(frame::Program& p);
+
+// Fills the program's hooks of this subsystem (the dialogs' Submit).
+void Install(frame::Program& p);
+
+}  // namespace velk::generation

@@ -1,0 +1,120 @@
+#include "generation/table_links.h"
+
+#include <optional>
+
+#include "frame/guards.h"
+#include "frame/text.h"
+
+namespace velk::generation {
+namespace {
+
+constexpr std::string_view kJobTable = "jobsect";
+constexpr std::string_view kLinksAlias = "tbltablelinks";
+
+constexpr std::array<std::string_view, 3> kChildKeys = {"chldkey1", "Chldkey2", "Chldkey3"};
+constexpr std::array<std::string_view, 3> kParentKeys = {"parkey1", "Parkey2", "Parkey3"};
+
+std::string Text(engine::WorkArea& a, std::string_view field) {
+  int i = a.FieldIndex(field);
+  if (i < 0) return {};
+  engine::Value v = a.Get(i);
+  return v.is_text() ? frame::AllTrim(v.text()) : std::string();
+}
+
+// tbltable opened shared from the program's directory under an alias of its own, closed again
+// when it goes out of scope; the current work area is kept.
+class LinksTable {
+ public:
+  explicit LinksTable(frame::Program& p) : p_(p), keep_(p.session) {
+    area_ = &p.session.Use((p.systemdir() / "tbltable.dbf").string(),
+                           {.mode = engine::dbf::OpenMode::kShared,
+                            .alias = std::string(kLinksAlias),
+                            .select = false});
+  }
+  ~LinksTable() { p_.session.CloseArea(area_->number()); }
+  engine::WorkArea& area() { return *area_; }
+
+ private:
+  frame::Program& p_;
+  frame::KeepCurrentArea keep_;
+  engine::WorkArea* area_ = nullptr;
+};
+
+}  // namespace
+
+TableLinks ReadTableLinks(frame::Program& p) {
+  LinksTable t(p);
+  engine::WorkArea& a = t.area();
+  TableLinks links;
+  for (uint32_t n = 1; n <= a.RecCount(); ++n) {
+    a.Go(n);
+    if (a.Deleted()) continue;
+    TableLink l;
+    l.tablename = Text(a, "tablename");
+    if (int i = a.FieldIndex("islong"); i >= 0) {
+      engine::Value v = a.Get(i);
+      l.islong = v.is_logical() && v.logical();
+    }
+    l.parent = Text(a, "parent");
+    for (size_t k = 0; k < 3; ++k) {
+      l.chldkey[k] = Text(a, kChildKeys[k]);
+      l.parkey[k] = Text(a, kParentKeys[k]);
+    }
+    l.uniqueid = Text(a, "uniqueid");
+    if (int i = a.FieldIndex("e_num"); i >= 0) {
+      engine::Value v = a.Get(i);
+      if (v.is_number()) l.e_num = static_cast<int>(v.number().TruncToInt64());
+    }
+    links.push_back(std::move(l));
+  }
+  return links;
+}
+
+const TableLink* FindLink(const TableLinks& links, std::string_view tablename) {
+  const std::string name = frame::RTrim(tablename);
+  for (const TableLink& l : links) {
+    if (l.tablename == name) return &l;
+  }
+  return nullptr;
+}
+
+void modifyrelationshiptable(TableLinks& links) {
+  for (TableLink& l : links) {
+    if (l.tablename != kJobTable) continue;
+    l.chldkey[1] = "jobid";
+    l.uniqueid.clear();
+    l.parent = "labrsumm";
+    l.parkey[1] = "mnjob28";
+  }
+}
+
+void restorerelationshiptable(TableLinks& links) {
+  for (TableLink& l : links) {
+    if (l.tablename != kJobTable || l.chldkey[1] != "jobid") continue;
+    l.chldkey[1].clear();
+    l.uniqueid = "jobid";
+    l.parent = "loadcntl";
+    l.parkey[1].clear();
+  }
+}
+
+bool RepairJobLink(frame::Program& p) {
+  LinksTable t(p);
+  engine::WorkArea& a = t.area();
+  if (a.FieldIndex("Chldkey2") < 0) return false;
+  bool repaired = false;
+  for (uint32_t n = 1; n <= a.RecCount(); ++n) {
+    a.Go(n);
+    if (a.Deleted() || Text(a, "tablename") != kJobTable || Text(a, "Chldkey2") != "jobid") {
+      continue;
+    }
+    a.Replace("Chldkey2", engine::Value::Text(""));
+    a.Replace("uniqueid", engine::Value::Text("jobid"));
+    a.Replace("parent", engine::Value::Text("loadcntl"));
+    a.Replace("Parkey2", engine::Value::Text(""));
+    repaired = true;
+  }
+  return repaired;
+}
+
+}  // namespace velk::generation
