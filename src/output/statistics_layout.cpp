@@ -6,17 +6,21 @@
 namespace velk::output {
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 
 }  // namespace
+
+std::string Capitals(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    const auto b = static_cast<unsigned char>(c);
+    // a-z, and the small accented letters of Windows-1252 (0xE0-0xFE but the division sign).
+    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) {
+      c = static_cast<char>(b - 0x20);
+    }
+  }
+  return out;
+}
 
 Language LanguageOf(std::string_view gclanguage) {
   return frame::RTrim(gclanguage) == "E" ? Language::kEnglish : Language::kFrench;
@@ -44,12 +48,12 @@ std::string PercentField(const Exact& part, const Exact& whole) {
 }
 
 std::vector<std::string> IdentificationLines(Language l, const Identification& id) {
-  std::string line1 = "Variable: " + Upper(id.column) + " - " + frame::RTrim(id.long_name);
+  std::string line1 = "Variable: " + Capitals(id.column) + " - " + frame::RTrim(id.long_name);
   std::string type = frame::RTrim(id.type_word) + "(" + id.type_detail + ")";
   std::string line2 = InLanguage(l, "Reference year ", "Année de référence ") + id.refyear +
                       Blanks(3) + type + Blanks(3) +
                       InLanguage(l, "Weight field = ", "Variable de poids = ") +
-                      Upper(frame::RTrim(id.weight));
+                      Capitals(frame::RTrim(id.weight));
   return {line1, line2};
 }
 

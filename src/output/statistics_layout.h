@@ -24,6 +24,9 @@ Language LanguageOf(std::string_view gclanguage);
 // The text in the language: `en` as it is, `fr` written in UTF-8 here and given in Windows-1252.
 std::string InLanguage(Language l, std::string_view en, std::string_view fr);
 
+// The text in capitals, the accented letters of Windows-1252 included.
+std::string Capitals(std::string_view s);
+
 inline constexpr int kReportWidth = 96;
 inline const std::string kBlankLine = " ";
 std::string Separator();  // 95 "="

@@ -7,18 +7,6 @@ namespace {
 
 const std::string kIndent(21, ' ');
 
-// Capitals of Windows-1252 letters: a-z and the accented small letters (0xE0-0xFE but 0xF7).
-std::string Capitals(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) {
-      c = static_cast<char>(b - 0x20);
-    }
-  }
-  return out;
-}
-
 void AppendClosing(std::vector<std::string>& out) {
   out.push_back(kBlankLine);
   out.push_back(Separator());
