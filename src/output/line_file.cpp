@@ -8,8 +8,9 @@
 
 namespace velk::output {
 
-LineFile::LineFile(frame::Program& p, std::string_view table, int width)
+LineFile::LineFile(frame::Program& p, std::string_view table, int width, LineTable start)
     : p_(p), alias_(table), file_(p.g.gcTempdir + std::string(table) + ".dbf"), width_(width) {
+  if (start == LineTable::kContinue && p.session.IsOpen(alias_)) return;
   frame::KeepCurrentArea keep(p.session);
   const engine::fs::Path path = frame::ToPath(file_);
   p.session.CloseFile(path);
@@ -20,6 +21,7 @@ LineFile::LineFile(frame::Program& p, std::string_view table, int width)
 }
 
 LineFile::~LineFile() {
+  if (keep_open_) return;
   try {
     if (p_.session.IsOpen(alias_)) p_.session.Close(alias_);
     engine::fs::Delete(frame::ToPath(file_));
