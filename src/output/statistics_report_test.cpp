@@ -11,6 +11,7 @@
 
 #include "definition/table_helpers.h"
 #include "definition/testing/demo.h"
+#include "engine/error.h"
 #include "engine/value/cp1252.h"
 #include "frame/text.h"
 #include "tests/catalogue/tool_run.h"
@@ -246,6 +247,24 @@ TEST_F(StatisticsReport, NoRowsAndIdentifiersOnly) {
        true);
   ExpectGolden("empty_and_identifiers_fr.txt", Shown(ReportFile()));
   ExpectFiguresAgree({"aicswt26", "aicswt26"});
+}
+
+// A call that fails (here the year's table lacks the weight column) removes the line table kept
+// open since the first call, so the stopped run leaves neither a report nor a stale table.
+TEST_F(StatisticsReport, FailedCallRemovesTheKeptLineTable) {
+  Open("E");
+  Choose({"sex26"});
+  const sfs::path line_table = frame::ToPath(p().g.gcTempdir + "X1AUST.dbf");
+  Call(
+      Table(p().g.gcQuerydir, "statq", {{"sex26", 'C', 1}, {"aicswt26", 'N', 10, 4}}, {{"1", "2"}}),
+      "icswt26", "1999", true, false);
+  EXPECT_TRUE(p().session.IsOpen("X1AUST"));
+  EXPECT_TRUE(sfs::exists(line_table));
+  const std::string year = Table(p().g.gcTempdir, "X1A5Z9J3", {{"sex26", 'C', 1}}, {{"2"}});
+  EXPECT_THROW(Call(year, "icswt26", "2000", false, true), engine::Error);
+  EXPECT_FALSE(p().session.IsOpen("X1AUST"));
+  EXPECT_FALSE(sfs::exists(line_table));
+  EXPECT_FALSE(sfs::exists(ReportFile()));
 }
 
 }  // namespace
