@@ -2,9 +2,6 @@
 
 #include <cctype>
 
-#include "definition/newquery.h"
-#include "definition/years.h"
-
 namespace velk::definition {
 namespace {
 
@@ -64,19 +61,6 @@ bool SetProperty(QueryScreens& q, std::string_view path, std::string_view value)
 std::string Property(const QueryScreens& q, std::string_view path) {
   auto it = q.s.properties.find(Lower(path));
   return it == q.s.properties.end() ? std::string() : it->second;
-}
-
-void InstallServices(QueryScreens& q) {
-  // The translation table sets these screens' texts through the program's registry of paths.
-  for (const auto& [path, value] : q.s.properties) {
-    if (!path.starts_with("frmsubtheme.") && !path.starts_with("frmsubsubtheme.")) continue;
-    q.p.paths.Add(path, [&q, key = path](std::string_view text) {
-      q.s.properties[key] = std::string(text);
-      Redraw(q, Part::kTexts);
-    });
-  }
-  q.p.services.newquery = [&q](std::string_view origin) { newquery(q, origin); };
-  q.p.services.disableyear = [&q] { disableyear(q); };
 }
 
 }  // namespace velk::definition

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/fs/fs.h"
 #include "engine/session/session.h"
@@ -35,6 +36,9 @@ struct ErrorTrap {
 struct Services {
   // The new-query reset, run by Init with "INIT". Empty: Init does nothing more.
   std::function<void(std::string_view origin)> newquery;
+  // The result-table registry check, run once per start at the query screen's first focus.
+  // Empty: nothing is checked.
+  std::function<void()> queryregister;
   // Whether the query has a variable and enough years to be saved; shows I00002, I00004 or I00023
   // when not. Empty: no query can be saved yet (I00002, false).
   std::function<bool()> lvarandyearchosen;
@@ -52,10 +56,20 @@ struct Services {
   std::function<void()> disableyear;
   // Captions of the language in force applied again.
   std::function<void()> setlang2;
-  // The forms of the window set are destroyed (release, between Destroy and Unload).
-  std::function<void()> destroy_forms;
   // Ends the event loop (the quit command's last step).
   std::function<void()> end_event_loop;
+
+  // The forms of the window set are destroyed (release, between Destroy and Unload): each
+  // subsystem's forms add their own; the last added go first.
+  std::vector<std::function<void()>> destroy_forms;
+
+  // Every hook above by name, and whether it is set (destroy_forms: whether any was added); for the
+  // wiring check.
+  struct Hook {
+    std::string_view name;
+    bool set;
+  };
+  std::vector<Hook> Hooks() const;
 };
 
 class Program {

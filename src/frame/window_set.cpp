@@ -160,9 +160,13 @@ void WindowSetInit(Program& p) {
 }
 
 void ReleaseWindowSet(Program& p) {
+  // Destroy: the talk, safety and compatibility settings have no effect of their own here. Forms
+  // made before a failed Load go too.
+  for (auto it = p.services.destroy_forms.rbegin(); it != p.services.destroy_forms.rend(); ++it) {
+    if (*it) (*it)();
+  }
+  p.services.destroy_forms.clear();
   if (!p.window_set_open) return;
-  // Destroy: the talk, safety and compatibility settings have no effect of their own here.
-  if (p.services.destroy_forms) p.services.destroy_forms();
   // Unload, in its order; the restriction page's cursors are closed only when open.
   engine::Session& s = p.session;
   s.Close("tblyear");
