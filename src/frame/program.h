@@ -15,6 +15,7 @@
 
 #include "engine/fs/fs.h"
 #include "engine/session/session.h"
+#include "frame/clock.h"
 #include "frame/commands.h"
 #include "frame/globals.h"
 #include "frame/object_paths.h"
@@ -91,6 +92,8 @@ class Program {
   CommandRegistry commands;
   // What the translation table's rows address (object_paths.h, language.h).
   ObjectPaths paths;
+  // The date and time as the program sees them (tests fix it).
+  Clock clock;
 
   // Properties of the window set.
   std::string chosenlang = "E";
