@@ -75,6 +75,16 @@ bool In(int n, std::initializer_list<int> set) {
 
 }  // namespace
 
+bool RunReported(Program& p, std::string_view routine, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    ReportUntrapped(p, e, routine);
+    return false;
+  }
+}
+
 std::string DumpFileName(std::time_t when) {
   std::tm tm{};
   localtime_r(&when, &tm);

@@ -73,6 +73,9 @@ struct Services {
   std::vector<Hook> Hooks() const;
 };
 
+// The program's two languages: "F" is French, every other value English.
+inline bool IsFrench(std::string_view language) { return language == "F"; }
+
 class Program {
  public:
   // `systemdir`: the program's directory, from which the program was started.
@@ -95,8 +98,12 @@ class Program {
   // The date and time as the program sees them (tests fix it).
   Clock clock;
 
-  // Properties of the window set.
+  // Properties of the window set. chosenlang is the language in force ("E" or "F").
   std::string chosenlang = "E";
+  // The English or the French of a text, by the language in force.
+  std::string_view InLanguage(std::string_view e, std::string_view f) const {
+    return IsFrench(chosenlang) ? f : e;
+  }
   bool testenvironment = false;
   std::string cdatadir = "\\VELKDRS\\VELKdbf";
 

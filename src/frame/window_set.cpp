@@ -5,6 +5,7 @@
 #include "frame/data_dir.h"
 #include "frame/error_trap.h"
 #include "frame/guards.h"
+#include "frame/rows.h"
 #include "frame/text.h"
 
 namespace velk::frame {
@@ -107,7 +108,7 @@ void WindowSetLoad(Program& p) {
     engine::WorkArea& cf = p.session.Area("tblsyscf");
     cf.GoTop();
     engine::Value dir = cf.Get("cdatadir"), lang = cf.Get("cchosenlang");
-    p.cdatadir = dir.is_text() ? RTrim(dir.text()) : std::string();
+    p.cdatadir = TextOf(dir);
     std::string l = lang.is_text() ? AllTrim(lang.text()) : std::string();
     p.chosenlang = (l == "F" || l == "f") ? "F" : "E";
     g.gclanguage = p.chosenlang;

@@ -132,11 +132,7 @@ FrmSubtheme::FrmSubtheme(QueryScreens& q, QWidget* parent) : QWidget(parent), q_
 }
 
 void FrmSubtheme::Guarded(const char* routine, const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    frame::ReportUntrapped(q_.p, e, routine);
-  }
+  frame::RunReported(q_.p, routine, fn);
 }
 
 bool FrmSubtheme::eventFilter(QObject* watched, QEvent* event) {
@@ -231,11 +227,7 @@ FrmSubsubtheme::FrmSubsubtheme(QueryScreens& q, QWidget* parent)
   layout->addWidget(CmdPrevious, 0, Qt::AlignLeft);
   resize(420, 260);
   auto guarded = [this](const char* routine, const std::function<void()>& fn) {
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      frame::ReportUntrapped(q_.p, e, routine);
-    }
+    frame::RunReported(q_.p, routine, fn);
   };
   GrdSubsubtheme->SetCheckClick([this, guarded](uint32_t, bool) {
     guarded("GrdSubsubtheme.Click", [this] { GrdSubsubtheme_Click(q_); });

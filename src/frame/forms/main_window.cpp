@@ -46,13 +46,8 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  bool may_close = true;
-  try {
-    may_close = MainWindowClosing(*program_);
-  } catch (const std::exception& ex) {
-    ReportUntrapped(*program_, ex, "cmdquitsys.Click");
-    may_close = false;
-  }
+  bool may_close = false;
+  RunReported(*program_, "cmdquitsys.Click", [&] { may_close = MainWindowClosing(*program_); });
   if (may_close) {
     e->accept();
   } else {
