@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "definition/table_helpers.h"
 #include "definition/themes.h"
 #include "definition/unit_type.h"
 #include "definition/years.h"
@@ -178,16 +177,9 @@ void FrmSubtheme::Draw(Part part) {
     }
   }
   if (all(Part::kUnits) || all(Part::kTexts)) {
-    unit_field_ = FieldOf(Property(q_, "FrmSubtheme.CboUnitanal.RowSource"));
     QSignalBlocker block(CboUnitanal);
     CboUnitanal->clear();
-    if (engine::WorkArea* units = p.session.Find("tblanaly")) {
-      const uint32_t at = units->Eof() ? 0 : units->Recno();
-      for (units->GoTop(); !units->Eof(); units->Skip()) {
-        CboUnitanal->addItem(ToQt(TextOf(*units, unit_field_)));
-      }
-      if (at != 0) units->Go(at);
-    }
+    for (const std::string& unit : UnitItems(q_)) CboUnitanal->addItem(ToQt(unit));
     CboUnitanal->setCurrentIndex(s.unit_item - 1);
   }
   if (all(Part::kType)) {
