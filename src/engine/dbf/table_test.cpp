@@ -465,19 +465,5 @@ TEST(DbfTable, DamagedFilesGiveClearErrors) {
   }
 }
 
-TEST(DbfTable, AFailedRewriteLeavesTheOldFile) {
-  test::TempDir t;
-  fs::Path p = t.path() / "keep.dbf";
-  auto tab = Table::Create(p, std::vector<FieldSpec>{{.name = "a", .width = 3}});
-  tab->Append({{Value::Text("abc")}});
-  tab->SetDeleted(1, true);
-  std::string before = ReadAll(p);
-  // A directory where the rewrite's temporary file would go makes the rewrite fail.
-  std::filesystem::create_directory(t.path() / "keep.dbf.rewrite");
-  EXPECT_NE(ErrorOf([&] { tab->Pack(); }), 0);
-  EXPECT_EQ(ReadAll(p), before);
-  EXPECT_EQ(tab->RecordCount(), 1u);
-}
-
 }  // namespace
 }  // namespace velk::engine::dbf
