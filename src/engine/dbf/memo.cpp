@@ -119,7 +119,7 @@ std::string Table::ReadMemo(std::string_view ptr, const Field& f) {
     if (len > 0) memo_.ReadAt(at + 8, out.data(), out.size());
     return out;
   }
-  // dBase III: the text runs to the first end-of-text mark.
+  // Blocks ended by marks: the text runs to the first end-of-text mark.
   if (at >= size) throw bad("lies past the end of the memo file");
   std::string out;
   char buf[512];
