@@ -319,15 +319,7 @@ std::unique_ptr<Table> Table::Create(const fs::Path& path, std::span<const Field
     t->file_ = OpenLocked(tmp, OpenMode::kExclusive, t->writable_, O_CREAT | O_EXCL);
     t->file_.WriteAt(0, hdr.data(), hdr.size());
     t->file_.Sync();
-    if (memo) {
-      std::string mh(kFptHeader, '\0');
-      PutBe32(U(mh.data()), (kFptHeader + bs - 1) / bs);
-      mh[6] = static_cast<char>((bs >> 8) & 0xFF);
-      mh[7] = static_cast<char>(bs & 0xFF);
-      fs::File m = fs::File::Open(mtmp, O_RDWR | O_CREAT | O_EXCL);
-      m.WriteAt(0, mh.data(), mh.size());
-      m.Sync();
-    }
+    if (memo) CreateEmptyFpt(mtmp, bs);
     // The table first: until the memo follows, the new table has no record that points into it.
     fs::ReplaceFile(tmp, resolved);
   } catch (...) {
@@ -335,14 +327,7 @@ std::unique_ptr<Table> Table::Create(const fs::Path& path, std::span<const Field
     fs::RemoveQuietly(mtmp);
     throw;
   }
-  if (memo) {
-    try {
-      fs::ReplaceFile(mtmp, mp);
-    } catch (...) {
-      fs::RemoveQuietly(mtmp);
-      throw;
-    }
-  }
+  if (memo) ReplaceOrDiscard(mtmp, mp);
   old.Close();
   t->LoadHeader();
   t->OpenMemo();

@@ -20,6 +20,26 @@ fs::Path MemoPathFor(const fs::Path& table, const char* ext) {
   return fs::Resolve(p);
 }
 
+fs::File CreateEmptyFpt(const fs::Path& path, uint32_t block_size) {
+  std::string mh(kFptHeader, '\0');
+  PutBe32(U(mh.data()), (kFptHeader + block_size - 1) / block_size);
+  mh[6] = static_cast<char>((block_size >> 8) & 0xFF);
+  mh[7] = static_cast<char>(block_size & 0xFF);
+  fs::File m = fs::File::Open(path, O_RDWR | O_CREAT | O_EXCL);
+  m.WriteAt(0, mh.data(), mh.size());
+  m.Sync();
+  return m;
+}
+
+void ReplaceOrDiscard(const fs::Path& tmp, const fs::Path& target) {
+  try {
+    fs::ReplaceFile(tmp, target);
+  } catch (...) {
+    fs::RemoveQuietly(tmp);
+    throw;
+  }
+}
+
 void EncodeMemoPointer(char* out, const Field& f, uint32_t block) {
   if (f.width == 4) {
     PutLe32(U(out), block);

@@ -38,14 +38,8 @@ void Table::RewriteWithout(bool keep_records) {
   bool tmp_writable = false;
   try {
     if (new_memo) {
-      std::string mh(kFptHeader, '\0');
       first_block = (kFptHeader + memo_block_size_ - 1) / memo_block_size_;
-      PutBe32(U(mh.data()), first_block);
-      mh[6] = static_cast<char>((memo_block_size_ >> 8) & 0xFF);
-      mh[7] = static_cast<char>(memo_block_size_ & 0xFF);
-      memo_file = fs::File::Open(mtmp, O_RDWR | O_CREAT | O_EXCL);
-      memo_file.WriteAt(0, mh.data(), mh.size());
-      memo_file.Sync();
+      memo_file = CreateEmptyFpt(mtmp, memo_block_size_);
     }
     fs::File out_file = OpenLocked(tmp, OpenMode::kExclusive, tmp_writable, O_CREAT | O_EXCL);
     uint32_t kept = 0;
@@ -88,12 +82,7 @@ void Table::RewriteWithout(bool keep_records) {
   if (new_memo) {
     // A table with no records points at no block, so the old memo file beside it is consistent
     // too should this rename fail.
-    try {
-      fs::ReplaceFile(mtmp, memo_path_);
-    } catch (...) {
-      fs::RemoveQuietly(mtmp);
-      throw;
-    }
+    ReplaceOrDiscard(mtmp, memo_path_);
     memo_ = std::move(memo_file);
     memo_next_block_ = first_block;
   }

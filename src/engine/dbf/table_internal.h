@@ -63,6 +63,10 @@ uint32_t DecodeMemoPointer(const char* p, const Field& f);
 fs::Path TempBeside(const fs::Path& path);
 // The memo file beside a table, by the extension its version uses.
 fs::Path MemoPathFor(const fs::Path& table, const char* ext);
+// A new, empty `.fpt` memo file of `block_size` at `path`, synced (docs/formats/memo.md §3).
+fs::File CreateEmptyFpt(const fs::Path& path, uint32_t block_size);
+// Renames `tmp` over `target`; on failure removes `tmp` and raises.
+void ReplaceOrDiscard(const fs::Path& tmp, const fs::Path& target);
 fs::File OpenLocked(const fs::Path& path, OpenMode mode, bool& writable, int extra_flags = 0);
 
 }  // namespace velk::engine::dbf::internal
