@@ -59,7 +59,5 @@ void DeleteOldFile(std::string_view path);
 std::string Fit(std::string_view text, size_t n);
 // `text` padded with blanks to at least `n` characters.
 std::string PadTo(std::string_view text, size_t n);
-// The text in capitals (Windows-1252 letters included).
-std::string Upper(std::string_view text);
 
 }  // namespace velk::output

@@ -2,7 +2,6 @@
 
 #include "engine/value/cp1252.h"
 #include "frame/text.h"
-#include "output/line_file.h"
 
 namespace velk::output {
 namespace {
@@ -37,12 +36,13 @@ std::string PercentField(const Exact& part, const Exact& whole) {
 }
 
 std::vector<std::string> IdentificationLines(Language l, const Identification& id) {
-  std::string line1 = "Variable: " + Upper(id.column) + " - " + frame::RTrim(id.long_name);
+  std::string line1 =
+      "Variable: " + engine::Cp1252Upper(id.column) + " - " + frame::RTrim(id.long_name);
   std::string type = frame::RTrim(id.type_word) + "(" + id.type_detail + ")";
   std::string line2 = InLanguage(l, "Reference year ", "Année de référence ") + id.refyear +
                       Blanks(3) + type + Blanks(3) +
                       InLanguage(l, "Weight field = ", "Variable de poids = ") +
-                      Upper(frame::RTrim(id.weight));
+                      engine::Cp1252Upper(frame::RTrim(id.weight));
   return {line1, line2};
 }
 

@@ -256,7 +256,7 @@ void univstatmain(frame::Program& p, std::string_view cWeight, std::string_view 
                             .year = frame::RTrim(cMaxyear),
                             .first = lFirstyear,
                             .last = lLastyear,
-                            .today = OutputDate()});
+                            .today = OutputDate(p)});
 }
 
 }  // namespace velk::output

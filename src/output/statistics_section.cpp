@@ -1,7 +1,7 @@
 #include "output/statistics_section.h"
 
+#include "engine/value/cp1252.h"
 #include "frame/text.h"
-#include "output/line_file.h"
 
 namespace velk::output {
 namespace {
@@ -41,7 +41,7 @@ std::vector<std::string> TitleLines(const SectionTitle& t) {
   out.push_back(kIndent + InLanguage(l, "Velkora", "Tavoria"));
   out.push_back(kIndent +
                 InLanguage(l, "Univariate Statistics for ", "Statistiques Univariées pour ") +
-                (en ? Upper(t.query) : t.query));
+                (en ? engine::Cp1252Upper(t.query) : t.query));
   out.push_back(
       kIndent +
       InLanguage(l, "Date of retrieval (yyyy/mm/dd): ", "Date de l'extraction (aaaa/mm/jj): ") +
