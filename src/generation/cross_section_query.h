@@ -36,17 +36,17 @@ struct ChosenVariable {
 };
 
 struct CrossSectionQuery {
-  std::string year;     // the reference year, four digits
-  std::string control;  // ctbleanal of the chosen unit
+  std::string year{};     // the reference year, four digits
+  std::string control{};  // ctbleanal of the chosen unit
   bool groupby = false;
   // A person, family or household query that holds a labour variable: jobsect hangs from
   // labrsumm for the run and the result carries the main job.
   bool main_job = false;
-  std::string weight;                     // the weight of the run, trimmed
-  std::vector<ChosenVariable> variables;  // display order; no variable is one of the unit's keys
-  std::vector<TableLink> tables;          // every named row of tbltable, in stored order
+  std::string weight{};                     // the weight of the run, trimmed
+  std::vector<ChosenVariable> variables{};  // display order; no variable is one of the unit's keys
+  std::vector<TableLink> tables{};          // every named row of tbltable, in stored order
   // With the main job: the code of jobid for a person without a labour summary row.
-  std::string jobid_not_applicable;
+  std::string jobid_not_applicable{};
 
   // The row of a table, compared as a whole name; nullptr when tbltable has none.
   const TableLink* Table(std::string_view name) const;
