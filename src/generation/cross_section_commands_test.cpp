@@ -205,7 +205,8 @@ TEST(CrossSectionCommands, LongColumnListsAreCutIntoPiecesUnder80) {
     columns += c.pieces[k];
   }
   EXPECT_GT(k, 2u);
-  EXPECT_EQ(columns.substr(0, 56), "SELECT X1A5Z9J1.year,X1A5Z9J1.personid,aicswt26,var0,var1");
+  EXPECT_EQ(columns.rfind("SELECT X1A5Z9J1.year,X1A5Z9J1.personid,aicswt26,var0,var1,", 0), 0u);
+  EXPECT_NE(columns.find(",var29"), std::string::npos);
 }
 
 TEST(CrossSectionCommands, PathsAreQuotedWithADelimiterTheyDoNotHold) {
