@@ -12,8 +12,8 @@ constexpr size_t kNameWidth = 10;
 constexpr size_t kPieceWidth = 80;
 
 struct UnitColumns {
-  const char* first;     // the key columns the group SELECT starts with
-  const char* main_job;  // the main-job columns, after the weight in group 1
+  const char* first;              // the key columns the group SELECT starts with
+  const char* main_job;           // the main-job columns, after the weight in group 1
   std::vector<std::string> keys;  // the result's key columns, in order
 };
 
@@ -21,23 +21,28 @@ UnitColumns ColumnsOf(const CrossSectionQuery& q) {
   const std::string& c = q.control;
   const bool mj = q.main_job;
   if (c == "jobsect") {
-    return {"SELECT loadcntl.year99 year,loadcntl.personid,jobsect.jobid", "",
+    return {"SELECT loadcntl.year99 year,loadcntl.personid,jobsect.jobid",
+            "",
             {"year", "personid", "jobid"}};
   }
   if (c == "abscsect") {
-    return {"SELECT loadcntl.year99 year,loadcntl.personid,jobsect.jobid,abscsect.abscid", "",
+    return {"SELECT loadcntl.year99 year,loadcntl.personid,jobsect.jobid,abscsect.abscid",
+            "",
             {"year", "personid", "jobid", "abscid"}};
   }
   if (c == "joblsect") {
-    return {"SELECT loadcntl.year99 year,loadcntl.personid,joblsect.spellid", "",
+    return {"SELECT loadcntl.year99 year,loadcntl.personid,joblsect.spellid",
+            "",
             {"year", "personid", "spellid"}};
   }
   if (c == "dec31rel") {
-    return {"SELECT loadcntl.year99 year,loadcntl.personid,dec31rel.relatvid", "",
+    return {"SELECT loadcntl.year99 year,loadcntl.personid,dec31rel.relatvid",
+            "",
             {"year", "personid", "relatvid"}};
   }
   if (c == "compsatn") {
-    return {"SELECT loadcntl.year99 year,loadcntl.personid,compsatn.comptype", "",
+    return {"SELECT loadcntl.year99 year,loadcntl.personid,compsatn.comptype",
+            "",
             {"year", "personid", "comptype"}};
   }
   auto family = [mj](const char* first, const char* key) {
@@ -45,12 +50,14 @@ UnitColumns ColumnsOf(const CrossSectionQuery& q) {
     if (mj) u.keys.insert(u.keys.end(), {"jobid", "personid"});
     return u;
   };
-  if (c == "dec31fam") return family("SELECT (d31hh26 + d31fam26) familyid,dec31m.year26 year", "familyid");
+  if (c == "dec31fam")
+    return family("SELECT (d31hh26 + d31fam26) familyid,dec31m.year26 year", "familyid");
   if (c == "dec31cf") {
     return family("SELECT (d31hh26 + d31fam26 + d31cf26) cfid,dec31m.year26 year", "cfid");
   }
   if (c == "dec31hh") return family("SELECT (d31hh26) hhldid ,dec31hh.year25 year", "hhldid");
-  UnitColumns person{"SELECT loadcntl.year99 year,loadcntl.personid", mj ? ",jobsect.jobid" : "",
+  UnitColumns person{"SELECT loadcntl.year99 year,loadcntl.personid",
+                     mj ? ",jobsect.jobid" : "",
                      {"year", "personid"}};
   if (mj) person.keys.push_back("jobid");
   return person;
@@ -74,8 +81,8 @@ const TableLink& LinkOf(const CrossSectionQuery& q, const std::string& name) {
 }
 
 std::string JoinKind(const CrossSectionQuery& q, const std::string& table) {
-  bool inner = table == q.control || table == "dec31m" ||
-               (table == "jobsect" && q.control == "abscsect");
+  bool inner =
+      table == q.control || table == "dec31m" || (table == "jobsect" && q.control == "abscsect");
   return inner ? " INNER" : " LEFT";
 }
 
@@ -207,8 +214,8 @@ Command FinalSelect(size_t groups, bool first_call, const CommandInputs& in) {
   Command c;
   c.pieces.push_back("SELECT * FROM " + TemporaryTable(groups + 1));
   if (first_call) {
-    c.pieces.push_back(" INTO TABLE " + in.quote(in.result) + " DATABASE " +
-                       in.quote(in.database) + " PLAIN NOCONSOLE");
+    c.pieces.push_back(" INTO TABLE " + in.quote(in.result) + " DATABASE " + in.quote(in.database) +
+                       " PLAIN NOCONSOLE");
   } else {
     c.pieces.push_back(IntoTemporary(groups + 2, in));
   }

@@ -51,7 +51,7 @@ struct GroupCommand {
 };
 
 struct YearCommands {
-  std::vector<GroupCommand> groups;  // none when no variable is chosen: nothing else runs then
+  std::vector<GroupCommand> groups;     // none when no variable is chosen: nothing else runs then
   std::vector<std::string> index_keys;  // one tag per key on every group table before the join
   Command joining;                      // into X1A5Z9J<n+1>
   std::string joined;                   // X1A5Z9J<n+1>
@@ -61,8 +61,8 @@ struct YearCommands {
   std::optional<OpenTable> labrsumm;
   std::string jobid_not_applicable;  // the code for a person without a labour summary row
   Command final_select;
-  std::optional<Command> append;   // later calls, run with the result table current
-  std::string appended;            // X1A5Z9J<n+2> on a later call
+  std::optional<Command> append;       // later calls, run with the result table current
+  std::string appended;                // X1A5Z9J<n+2> on a later call
   std::vector<std::string> temporary;  // every table of the call in the temporary directory
 
   // The listed commands in the order they run.

@@ -87,7 +87,8 @@ ChosenVariable Var(const char* name, const char* type, const char* length, const
 std::string Listing(const YearCommands& y) {
   std::string s;
   for (const Command* c : y.Listed()) s += c->Text() + "\n";
-  if (!y.not_applicable.empty()) s += "-- not listed, on " + y.joined + ": " + y.not_applicable + "\n";
+  if (!y.not_applicable.empty())
+    s += "-- not listed, on " + y.joined + ": " + y.not_applicable + "\n";
   return s;
 }
 
@@ -125,7 +126,9 @@ TEST(CrossSectionCommands, GoldenListings) {
                                   Var("hlth36", "Character", "1", "hlthstat", "9"),
                                   Var("sex21", "Character", "1", "person", "9")},
                     .tables = Links()},
-                   true, " WHERE age26 > 30", " ORDER BY totin34 DESC, age26 ASC"});
+                   true,
+                   " WHERE age26 > 30",
+                   " ORDER BY totin34 DESC, age26 ASC"});
   cases.push_back({"household_1997_later.sql",
                    {.year = "1997",
                     .control = "dec31hh",
@@ -133,7 +136,9 @@ TEST(CrossSectionCommands, GoldenListings) {
                     .weight = "ihhwt26",
                     .variables = {Var("region26", "Character", "2", "dec31m", "99")},
                     .tables = Links()},
-                   false, "", ""});
+                   false,
+                   "",
+                   ""});
   cases.push_back({"person_main_job_1998.sql",
                    {.year = "1998",
                     .control = "loadcntl",
@@ -144,16 +149,20 @@ TEST(CrossSectionCommands, GoldenListings) {
                                   Var("hrwge29", "Decimal", "7.2", "jobsect", "9999.99")},
                     .tables = main_job,
                     .jobid_not_applicable = "99"},
-                   true, "", ""});
-  cases.push_back({"family_1996.sql",
-                   {.year = "1996",
-                    .control = "dec31fam",
-                    .groupby = true,
-                    .weight = "w",
-                    .variables = {Var("v1", "Character", "1", "t", "9"),
-                                  Var("v2", "Character", "1", "t", "9")},
-                    .tables = Links()},
-                   true, "", ""});
+                   true,
+                   "",
+                   ""});
+  cases.push_back(
+      {"family_1996.sql",
+       {.year = "1996",
+        .control = "dec31fam",
+        .groupby = true,
+        .weight = "w",
+        .variables = {Var("v1", "Character", "1", "t", "9"), Var("v2", "Character", "1", "t", "9")},
+        .tables = Links()},
+       true,
+       "",
+       ""});
   cases.push_back({"job_absence_1996.sql",
                    {.year = "1996",
                     .control = "abscsect",
@@ -161,7 +170,9 @@ TEST(CrossSectionCommands, GoldenListings) {
                     .variables = {Var("jobid", "Numeric", "2", "jobsect", "99"),
                                   Var("age26", "Numeric", "3", "dec31m", "999")},
                     .tables = Links()},
-                   true, "", ""});
+                   true,
+                   "",
+                   ""});
   for (Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     CommandInputs in = Inputs();
@@ -183,14 +194,16 @@ TEST(CrossSectionCommands, PiecesOfTheGroupSelect) {
   EXPECT_EQ(c.pieces[3],
             " AND dec31m.year26 = loadcntl.year99 AND loadcntl.year99=1996 AND dec31m.year26 = "
             "1996");
-  EXPECT_EQ(c.pieces[2], " INNER JOIN dec31m   ON dec31m.personid = loadcntl.personid and icswt26 > 0");
+  EXPECT_EQ(c.pieces[2],
+            " INNER JOIN dec31m   ON dec31m.personid = loadcntl.personid and icswt26 > 0");
   // Later groups carry no weight column.
   EXPECT_EQ(GroupSelect(q, g[0], 2, Inputs()).pieces[0],
             "SELECT loadcntl.year99 year,loadcntl.personid,age26");
 }
 
 TEST(CrossSectionCommands, LongColumnListsAreCutIntoPiecesUnder80) {
-  CrossSectionQuery q{.year = "1996", .control = "loadcntl", .weight = "icswt26", .tables = Links()};
+  CrossSectionQuery q{
+      .year = "1996", .control = "loadcntl", .weight = "icswt26", .tables = Links()};
   for (int i = 0; i < 30; ++i) {
     q.variables.push_back(Var(("var" + std::to_string(i)).c_str(), "Numeric", "2", "dec31m", "99"));
   }
@@ -221,7 +234,8 @@ TEST(CrossSectionCommands, PathsAreQuotedWithADelimiterTheyDoNotHold) {
 }
 
 TEST(CrossSectionCommands, NoVariableNoCommand) {
-  CrossSectionQuery q{.year = "1996", .control = "loadcntl", .weight = "icswt26", .tables = Links()};
+  CrossSectionQuery q{
+      .year = "1996", .control = "loadcntl", .weight = "icswt26", .tables = Links()};
   YearCommands y = BuildYearCommands(q, true, Inputs());
   EXPECT_TRUE(y.groups.empty());
   EXPECT_TRUE(y.Listed().empty());

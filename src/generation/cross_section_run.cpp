@@ -11,10 +11,10 @@ namespace {
 namespace sfs = std::filesystem;
 
 engine::WorkArea& OpenShared(engine::Session& s, const std::string& alias, const sfs::path& path) {
-  return s.Use(path.string(), engine::OpenOptions{.mode = engine::dbf::OpenMode::kShared,
-                                                  .alias = alias,
-                                                  .area = 0,
-                                                  .select = false});
+  return s.Use(
+      path.string(),
+      engine::OpenOptions{
+          .mode = engine::dbf::OpenMode::kShared, .alias = alias, .area = 0, .select = false});
 }
 
 void CloseIfOpen(engine::Session& s, const std::string& alias) {

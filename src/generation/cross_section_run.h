@@ -33,8 +33,7 @@ enum class YearOutcome { kDone, kStopped };
 // open; on kStopped what was opened stays open for the clean-up. Engine errors (a locked table,
 // a command the engine refuses) propagate.
 YearOutcome RunYearCommands(engine::Session& s, const YearCommands& y, CommandProtocol& protocol,
-                            const std::string& result_alias,
-                            const std::filesystem::path& tempdir);
+                            const std::string& result_alias, const std::filesystem::path& tempdir);
 
 // Closes the call's temporary tables and deletes their files (table and index) from the
 // temporary directory.

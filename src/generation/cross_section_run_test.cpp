@@ -128,9 +128,9 @@ TEST_P(CrossSectionRun, AnswersTheQuestionAsSqliteDoes) {
     EXPECT_NE(e.path().filename().string().rfind("X1A5Z9J", 0), 0u) << e.path();
   }
 
-  std::vector<std::string> args = {"/usr/bin/python3",
-                                    std::string(VELK_GENERATION_FIXTURES) + "/cross_section_check.py",
-                                    c.name, p.cdatadir, result.string()};
+  std::vector<std::string> args = {
+      "/usr/bin/python3", std::string(VELK_GENERATION_FIXTURES) + "/cross_section_check.py", c.name,
+      p.cdatadir, result.string()};
   args.insert(args.end(), years.begin(), years.end());
   test::RunResult r = test::RunProgram(args, d.root.path());
   std::cout << c.name << ": " << r.out;
@@ -142,17 +142,34 @@ TEST_P(CrossSectionRun, AnswersTheQuestionAsSqliteDoes) {
                             }();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DemoQueries, CrossSectionRun,
-    ::testing::Values(
-        RunCase{"person", "01", false, "icswt26",
-                {"age26", "sex26", "totin34", "hlth36", "sex21"}, {"1996"}, " WHERE age26 > 30",
-                " ORDER BY totin34 DESC, personid ASC"},
-        RunCase{"household", "11", false, "ihhwt26", {"region26", "hhsiz25"},
-                {"1995", "1996", "1997"}, "", ""},
-        RunCase{"main_job", "01", true, "ilbwt26", {"lfsta28", "indus29", "hrwge29"},
-                {"1996", "1997"}, "", ""}),
-    [](const ::testing::TestParamInfo<RunCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(DemoQueries, CrossSectionRun,
+                         ::testing::Values(RunCase{"person",
+                                                   "01",
+                                                   false,
+                                                   "icswt26",
+                                                   {"age26", "sex26", "totin34", "hlth36", "sex21"},
+                                                   {"1996"},
+                                                   " WHERE age26 > 30",
+                                                   " ORDER BY totin34 DESC, personid ASC"},
+                                           RunCase{"household",
+                                                   "11",
+                                                   false,
+                                                   "ihhwt26",
+                                                   {"region26", "hhsiz25"},
+                                                   {"1995", "1996", "1997"},
+                                                   "",
+                                                   ""},
+                                           RunCase{"main_job",
+                                                   "01",
+                                                   true,
+                                                   "ilbwt26",
+                                                   {"lfsta28", "indus29", "hrwge29"},
+                                                   {"1996", "1997"},
+                                                   "",
+                                                   ""}),
+                         [](const ::testing::TestParamInfo<RunCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace
 }  // namespace velk::generation
