@@ -74,8 +74,8 @@ void AddColumn(std::vector<std::string>& pieces, const std::string& name) {
   pieces.back() += "," + name;
 }
 
-const TableLink& LinkOf(const CrossSectionQuery& q, const std::string& name) {
-  const TableLink* t = q.Table(name);
+const JoinLink& LinkOf(const CrossSectionQuery& q, const std::string& name) {
+  const JoinLink* t = q.Table(name);
   if (t == nullptr) throw std::runtime_error("The table " + name + " has no row in tbltable.");
   return *t;
 }
@@ -86,7 +86,7 @@ std::string JoinKind(const CrossSectionQuery& q, const std::string& table) {
   return inner ? " INNER" : " LEFT";
 }
 
-std::string JoinPiece(const CrossSectionQuery& q, const TableLink& t) {
+std::string JoinPiece(const CrossSectionQuery& q, const JoinLink& t) {
   std::string s = JoinKind(q, t.name) + " JOIN " + t.stored_name + " ON ";
   for (size_t k = 0; k < t.child_keys.size(); ++k) {
     if (k > 0) s += " AND ";
@@ -97,8 +97,8 @@ std::string JoinPiece(const CrossSectionQuery& q, const TableLink& t) {
 }
 
 // The year conditions stand in the join so that each join reads only the reference year's rows.
-std::string YearPiece(const CrossSectionQuery& q, const TableLink& t) {
-  const TableLink& parent = LinkOf(q, t.parent);
+std::string YearPiece(const CrossSectionQuery& q, const JoinLink& t) {
+  const JoinLink& parent = LinkOf(q, t.parent);
   const std::string mine = t.name + ".year" + std::to_string(t.e_num);
   const std::string theirs = parent.name + ".year" + std::to_string(parent.e_num);
   return " AND " + mine + " = " + theirs + " AND " + theirs + "=" + q.year + " AND " + mine +
@@ -118,7 +118,7 @@ std::string IntoTemporary(size_t k, const CommandInputs& in) {
 
 // The unit's join key: the control table's child keys, then its unique identifier.
 std::vector<std::string> JoinKeys(const CrossSectionQuery& q) {
-  const TableLink& c = LinkOf(q, q.control);
+  const JoinLink& c = LinkOf(q, q.control);
   std::vector<std::string> keys = c.child_keys;
   if (!c.uniqueid.empty()) keys.push_back(c.uniqueid);
   return keys;
@@ -150,7 +150,7 @@ std::vector<const Command*> YearCommands::Listed() const {
 
 std::string TemporaryTable(size_t k) { return "X1A5Z9J" + std::to_string(k); }
 
-sfs::path DataTablePath(const TableLink& t, const CommandInputs& in, const std::string& year) {
+sfs::path DataTablePath(const JoinLink& t, const CommandInputs& in, const std::string& year) {
   return t.islong ? in.datadir / ("year" + year) / t.name : in.datadir / t.name;
 }
 
@@ -167,13 +167,13 @@ Command GroupSelect(const CrossSectionQuery& q, const TableGroup& g, size_t numb
   c.pieces = std::move(columns);
   c.pieces.push_back(" FROM FORCE loadcntl");
   for (size_t k = 1; k < g.tables.size(); ++k) {
-    const TableLink& t = LinkOf(q, g.tables[k]);
+    const JoinLink& t = LinkOf(q, g.tables[k]);
     c.pieces.push_back(JoinPiece(q, t));
     if (t.islong) c.pieces.push_back(YearPiece(q, t));
   }
   if (std::string w = MajorIncomeEarner(q.control); !w.empty()) c.pieces.push_back(w);
   if (q.groupby) {
-    const TableLink& control = LinkOf(q, q.control);
+    const JoinLink& control = LinkOf(q, q.control);
     if (!control.child_keys.empty()) {
       c.pieces.push_back(" ORDER BY " + control.child_keys.front() + " ");
     }

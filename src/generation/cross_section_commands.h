@@ -73,7 +73,7 @@ struct YearCommands {
 std::string TemporaryTable(size_t k);
 
 // Where a survey table's file lies for the year: the data directory, or its year folder.
-std::filesystem::path DataTablePath(const TableLink& t, const CommandInputs& in,
+std::filesystem::path DataTablePath(const JoinLink& t, const CommandInputs& in,
                                     const std::string& year);
 
 Command GroupSelect(const CrossSectionQuery& q, const TableGroup& g, size_t number,

@@ -12,7 +12,7 @@ namespace {
 namespace sfs = std::filesystem;
 
 // The shipped links of tbltable, tablename padded to its field width as the file stores it.
-std::vector<TableLink> Links() {
+std::vector<JoinLink> Links() {
   struct Row {
     const char* name;
     bool islong;
@@ -34,25 +34,25 @@ std::vector<TableLink> Links() {
       {"person", false, "loadcntl", {"personid"}, {"personid"}, "", 21},
       {"t", true, "loadcntl", {"personid"}, {"personid"}, "", 31},
   };
-  std::vector<TableLink> out;
+  std::vector<JoinLink> out;
   for (const Row& r : rows) {
     std::string stored = r.name;
     stored.resize(8, ' ');
-    out.push_back(TableLink{.name = r.name,
-                            .stored_name = stored,
-                            .islong = r.islong,
-                            .parent = r.parent,
-                            .child_keys = r.child,
-                            .parent_keys = r.parent_keys,
-                            .uniqueid = r.uniqueid,
-                            .e_num = r.e_num});
+    out.push_back(JoinLink{.name = r.name,
+                           .stored_name = stored,
+                           .islong = r.islong,
+                           .parent = r.parent,
+                           .child_keys = r.child,
+                           .parent_keys = r.parent_keys,
+                           .uniqueid = r.uniqueid,
+                           .e_num = r.e_num});
   }
   return out;
 }
 
 // The main-job link of jobsect for the run.
-void MainJobLink(std::vector<TableLink>& links) {
-  for (TableLink& t : links) {
+void MainJobLink(std::vector<JoinLink>& links) {
+  for (JoinLink& t : links) {
     if (t.name != "jobsect") continue;
     t.parent = "labrsumm";
     t.child_keys = {"personid", "jobid"};
@@ -114,7 +114,7 @@ TEST(CrossSectionCommands, GoldenListings) {
     const char* where;
     const char* order_by;
   };
-  std::vector<TableLink> main_job = Links();
+  std::vector<JoinLink> main_job = Links();
   MainJobLink(main_job);
   std::vector<Case> cases;
   cases.push_back({"person_1996.sql",

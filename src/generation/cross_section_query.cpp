@@ -45,8 +45,8 @@ std::string LengthOf(engine::WorkArea& a) {
   return v.is_number() ? frame::AllTrim(v.number().Format(1)) : std::string();
 }
 
-TableLink ReadLink(engine::WorkArea& t) {
-  TableLink l;
+JoinLink ReadLink(engine::WorkArea& t) {
+  JoinLink l;
   engine::Value stored = t.Get("tablename");
   l.stored_name = stored.is_text() ? stored.text() : std::string();
   l.name = frame::RTrim(l.stored_name);
@@ -73,15 +73,28 @@ ChosenVariable ReadVariable(engine::WorkArea& v) {
 
 }  // namespace
 
-const TableLink* CrossSectionQuery::Table(std::string_view name) const {
-  for (const TableLink& t : tables) {
+const JoinLink* CrossSectionQuery::Table(std::string_view name) const {
+  for (const JoinLink& t : tables) {
     if (t.name == name) return &t;
   }
   return nullptr;
 }
 
+std::vector<JoinLink> ReadJoinLinks(frame::Program& p) {
+  std::vector<JoinLink> out;
+  engine::WorkArea& links = p.session.Area("tbltable");
+  KeepPosition keep(links);
+  links.SetFilter("");
+  links.SetOrder("");
+  for (links.GoTop(); !links.Eof(); links.Skip()) {
+    JoinLink l = ReadLink(links);
+    if (!l.name.empty()) out.push_back(std::move(l));
+  }
+  return out;
+}
+
 CrossSectionQuery ReadCrossSectionQuery(frame::Program& p, std::string_view year, bool main_job,
-                                        std::string_view weight,
+                                        std::string_view weight, std::vector<JoinLink> links,
                                         const NotApplicableCode& not_applicable) {
   CrossSectionQuery q;
   q.year = std::string(year);
@@ -100,16 +113,7 @@ CrossSectionQuery ReadCrossSectionQuery(frame::Program& p, std::string_view year
     }
   }
 
-  {
-    engine::WorkArea& links = p.session.Area("tbltable");
-    KeepPosition keep(links);
-    links.SetFilter("");
-    links.SetOrder("");
-    for (links.GoTop(); !links.Eof(); links.Skip()) {
-      TableLink l = ReadLink(links);
-      if (!l.name.empty()) q.tables.push_back(std::move(l));
-    }
-  }
+  q.tables = std::move(links);
 
   engine::WorkArea& vars = p.session.Area("tblvarbi");
   KeepPosition keep(vars);

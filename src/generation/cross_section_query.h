@@ -13,7 +13,7 @@
 namespace velk::generation {
 
 // One row of tbltable: how a survey table hangs from its parent.
-struct TableLink {
+struct JoinLink {
   std::string name;         // tablename, trailing blanks removed
   std::string stored_name;  // tablename as stored, with the blanks that fill the field
   bool islong = false;      // one file per year, in the year's folder
@@ -44,23 +44,27 @@ struct CrossSectionQuery {
   bool main_job = false;
   std::string weight{};                     // the weight of the run, trimmed
   std::vector<ChosenVariable> variables{};  // display order; no variable is one of the unit's keys
-  std::vector<TableLink> tables{};          // every named row of tbltable, in stored order
+  std::vector<JoinLink> tables{};           // every named row of tbltable, in stored order
   // With the main job: the code of jobid for a person without a labour summary row.
   std::string jobid_not_applicable{};
 
   // The row of a table, compared as a whole name; nullptr when tbltable has none.
-  const TableLink* Table(std::string_view name) const;
+  const JoinLink* Table(std::string_view name) const;
 };
 
 // The not-applicable code of a variable (bare digits), from its type word and length code.
 using NotApplicableCode = std::function<std::string(const ChosenVariable&)>;
 
-// Reads the query on screen for one year. REQUIRES: tblanaly, tblvarbi and tbltable open in the
-// session; the caller has already unchosen the variables that are keys of the unit and, with the
-// main job, put the main-job link into tbltable. `weight` is the weight of the run. The tables'
-// record pointers, filters and orders are as they were afterwards.
+// Every named row of tbltable in stored order. REQUIRES: tbltable open in the session; its
+// pointer, filter and order are as they were afterwards.
+std::vector<JoinLink> ReadJoinLinks(frame::Program& p);
+
+// Reads the query on screen for one year. REQUIRES: tblanaly and tblvarbi open in the session;
+// the caller has already unchosen the variables that are keys of the unit. `links` are the links
+// the call follows (with the main job, jobsect's main-job link already in them); `weight` is the
+// weight of the run. The tables' record pointers, filters and orders are as they were afterwards.
 CrossSectionQuery ReadCrossSectionQuery(frame::Program& p, std::string_view year, bool main_job,
-                                        std::string_view weight,
+                                        std::string_view weight, std::vector<JoinLink> links,
                                         const NotApplicableCode& not_applicable);
 
 }  // namespace velk::generation

@@ -114,7 +114,8 @@ TEST_P(CrossSectionRun, AnswersTheQuestionAsSqliteDoes) {
   DirectProtocol protocol(p.session);
   std::vector<std::string> years;
   for (size_t k = 0; k < c.years.size(); ++k) {
-    CrossSectionQuery q = ReadCrossSectionQuery(p, c.years[k], c.main_job, c.weight, Nines);
+    CrossSectionQuery q =
+        ReadCrossSectionQuery(p, c.years[k], c.main_job, c.weight, ReadJoinLinks(p), Nines);
     YearCommands y = BuildYearCommands(q, k == 0, in);
     ASSERT_EQ(RunYearCommands(p.session, y, protocol, "q1", in.tempdir), YearOutcome::kDone);
     RemoveTemporaryTables(p.session, y, in.tempdir);
@@ -140,6 +141,46 @@ TEST_P(CrossSectionRun, AnswersTheQuestionAsSqliteDoes) {
                               for (const std::string& t : protocol.listed) s += t + "\n";
                               return s;
                             }();
+}
+
+// A protocol that stops the run when the given command comes up.
+class StoppingProtocol : public DirectProtocol {
+ public:
+  StoppingProtocol(engine::Session& s, size_t stop_at) : DirectProtocol(s), stop_at_(stop_at) {}
+  bool Run(const Command& c) override {
+    if (listed.size() + 1 == stop_at_) return false;
+    return DirectProtocol::Run(c);
+  }
+
+ private:
+  size_t stop_at_;
+};
+
+TEST(CrossSectionStop, AStoppedYearRunsNothingFurther) {
+  definition::testing::DemoProgram d;
+  d.Start();
+  frame::Program& p = *d.p;
+  d.Tick("tblvarbi", "v_name", "age26", true);
+  if (!p.session.IsOpen("tbltable")) p.session.Use("tbltable", {.select = false});
+  const sfs::path result = d.programdir / "queries" / "q1.dbf";
+  CommandInputs in{.quote = Quote,
+                   .datadir = sfs::path(p.cdatadir),
+                   .tempdir = sfs::path(p.g.gcTempdir),
+                   .result = result,
+                   .database = d.programdir / "queries" / "queries.dbc",
+                   .where = {},
+                   .order_by = {}};
+  YearCommands y = BuildYearCommands(
+      ReadCrossSectionQuery(p, "1996", false, "icswt26", ReadJoinLinks(p), Nines), true, in);
+  StoppingProtocol protocol(p.session, 2);  // the joining SELECT
+  EXPECT_EQ(RunYearCommands(p.session, y, protocol, "q1", in.tempdir), YearOutcome::kStopped);
+  EXPECT_EQ(protocol.listed.size(), 1u);
+  EXPECT_FALSE(sfs::exists(result));
+  // The group table stays for the clean-up, which removes it.
+  EXPECT_TRUE(p.session.IsOpen("X1A5Z9J1"));
+  RemoveTemporaryTables(p.session, y, in.tempdir);
+  EXPECT_FALSE(sfs::exists(in.tempdir / "X1A5Z9J1.dbf"));
+  EXPECT_FALSE(sfs::exists(in.tempdir / "X1A5Z9J1.cdx"));
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoQueries, CrossSectionRun,
