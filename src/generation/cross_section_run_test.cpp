@@ -53,6 +53,28 @@ std::string Nines(const ChosenVariable& v) {
   return {};
 }
 
+engine::WorkArea& OpenLinks(frame::Program& p) {
+  if (!p.session.IsOpen("tbltable")) {
+    p.session.Use("tbltable", engine::OpenOptions{.mode = engine::dbf::OpenMode::kShared,
+                                                  .alias = "tbltable",
+                                                  .area = 0,
+                                                  .select = false});
+  }
+  return p.session.Area("tbltable");
+}
+
+// The query q1 of the demo program's query directory.
+CommandInputs InputsOf(definition::testing::DemoProgram& d, std::string where,
+                       std::string order_by) {
+  return CommandInputs{.quote = Quote,
+                       .datadir = sfs::path(d.p->cdatadir),
+                       .tempdir = sfs::path(d.p->g.gcTempdir),
+                       .result = d.programdir / "queries" / "q1.dbf",
+                       .database = d.programdir / "queries" / "queries.dbc",
+                       .where = std::move(where),
+                       .order_by = std::move(order_by)};
+}
+
 struct RunCase {
   const char* name;  // the case of cross_section_check.py
   const char* unit;  // cunitanno
@@ -95,22 +117,9 @@ TEST_P(CrossSectionRun, AnswersTheQuestionAsSqliteDoes) {
   p.g.glSortvar = true;
   ChooseUnit(d, c.unit);
   for (const char* v : c.variables) d.Tick("tblvarbi", "v_name", v, true);
-  if (!p.session.IsOpen("tbltable")) {
-    p.session.Use("tbltable", engine::OpenOptions{.mode = engine::dbf::OpenMode::kShared,
-                                                  .alias = "tbltable",
-                                                  .area = 0,
-                                                  .select = false});
-  }
-  if (c.main_job) MainJobLink(p.session.Area("tbltable"));
-
-  const sfs::path result = d.programdir / "queries" / "q1.dbf";
-  CommandInputs in{.quote = Quote,
-                   .datadir = sfs::path(p.cdatadir),
-                   .tempdir = sfs::path(p.g.gcTempdir),
-                   .result = result,
-                   .database = d.programdir / "queries" / "queries.dbc",
-                   .where = c.where,
-                   .order_by = c.order_by};
+  if (c.main_job) MainJobLink(OpenLinks(p));
+  const CommandInputs in = InputsOf(d, c.where, c.order_by);
+  const sfs::path result = in.result;
   DirectProtocol protocol(p.session);
   std::vector<std::string> years;
   for (size_t k = 0; k < c.years.size(); ++k) {
@@ -161,15 +170,9 @@ TEST(CrossSectionStop, AStoppedYearRunsNothingFurther) {
   d.Start();
   frame::Program& p = *d.p;
   d.Tick("tblvarbi", "v_name", "age26", true);
-  if (!p.session.IsOpen("tbltable")) p.session.Use("tbltable", {.select = false});
-  const sfs::path result = d.programdir / "queries" / "q1.dbf";
-  CommandInputs in{.quote = Quote,
-                   .datadir = sfs::path(p.cdatadir),
-                   .tempdir = sfs::path(p.g.gcTempdir),
-                   .result = result,
-                   .database = d.programdir / "queries" / "queries.dbc",
-                   .where = {},
-                   .order_by = {}};
+  OpenLinks(p);
+  const CommandInputs in = InputsOf(d, "", "");
+  const sfs::path result = in.result;
   YearCommands y = BuildYearCommands(
       ReadCrossSectionQuery(p, "1996", false, "icswt26", ReadJoinLinks(p), Nines), true, in);
   StoppingProtocol protocol(p.session, 2);  // the joining SELECT
