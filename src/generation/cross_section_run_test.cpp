@@ -117,7 +117,8 @@ TEST_P(CrossSectionRun, AnswersTheQuestionAsSqliteDoes) {
   p.g.glSortvar = true;
   ChooseUnit(d, c.unit);
   for (const char* v : c.variables) d.Tick("tblvarbi", "v_name", v, true);
-  if (c.main_job) MainJobLink(OpenLinks(p));
+  engine::WorkArea& links = OpenLinks(p);
+  if (c.main_job) MainJobLink(links);
   const CommandInputs in = InputsOf(d, c.where, c.order_by);
   const sfs::path result = in.result;
   DirectProtocol protocol(p.session);
