@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
+#include "generation/literals.h"
+
 namespace velk::generation {
 namespace {
-
-namespace sfs = std::filesystem;
 
 // Width of the v_name field: a piece of the column list ends before a name could take it to 80.
 constexpr size_t kNameWidth = 10;
@@ -74,8 +74,8 @@ void AddColumn(std::vector<std::string>& pieces, const std::string& name) {
   pieces.back() += "," + name;
 }
 
-const JoinLink& LinkOf(const CrossSectionQuery& q, const std::string& name) {
-  const JoinLink* t = q.Table(name);
+const TableLink& LinkOf(const CrossSectionQuery& q, const std::string& name) {
+  const TableLink* t = q.Table(name);
   if (t == nullptr) throw std::runtime_error("The table " + name + " has no row in tbltable.");
   return *t;
 }
@@ -86,21 +86,30 @@ std::string JoinKind(const CrossSectionQuery& q, const std::string& table) {
   return inner ? " INNER" : " LEFT";
 }
 
-std::string JoinPiece(const CrossSectionQuery& q, const JoinLink& t) {
-  std::string s = JoinKind(q, t.name) + " JOIN " + t.stored_name + " ON ";
-  for (size_t k = 0; k < t.child_keys.size(); ++k) {
+// A path of a command as its quoted literal.
+std::string Quote(const std::string& path) {
+  std::optional<std::string> q = QuotedPath(path);
+  if (!q) throw std::runtime_error("The path " + path + " cannot be written in a command.");
+  return *q;
+}
+
+std::string JoinPiece(const CrossSectionQuery& q, const TableLink& t) {
+  const std::string stored = t.stored.empty() ? t.tablename : t.stored;
+  std::string s = JoinKind(q, t.tablename) + " JOIN " + stored + " ON ";
+  const std::vector<std::string> child = ChildKeys(t), parent = ParentKeys(t);
+  for (size_t k = 0; k < child.size(); ++k) {
     if (k > 0) s += " AND ";
-    s += t.name + "." + t.child_keys[k] + " = " + t.parent + "." + t.parent_keys[k];
+    s += t.tablename + "." + child[k] + " = " + t.parent + "." + parent[k];
   }
-  if (t.name == "dec31m") s += " and " + q.weight + " > 0";
+  if (t.tablename == "dec31m") s += " and " + q.weight + " > 0";
   return s;
 }
 
 // The year conditions stand in the join so that each join reads only the reference year's rows.
-std::string YearPiece(const CrossSectionQuery& q, const JoinLink& t) {
-  const JoinLink& parent = LinkOf(q, t.parent);
-  const std::string mine = t.name + ".year" + std::to_string(t.e_num);
-  const std::string theirs = parent.name + ".year" + std::to_string(parent.e_num);
+std::string YearPiece(const CrossSectionQuery& q, const TableLink& t) {
+  const TableLink& parent = LinkOf(q, t.parent);
+  const std::string mine = t.tablename + ".year" + std::to_string(t.e_num);
+  const std::string theirs = parent.tablename + ".year" + std::to_string(parent.e_num);
   return " AND " + mine + " = " + theirs + " AND " + theirs + "=" + q.year + " AND " + mine +
          " = " + q.year;
 }
@@ -113,13 +122,13 @@ std::string MajorIncomeEarner(const std::string& control) {
 }
 
 std::string IntoTemporary(size_t k, const CommandInputs& in) {
-  return " INTO TABLE " + in.quote(in.tempdir / TemporaryTable(k)) + " PLAIN NOCONSOLE";
+  return " INTO TABLE " + Quote(in.tempdir + TemporaryTable(k)) + " PLAIN NOCONSOLE";
 }
 
 // The unit's join key: the control table's child keys, then its unique identifier.
 std::vector<std::string> JoinKeys(const CrossSectionQuery& q) {
-  const JoinLink& c = LinkOf(q, q.control);
-  std::vector<std::string> keys = c.child_keys;
+  const TableLink& c = LinkOf(q, q.control);
+  std::vector<std::string> keys = ChildKeys(c);
   if (!c.uniqueid.empty()) keys.push_back(c.uniqueid);
   return keys;
 }
@@ -150,8 +159,18 @@ std::vector<const Command*> YearCommands::Listed() const {
 
 std::string TemporaryTable(size_t k) { return "X1A5Z9J" + std::to_string(k); }
 
-sfs::path DataTablePath(const JoinLink& t, const CommandInputs& in, const std::string& year) {
-  return t.islong ? in.datadir / ("year" + year) / t.name : in.datadir / t.name;
+std::vector<ResultColumn> ResultColumnsOf(const CrossSectionQuery& q) {
+  std::vector<ResultColumn> out;
+  auto type = [&q](const std::string& name) {
+    auto t = q.types.find(name);
+    return t != q.types.end() ? t->second : std::string("Character");
+  };
+  for (const std::string& key : ColumnsOf(q).keys) out.push_back({key, type(key)});
+  out.push_back({"a" + q.weight, "Decimal"});
+  for (const ChosenVariable& v : q.variables) {
+    if (!IsKeyVariable(v.name)) out.push_back({v.name, v.type});
+  }
+  return out;
 }
 
 Command GroupSelect(const CrossSectionQuery& q, const TableGroup& g, size_t number,
@@ -167,16 +186,14 @@ Command GroupSelect(const CrossSectionQuery& q, const TableGroup& g, size_t numb
   c.pieces = std::move(columns);
   c.pieces.push_back(" FROM FORCE loadcntl");
   for (size_t k = 1; k < g.tables.size(); ++k) {
-    const JoinLink& t = LinkOf(q, g.tables[k]);
+    const TableLink& t = LinkOf(q, g.tables[k]);
     c.pieces.push_back(JoinPiece(q, t));
     if (t.islong) c.pieces.push_back(YearPiece(q, t));
   }
   if (std::string w = MajorIncomeEarner(q.control); !w.empty()) c.pieces.push_back(w);
   if (q.groupby) {
-    const JoinLink& control = LinkOf(q, q.control);
-    if (!control.child_keys.empty()) {
-      c.pieces.push_back(" ORDER BY " + control.child_keys.front() + " ");
-    }
+    const std::vector<std::string> keys = ChildKeys(LinkOf(q, q.control));
+    if (!keys.empty()) c.pieces.push_back(" ORDER BY " + keys.front() + " ");
   }
   c.pieces.push_back(IntoTemporary(number, in));
   return c;
@@ -214,19 +231,18 @@ Command FinalSelect(size_t groups, bool first_call, const CommandInputs& in) {
   Command c;
   c.pieces.push_back("SELECT * FROM " + TemporaryTable(groups + 1));
   if (first_call) {
-    c.pieces.push_back(" INTO TABLE " + in.quote(in.result) + " DATABASE " + in.quote(in.database) +
+    c.pieces.push_back(" INTO TABLE " + Quote(in.result) + " DATABASE " + Quote(in.database) +
                        " PLAIN NOCONSOLE");
   } else {
     c.pieces.push_back(IntoTemporary(groups + 2, in));
   }
-  if (!in.where.empty()) c.pieces.push_back(in.where);
+  c.pieces.insert(c.pieces.end(), in.where.begin(), in.where.end());
   if (!in.order_by.empty()) c.pieces.push_back(in.order_by);
   return c;
 }
 
 Command AppendFrom(size_t groups, const CommandInputs& in) {
-  sfs::path file = in.tempdir / (TemporaryTable(groups + 2) + ".dbf");
-  return Command{{"APPEND FROM " + in.quote(file)}};
+  return Command{{"APPEND FROM " + Quote(in.tempdir + TemporaryTable(groups + 2) + ".dbf")}};
 }
 
 std::string NotApplicableReplace(const CrossSectionQuery& q) {
@@ -247,20 +263,23 @@ YearCommands BuildYearCommands(const CrossSectionQuery& q, bool first_call,
   for (size_t k = 0; k < groups.size(); ++k) {
     GroupCommand g;
     for (const std::string& name : groups[k].tables) {
-      g.tables.push_back(OpenTable{name, DataTablePath(LinkOf(q, name), in, q.year)});
+      g.tables.push_back(
+          DataTable{DataTablePath(in.datadir, name, LinkOf(q, name).islong ? q.year : ""), name});
     }
     g.select = GroupSelect(q, groups[k], k + 1, in);
     g.target = TemporaryTable(k + 1);
     y.groups.push_back(std::move(g));
     y.temporary.push_back(TemporaryTable(k + 1));
   }
-  y.index_keys = LinkOf(q, q.control).child_keys;
+  y.index_keys = ChildKeys(LinkOf(q, q.control));
   y.joining = JoiningSelect(q, groups.size(), in);
   y.joined = TemporaryTable(groups.size() + 1);
   y.temporary.push_back(y.joined);
   y.not_applicable = NotApplicableReplace(q);
   if (q.main_job) {
-    y.labrsumm = OpenTable{"labrsumm", DataTablePath(LinkOf(q, "labrsumm"), in, q.year)};
+    y.labrsumm =
+        DataTable{DataTablePath(in.datadir, "labrsumm", LinkOf(q, "labrsumm").islong ? q.year : ""),
+                  "labrsumm"};
     y.jobid_not_applicable = q.jobid_not_applicable;
   }
   y.final_select = FinalSelect(groups.size(), first_call, in);

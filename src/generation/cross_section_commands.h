@@ -8,28 +8,27 @@
 // (not listed); the final SELECT with the restriction and sort order into the result table (first
 // call) or into X1A5Z9J<n+2>, which the APPEND then adds to the result (later calls).
 
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "generation/command_run.h"
 #include "generation/cross_section_query.h"
 #include "generation/table_groups.h"
 
 namespace velk::generation {
 
-// What the texts take from outside the generator: where the tables are, every path as the quoted
-// literal the command protocol writes, and the validated restriction and sort clauses.
+// What the texts take from outside the generator: where the tables are (program texts, each
+// directory ending in the separator) and the validated restriction and sort clauses. Every path
+// enters a command as a quoted literal (QuotedPath); the run refuses paths that cannot be quoted
+// before it builds anything (RunPathsQuotable), so a path that cannot be quoted here is a fault.
 struct CommandInputs {
-  // A path as a quoted literal whose delimiter the path does not contain.
-  std::function<std::string(const std::filesystem::path&)> quote;
-  std::filesystem::path datadir;   // the survey data directory (its year folders "yearyyyy")
-  std::filesystem::path tempdir;   // the run's temporary directory
-  std::filesystem::path result;    // the result table's file: the query's path with ".dbf"
-  std::filesystem::path database;  // the queries database the result is registered in
-  std::string where;               // " WHERE ..." or empty
-  std::string order_by;            // " ORDER BY ..." or empty
+  std::string datadir;             // the survey data directory (its year folders "yearyyyy")
+  std::string tempdir;             // the run's temporary directory
+  std::string result;              // the result table's file: the query's path with ".dbf"
+  std::string database;            // the queries database the result is registered in
+  std::vector<std::string> where;  // the WHERE clause's pieces (sqlwhere), or none
+  std::string order_by;            // " ORDER BY ..." (sqlorderby) or empty
 };
 
 // A command as the pieces it is handed over in; the pieces joined are its text.
@@ -38,14 +37,9 @@ struct Command {
   std::string Text() const;
 };
 
-// A survey table opened in a work area of its own, under its own name, before a group's SELECT.
-struct OpenTable {
-  std::string alias;
-  std::filesystem::path path;
-};
-
 struct GroupCommand {
-  std::vector<OpenTable> tables;  // the group's table list, in join order
+  // The group's table list in join order, each opened under its own name before the SELECT.
+  std::vector<DataTable> tables;
   Command select;
   std::string target;  // X1A5Z9J<k>
 };
@@ -58,7 +52,7 @@ struct YearCommands {
   // Run on the joined table without being listed or counted; empty when no column has a code.
   std::string not_applicable;
   // With the main job: the labour summary that gives jobid to rows the join left without one.
-  std::optional<OpenTable> labrsumm;
+  std::optional<DataTable> labrsumm;
   std::string jobid_not_applicable;  // the code for a person without a labour summary row
   Command final_select;
   std::optional<Command> append;       // later calls, run with the result table current
@@ -72,9 +66,9 @@ struct YearCommands {
 // The name of the call's k-th temporary table.
 std::string TemporaryTable(size_t k);
 
-// Where a survey table's file lies for the year: the data directory, or its year folder.
-std::filesystem::path DataTablePath(const JoinLink& t, const CommandInputs& in,
-                                    const std::string& year);
+// The columns of the query's result that a restriction or sort key may name: the unit's keys, the
+// weight column and the variables.
+std::vector<ResultColumn> ResultColumnsOf(const CrossSectionQuery& q);
 
 Command GroupSelect(const CrossSectionQuery& q, const TableGroup& g, size_t number,
                     const CommandInputs& in);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,7 +13,7 @@ namespace {
 namespace sfs = std::filesystem;
 
 // The shipped links of tbltable, tablename padded to its field width as the file stores it.
-std::vector<JoinLink> Links() {
+TableLinks Links() {
   struct Row {
     const char* name;
     bool islong;
@@ -34,44 +35,29 @@ std::vector<JoinLink> Links() {
       {"person", false, "loadcntl", {"personid"}, {"personid"}, "", 21},
       {"t", true, "loadcntl", {"personid"}, {"personid"}, "", 31},
   };
-  std::vector<JoinLink> out;
+  TableLinks out;
   for (const Row& r : rows) {
-    std::string stored = r.name;
-    stored.resize(8, ' ');
-    out.push_back(JoinLink{.name = r.name,
-                           .stored_name = stored,
-                           .islong = r.islong,
-                           .parent = r.parent,
-                           .child_keys = r.child,
-                           .parent_keys = r.parent_keys,
-                           .uniqueid = r.uniqueid,
-                           .e_num = r.e_num});
+    TableLink l{.tablename = r.name,
+                .stored = r.name,
+                .islong = r.islong,
+                .parent = r.parent,
+                .chldkey = {},
+                .parkey = {},
+                .uniqueid = r.uniqueid,
+                .e_num = r.e_num};
+    l.stored.resize(8, ' ');
+    for (size_t k = 0; k < r.child.size(); ++k) {
+      l.chldkey[k] = r.child[k];
+      l.parkey[k] = r.parent_keys[k];
+    }
+    out.push_back(std::move(l));
   }
   return out;
 }
 
-// The main-job link of jobsect for the run.
-void MainJobLink(std::vector<JoinLink>& links) {
-  for (JoinLink& t : links) {
-    if (t.name != "jobsect") continue;
-    t.parent = "labrsumm";
-    t.child_keys = {"personid", "jobid"};
-    t.parent_keys = {"personid", "mnjob28"};
-    t.uniqueid.clear();
-  }
-}
-
-std::string Quote(const sfs::path& p) {
-  const std::string s = p.string();
-  if (s.find('\'') == std::string::npos) return "'" + s + "'";
-  if (s.find('"') == std::string::npos) return "\"" + s + "\"";
-  return "[" + s + "]";
-}
-
 CommandInputs Inputs() {
-  return CommandInputs{.quote = Quote,
-                       .datadir = "/data",
-                       .tempdir = "/velk/queries/temp",
+  return CommandInputs{.datadir = "/data/",
+                       .tempdir = "/velk/queries/temp/",
                        .result = "/velk/queries/q1.dbf",
                        .database = "/velk/queries/queries.dbc",
                        .where = {},
@@ -114,8 +100,8 @@ TEST(CrossSectionCommands, GoldenListings) {
     const char* where;
     const char* order_by;
   };
-  std::vector<JoinLink> main_job = Links();
-  MainJobLink(main_job);
+  TableLinks main_job = Links();
+  modifyrelationshiptable(main_job);
   std::vector<Case> cases;
   cases.push_back({"person_1996.sql",
                    {.year = "1996",
@@ -176,7 +162,7 @@ TEST(CrossSectionCommands, GoldenListings) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     CommandInputs in = Inputs();
-    in.where = c.where;
+    if (*c.where != 0) in.where = {c.where};
     in.order_by = c.order_by;
     ExpectGolden(c.fixture, Listing(BuildYearCommands(c.q, c.first_call, in)));
   }
@@ -224,7 +210,7 @@ TEST(CrossSectionCommands, LongColumnListsAreCutIntoPiecesUnder80) {
 
 TEST(CrossSectionCommands, PathsAreQuotedWithADelimiterTheyDoNotHold) {
   CommandInputs in = Inputs();
-  in.tempdir = "/velk's programs/queries/temp";
+  in.tempdir = "/velk's programs/queries/temp/";
   in.result = "/velk's programs/queries/q1.dbf";
   const Command f = FinalSelect(1, true, in);
   EXPECT_EQ(f.Text(),

@@ -1,9 +1,10 @@
 #include "generation/cross_section_query.h"
 
-#include <optional>
+#include <algorithm>
 
 #include "definition/table_helpers.h"
 #include "frame/text.h"
+#include "generation/keys.h"
 
 namespace velk::generation {
 namespace {
@@ -35,99 +36,87 @@ class KeepPosition {
   uint32_t recno_;
 };
 
-int NumberOf(engine::WorkArea& a, std::string_view field) {
-  engine::Value v = a.Get(field);
-  return v.is_number() ? static_cast<int>(v.number().ToDouble()) : 0;
-}
-
-std::string LengthOf(engine::WorkArea& a) {
-  engine::Value v = a.Get("v_length");
+std::string LengthOf(const engine::Value& v) {
   return v.is_number() ? frame::AllTrim(v.number().Format(1)) : std::string();
 }
 
-JoinLink ReadLink(engine::WorkArea& t) {
-  JoinLink l;
-  engine::Value stored = t.Get("tablename");
-  l.stored_name = stored.is_text() ? stored.text() : std::string();
-  l.name = frame::RTrim(l.stored_name);
-  l.islong = LogicalOf(t, "islong");
-  l.parent = TextOf(t, "parent");
-  for (const char* n : {"1", "2", "3"}) {
-    std::string child = frame::AllTrim(TextOf(t, std::string("chldkey") + n));
-    if (child.empty()) break;
-    l.child_keys.push_back(child);
-    l.parent_keys.push_back(frame::AllTrim(TextOf(t, std::string("parkey") + n)));
-  }
-  l.uniqueid = frame::AllTrim(TextOf(t, "uniqueid"));
-  l.e_num = NumberOf(t, "e_num");
-  return l;
-}
-
 ChosenVariable ReadVariable(engine::WorkArea& v) {
-  return ChosenVariable{.name = TextOf(v, "v_name"),
-                        .type = TextOf(v, "v_typee"),
-                        .length = LengthOf(v),
-                        .table = TextOf(v, "r_entity"),
-                        .not_applicable = {}};
+  const engine::Value length = v.Get("v_length");
+  ChosenVariable c{.name = TextOf(v, "v_name"),
+                   .type = TextOf(v, "v_typee"),
+                   .length = LengthOf(length),
+                   .table = TextOf(v, "r_entity"),
+                   .not_applicable = {}};
+  c.not_applicable = NotApplicableCode(c.type, length);
+  return c;
 }
 
 }  // namespace
 
-const JoinLink* CrossSectionQuery::Table(std::string_view name) const {
-  for (const JoinLink& t : tables) {
-    if (t.name == name) return &t;
+std::string NotApplicableCode(std::string_view v_typee, const engine::Value& v_length) {
+  const std::string type = frame::RTrim(v_typee);
+  const VarFormat f = buildvarformat(type, v_length);
+  if (type == "Decimal")
+    return frame::AllTrim(missingdecimalvalue(v_length).Format(ParseLengthCode(v_length).decimals));
+  if (type == "Character" || type == "Date" || type == "Text" || type == "Numeric") {
+    return std::string(static_cast<size_t>(std::max(f.nInteger, 0)), '9');
   }
-  return nullptr;
+  return {};
 }
 
-std::vector<JoinLink> ReadJoinLinks(frame::Program& p) {
-  std::vector<JoinLink> out;
-  engine::WorkArea& links = p.session.Area("tbltable");
-  KeepPosition keep(links);
-  links.SetFilter("");
-  links.SetOrder("");
-  for (links.GoTop(); !links.Eof(); links.Skip()) {
-    JoinLink l = ReadLink(links);
-    if (!l.name.empty()) out.push_back(std::move(l));
+ChosenUnit ReadChosenUnit(frame::Program& p) {
+  engine::WorkArea& units = p.session.Area("tblanaly");
+  KeepPosition keep(units);
+  units.SetFilter("");
+  for (units.GoTop(); !units.Eof(); units.Skip()) {
+    if (!LogicalOf(units, "lchosen")) continue;
+    return {.control = TextOf(units, "ctbleanal"),
+            .groupby = LogicalOf(units, "groupby"),
+            .csweight = TextOf(units, "csweight")};
   }
-  return out;
+  return {};
+}
+
+bool checklabourvar(frame::Program& p) {
+  engine::WorkArea& vars = p.session.Area("tblvarbi");
+  KeepPosition keep(vars);
+  vars.SetFilter("");
+  for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
+    if (!LogicalOf(vars, "lchosen")) continue;
+    const std::string theme = TextOf(vars, "ct_code");
+    if (theme.rfind("053", 0) == 0 || theme.rfind("054", 0) == 0) return true;
+  }
+  return false;
+}
+
+std::string defaultweight(const ChosenUnit& unit, bool labour) {
+  if (unit.control == "loadcntl") return labour ? "ilbwt26" : "icswt26";
+  return unit.csweight;
 }
 
 CrossSectionQuery ReadCrossSectionQuery(frame::Program& p, std::string_view year, bool main_job,
-                                        std::string_view weight, std::vector<JoinLink> links,
-                                        const NotApplicableCode& not_applicable) {
+                                        std::string_view weight, TableLinks links) {
   CrossSectionQuery q;
   q.year = std::string(year);
   q.main_job = main_job;
   q.weight = frame::RTrim(weight);
-
-  {
-    engine::WorkArea& units = p.session.Area("tblanaly");
-    KeepPosition keep(units);
-    units.SetFilter("");
-    for (units.GoTop(); !units.Eof(); units.Skip()) {
-      if (!LogicalOf(units, "lchosen")) continue;
-      q.control = TextOf(units, "ctbleanal");
-      q.groupby = LogicalOf(units, "groupby");
-      break;
-    }
-  }
-
+  const ChosenUnit unit = ReadChosenUnit(p);
+  q.control = unit.control;
+  q.groupby = unit.groupby;
   q.tables = std::move(links);
 
   engine::WorkArea& vars = p.session.Area("tblvarbi");
   KeepPosition keep(vars);
   vars.SetFilter("");
   vars.SetOrder(p.g.glSortvar ? "themevar" : "nsequence");
-  std::optional<ChosenVariable> jobid;
   for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
-    if (main_job && !jobid && TextOf(vars, "v_name") == "jobid") jobid = ReadVariable(vars);
-    if (!LogicalOf(vars, "lchosen")) continue;
-    ChosenVariable v = ReadVariable(vars);
-    v.not_applicable = not_applicable(v);
-    q.variables.push_back(std::move(v));
+    const std::string name = TextOf(vars, "v_name");
+    q.types.try_emplace(name, TextOf(vars, "v_typee"));
+    if (main_job && name == "jobid" && q.jobid_not_applicable.empty()) {
+      q.jobid_not_applicable = ReadVariable(vars).not_applicable;
+    }
+    if (LogicalOf(vars, "lchosen")) q.variables.push_back(ReadVariable(vars));
   }
-  if (jobid) q.jobid_not_applicable = not_applicable(*jobid);
   return q;
 }
 

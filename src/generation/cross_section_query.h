@@ -3,26 +3,16 @@
 // the catalogue tables and the globals, once, before it builds any command. Everything the command
 // texts depend on is here, so that building them needs no table and no global.
 
-#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "frame/program.h"
+#include "generation/clauses.h"
+#include "generation/table_links.h"
 
 namespace velk::generation {
-
-// One row of tbltable: how a survey table hangs from its parent.
-struct JoinLink {
-  std::string name;         // tablename, trailing blanks removed
-  std::string stored_name;  // tablename as stored, with the blanks that fill the field
-  bool islong = false;      // one file per year, in the year's folder
-  std::string parent;
-  std::vector<std::string> child_keys;   // chldkey1, Chldkey2, Chldkey3 up to the first blank one
-  std::vector<std::string> parent_keys;  // parkey1, Parkey2, ... pairwise with child_keys
-  std::string uniqueid;
-  int e_num = 0;
-};
 
 // A chosen variable, in the query's display order.
 struct ChosenVariable {
@@ -44,27 +34,42 @@ struct CrossSectionQuery {
   bool main_job = false;
   std::string weight{};                     // the weight of the run, trimmed
   std::vector<ChosenVariable> variables{};  // display order; no variable is one of the unit's keys
-  std::vector<JoinLink> tables{};           // every named row of tbltable, in stored order
+  TableLinks tables{};                      // the links the call follows
   // With the main job: the code of jobid for a person without a labour summary row.
   std::string jobid_not_applicable{};
+  // The type word of every catalogue variable by name (for the key columns of restrictions).
+  std::map<std::string, std::string> types{};
 
-  // The row of a table, compared as a whole name; nullptr when tbltable has none.
-  const JoinLink* Table(std::string_view name) const;
+  // The link of a table, compared as a whole name; nullptr when the links have none.
+  const TableLink* Table(std::string_view name) const { return FindLink(tables, name); }
 };
 
-// The not-applicable code of a variable (bare digits), from its type word and length code.
-using NotApplicableCode = std::function<std::string(const ChosenVariable&)>;
+// The not-applicable code of a variable of this type word and catalogue length code, as bare
+// digits: nines of the width for Character, Date, Text and Numeric, missingdecimalvalue for
+// Decimal; empty for any other type word.
+std::string NotApplicableCode(std::string_view v_typee, const engine::Value& v_length);
 
-// Every named row of tbltable in stored order. REQUIRES: tbltable open in the session; its
-// pointer, filter and order are as they were afterwards.
-std::vector<JoinLink> ReadJoinLinks(frame::Program& p);
+// The chosen unit of tblanaly: its control table (ctbleanal) and whether its rows are grouped.
+struct ChosenUnit {
+  std::string control;
+  bool groupby = false;
+  std::string csweight;
+};
+ChosenUnit ReadChosenUnit(frame::Program& p);
+
+// Whether a chosen variable of tblvarbi (its filter set aside) has a labour theme (ct_code
+// beginning with 053 or 054).
+bool checklabourvar(frame::Program& p);
+
+// The default cross-sectional weight of the unit: for the person unit ilbwt26 with a labour
+// variable, else icswt26; the unit's csweight for every other unit.
+std::string defaultweight(const ChosenUnit& unit, bool labour);
 
 // Reads the query on screen for one year. REQUIRES: tblanaly and tblvarbi open in the session;
 // the caller has already unchosen the variables that are keys of the unit. `links` are the links
 // the call follows (with the main job, jobsect's main-job link already in them); `weight` is the
 // weight of the run. The tables' record pointers, filters and orders are as they were afterwards.
 CrossSectionQuery ReadCrossSectionQuery(frame::Program& p, std::string_view year, bool main_job,
-                                        std::string_view weight, std::vector<JoinLink> links,
-                                        const NotApplicableCode& not_applicable);
+                                        std::string_view weight, TableLinks links);
 
 }  // namespace velk::generation

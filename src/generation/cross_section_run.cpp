@@ -1,34 +1,31 @@
 #include "generation/cross_section_run.h"
 
 #include <map>
-#include <system_error>
 
 #include "engine/command/command.h"
+#include "engine/fs/fs.h"
+#include "frame/text.h"
 
 namespace velk::generation {
 namespace {
-
-namespace sfs = std::filesystem;
-
-engine::WorkArea& OpenShared(engine::Session& s, const std::string& alias, const sfs::path& path) {
-  return s.Use(
-      path.string(),
-      engine::OpenOptions{
-          .mode = engine::dbf::OpenMode::kShared, .alias = alias, .area = 0, .select = false});
-}
 
 void CloseIfOpen(engine::Session& s, const std::string& alias) {
   if (s.IsOpen(alias)) s.Close(alias);
 }
 
+// One listed command through the whole protocol; false when the run is to stop.
+bool RunListed(CommandRun& run, const Command& c, std::string_view target = {}) {
+  run.Begin();
+  return run.Add(c.pieces) && run.Finish() && run.Execute(CommandKind::kMakesTable, target);
+}
+
 // Rows whose jobid the join left null take the person's main job from the labour summary (a
 // main job that names no job, or a reserved code, stays as it is), or the not-applicable code
-// when the person has no labour summary row.
-void FillMainJob(engine::Session& s, const YearCommands& y, const std::string& not_applicable,
-                 CommandProtocol& protocol) {
-  protocol.Opening(y.labrsumm->path);
-  engine::WorkArea& labour = OpenShared(s, y.labrsumm->alias, y.labrsumm->path);
-  protocol.Opened();
+// when the person has no labour summary row. False when the labour summary is held elsewhere.
+bool FillMainJob(frame::Program& p, const YearCommands& y) {
+  engine::Session& s = p.session;
+  if (!OpenDataTables(p, {*y.labrsumm})) return false;
+  engine::WorkArea& labour = s.Area(y.labrsumm->alias);
   std::map<std::string, engine::Value> main_job;
   const int person = labour.RequireField("personid"), job = labour.RequireField("mnjob28");
   for (labour.GoTop(); !labour.Eof(); labour.Skip()) {
@@ -39,60 +36,63 @@ void FillMainJob(engine::Session& s, const YearCommands& y, const std::string& n
 
   engine::WorkArea& joined = s.Area(y.joined);
   const int jobid = joined.RequireField("jobid"), id = joined.RequireField("personid");
-  std::optional<engine::Number> code = engine::Number::Parse(not_applicable);
+  std::optional<engine::Number> code = engine::Number::Parse(y.jobid_not_applicable);
   engine::Value missing = code ? engine::Value::Num(*code) : engine::Value::Null();
   for (joined.GoTop(); !joined.Eof(); joined.Skip()) {
     if (!joined.Get(jobid).is_null()) continue;
-    engine::Value p = joined.Get(id);
-    auto found = p.is_text() ? main_job.find(p.text()) : main_job.end();
+    engine::Value v = joined.Get(id);
+    auto found = v.is_text() ? main_job.find(v.text()) : main_job.end();
     joined.Replace(jobid, found != main_job.end() ? found->second : missing);
   }
+  return true;
+}
+
+engine::fs::Path TempFile(const CommandInputs& in, const std::string& name, const char* ext) {
+  return engine::fs::Resolve(frame::ToPath(in.tempdir + name + ext));
 }
 
 }  // namespace
 
-YearOutcome RunYearCommands(engine::Session& s, const YearCommands& y, CommandProtocol& protocol,
-                            const std::string& result_alias, const sfs::path& tempdir) {
+YearOutcome RunYearCommands(frame::Program& p, const YearCommands& y, CommandRun& run,
+                            const std::string& result_alias, const CommandInputs& in) {
+  engine::Session& s = p.session;
   if (y.groups.empty()) return YearOutcome::kDone;
   for (const GroupCommand& g : y.groups) {
-    for (const OpenTable& t : g.tables) {
-      protocol.Opening(t.path);
-      OpenShared(s, t.alias, t.path);
-    }
-    protocol.Opened();
-    if (protocol.Stopped()) return YearOutcome::kStopped;
-    if (!protocol.Run(g.select)) return YearOutcome::kStopped;
+    if (!OpenDataTables(p, g.tables)) return YearOutcome::kStopped;
+    if (!RunListed(run, g.select)) return YearOutcome::kStopped;
     CloseIfOpen(s, g.target);
-    for (const OpenTable& t : g.tables) CloseIfOpen(s, t.alias);
+    for (const DataTable& t : g.tables) CloseIfOpen(s, t.alias);
   }
 
   for (const GroupCommand& g : y.groups) {
-    engine::WorkArea& a = OpenShared(s, g.target, tempdir / (g.target + ".dbf"));
+    engine::WorkArea& a =
+        s.Use(TempFile(in, g.target, ".dbf").string(),
+              {.mode = engine::dbf::OpenMode::kShared, .alias = g.target, .select = false});
     for (const std::string& key : y.index_keys) a.IndexOn(key, key);
   }
-  if (!protocol.Run(y.joining)) return YearOutcome::kStopped;
+  if (!RunListed(run, y.joining)) return YearOutcome::kStopped;
 
   if (!y.not_applicable.empty()) {
     s.Select(y.joined);
     engine::command::Execute(s, y.not_applicable);
   }
-  if (y.labrsumm) FillMainJob(s, y, y.jobid_not_applicable, protocol);
+  if (y.labrsumm && !FillMainJob(p, y)) return YearOutcome::kStopped;
 
-  if (!protocol.Run(y.final_select)) return YearOutcome::kStopped;
+  if (!RunListed(run, y.final_select)) return YearOutcome::kStopped;
   if (y.append) {
-    s.Select(result_alias);
-    if (!protocol.Run(*y.append)) return YearOutcome::kStopped;
+    if (!RunListed(run, *y.append, result_alias)) return YearOutcome::kStopped;
     s.Select(y.appended);
   }
   return YearOutcome::kDone;
 }
 
-void RemoveTemporaryTables(engine::Session& s, const YearCommands& y, const sfs::path& tempdir) {
+void RemoveTemporaryTables(frame::Program& p, const YearCommands& y, const CommandInputs& in) {
   for (const std::string& t : y.temporary) {
-    CloseIfOpen(s, t);
-    std::error_code ec;
-    sfs::remove(tempdir / (t + ".dbf"), ec);
-    sfs::remove(tempdir / (t + ".cdx"), ec);
+    CloseIfOpen(p.session, t);
+    for (const char* ext : {".dbf", ".cdx"}) {
+      const engine::fs::Path f = TempFile(in, t, ext);
+      if (engine::fs::FileExists(f)) engine::fs::Delete(f);
+    }
   }
 }
 
