@@ -13,11 +13,11 @@
 
 namespace velk::output {
 
-// The text data file (.DAT) of the table open under `alias`: one line per row in record order
-// (rows marked deleted left out), the columns in their order each exactly as wide as the column
-// with nothing between them, text left-aligned and padded with blanks, numbers right-aligned with
-// the column's decimals, each line ended by CR LF; no header. The bytes of text columns are
-// copied as stored. The old file at `path` is replaced; engine::Error when it cannot be written.
+// The text data file (.DAT) of the table open under `alias`, as the engine exports fixed-width text
+// (docs/formats/dbf.md): one line per row in record order (rows marked deleted left out), the
+// columns in their order each exactly as wide as the column with nothing between them, text
+// left-aligned, numbers right-aligned with the column's decimals, each line ended by CR LF; no
+// header. The old file at `path` is replaced; engine::Error when it cannot be written.
 void WriteTextData(frame::Program& p, std::string_view alias, std::string_view path);
 
 // One call of the dispatcher (see above). A writer that fails is reported and the dispatcher goes
