@@ -21,6 +21,8 @@
 #include "frame/window_set.h"
 #include "generation/forms/escape_filter.h"
 #include "generation/run_control.h"
+#include "output/forms/frm_browse.h"
+#include "output/useroptions.h"
 #include "queryfiles/forms/table_dialog.h"
 #include "queryfiles/registry.h"
 
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
     velk::definition::InstallServices(query_screens);
     velk::generation::Install(program);
     velk::generation::forms::Install(program);
+    velk::output::Install(program);
+    velk::output::forms::Install(program);
     program.commands.SetClick("mnuremove", [&program, &window] {
       velk::queryfiles::removetable(program, velk::queryfiles::forms::QtTableDialog(&window));
     });
