@@ -7,6 +7,7 @@
 #include "engine/fs/fs.h"
 #include "frame/error_trap.h"
 #include "frame/text.h"
+#include "output/install.h"
 
 namespace velk::output {
 namespace {

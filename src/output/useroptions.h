@@ -25,7 +25,4 @@ void WriteTextData(frame::Program& p, std::string_view alias, std::string_view p
 // that the run's rows are not lost with the file that failed.
 void useroptions(frame::Program& p, const frame::OutputCall& call);
 
-// Fills the program's hooks of this subsystem (the generators' output dispatcher).
-void Install(frame::Program& p);
-
 }  // namespace velk::output

@@ -14,6 +14,7 @@
 #include "frame/enabling.h"
 #include "frame/text.h"
 #include "generation/run_control.h"
+#include "output/install.h"
 #include "tests/dbf_readers/run_program.h"
 
 namespace velk::output {

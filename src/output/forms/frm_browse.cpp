@@ -10,6 +10,7 @@
 #include "frame/forms/qt_text.h"
 #include "frame/text.h"
 #include "output/browse.h"
+#include "output/forms/install.h"
 
 namespace velk::output::forms {
 namespace {
@@ -185,10 +186,10 @@ void FrmBrowse::Browse(bool modal) {
   hide();
 }
 
-void Install(frame::Program& p) {
-  p.services.frmbrowse = [&p] {
-    FrmBrowse window(p, QApplication::activeWindow());
-    window.Browse();
+void Install(frame::Program& p, frame::forms::MainWindow& window) {
+  p.services.frmbrowse = [&p, &window] {
+    FrmBrowse browse(p, &window);
+    browse.Browse();
   };
 }
 

@@ -64,8 +64,4 @@ class FrmBrowse : public QDialog {
   BrowseModel* model_ = nullptr;
 };
 
-// Fills the program's browse hook: the generators' last call and the Browse command show the
-// window over the application's active window.
-void Install(frame::Program& p);
-
 }  // namespace velk::output::forms
