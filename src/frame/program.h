@@ -74,7 +74,6 @@ struct Services {
   // Runs the query on screen with the options and weight chosen in the dialogs (their Submit).
   // Empty: nothing runs.
   std::function<void()> submitquery;
-<<<<<<< HEAD
   // The results browse window over the table gcbrowsetable names ("sql": the run's result under
   // gcfnamewithoutpath); holds the caller until the user closes it. Empty: nothing is shown.
   std::function<void()> frmbrowse;
@@ -85,7 +84,6 @@ struct Services {
   std::function<void(const OutputCall& call)> univstatmain;
   // Zips the query's definition files. Empty: nothing is zipped.
   std::function<void(std::string_view cWherefrom)> zipquery;
-=======
 
   // The forms of the window set are destroyed (release, between Destroy and Unload): each
   // subsystem's forms add their own; the last added go first.
@@ -98,7 +96,6 @@ struct Services {
     bool set;
   };
   std::vector<Hook> Hooks() const;
->>>>>>> main
 };
 
 // The Escape key while generated commands run. While armed, the key sets glkill; `pump` lets the

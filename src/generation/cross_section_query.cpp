@@ -2,39 +2,16 @@
 
 #include <algorithm>
 
-#include "definition/table_helpers.h"
+#include "frame/guards.h"
+#include "frame/rows.h"
 #include "frame/text.h"
 #include "generation/keys.h"
 
 namespace velk::generation {
 namespace {
 
-using definition::LogicalOf;
-using definition::TextOf;
-
-// Puts a table's filter, order and record pointer back as they were when it was built.
-class KeepPosition {
- public:
-  explicit KeepPosition(engine::WorkArea& a)
-      : a_(a), filter_(a.filter()), order_(a.order()), recno_(a.Eof() ? 0 : a.Recno()) {}
-  ~KeepPosition() {
-    a_.SetFilter(filter_);
-    a_.SetOrder(order_);
-    if (recno_ != 0) {
-      a_.Go(recno_);
-    } else {
-      a_.GoBottom();
-      if (!a_.Eof()) a_.Skip();
-    }
-  }
-  KeepPosition(const KeepPosition&) = delete;
-  KeepPosition& operator=(const KeepPosition&) = delete;
-
- private:
-  engine::WorkArea& a_;
-  std::string filter_, order_;
-  uint32_t recno_;
-};
+using frame::LogicalOf;
+using frame::TextOf;
 
 std::string LengthOf(const engine::Value& v) {
   return v.is_number() ? frame::AllTrim(v.number().Format(1)) : std::string();
@@ -66,8 +43,7 @@ std::string NotApplicableCode(std::string_view v_typee, const engine::Value& v_l
 
 ChosenUnit ReadChosenUnit(frame::Program& p) {
   engine::WorkArea& units = p.session.Area("tblanaly");
-  KeepPosition keep(units);
-  units.SetFilter("");
+  frame::TableState keep(units);
   for (units.GoTop(); !units.Eof(); units.Skip()) {
     if (!LogicalOf(units, "lchosen")) continue;
     return {.control = TextOf(units, "ctbleanal"),
@@ -79,8 +55,7 @@ ChosenUnit ReadChosenUnit(frame::Program& p) {
 
 bool checklabourvar(frame::Program& p) {
   engine::WorkArea& vars = p.session.Area("tblvarbi");
-  KeepPosition keep(vars);
-  vars.SetFilter("");
+  frame::TableState keep(vars);
   for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
     if (!LogicalOf(vars, "lchosen")) continue;
     const std::string theme = TextOf(vars, "ct_code");
@@ -106,8 +81,7 @@ CrossSectionQuery ReadCrossSectionQuery(frame::Program& p, std::string_view year
   q.tables = std::move(links);
 
   engine::WorkArea& vars = p.session.Area("tblvarbi");
-  KeepPosition keep(vars);
-  vars.SetFilter("");
+  frame::TableState keep(vars);
   vars.SetOrder(p.g.glSortvar ? "themevar" : "nsequence");
   for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
     const std::string name = TextOf(vars, "v_name");

@@ -14,7 +14,7 @@ std::string BrowseCaption(std::string_view alias, uint32_t rows, std::string_vie
   std::string count = std::to_string(rows);
   if (count.size() < 10) count.insert(0, 10 - count.size(), ' ');
   return std::string(alias) + "   " + count +
-         (language == "E" ? " Records retrieved" : " Enregistrements extraits");
+         (frame::IsFrench(language) ? " Enregistrements extraits" : " Records retrieved");
 }
 
 }  // namespace velk::output

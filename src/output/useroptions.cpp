@@ -1,11 +1,11 @@
 #include "output/useroptions.h"
 
-#include <exception>
 #include <functional>
 
 #include "engine/container/database.h"
 #include "engine/fs/fs.h"
 #include "frame/error_trap.h"
+#include "frame/rows.h"
 #include "frame/text.h"
 #include "output/install.h"
 
@@ -20,35 +20,22 @@ struct Options {
        lunivariate = false, zipfiles = false, keeptab = false;
 };
 
-bool Logical(engine::WorkArea& a, std::string_view field) {
-  const int i = a.FieldIndex(field);
-  if (i < 0 || a.Eof()) return false;
-  engine::Value v = a.Get(i);
-  return v.is_logical() && v.logical();
-}
-
 Options ReadOptions(frame::Program& p) {
   engine::WorkArea& a = p.session.Area("tblsyscf");
   a.GoTop();
-  return {.writesas = Logical(a, "writesas"),
-          .writetxt = Logical(a, "writetxt"),
-          .writelbl = Logical(a, "writelbl"),
-          .writecde = Logical(a, "writecde"),
-          .printrpt = Logical(a, "printrpt"),
-          .lunivariate = Logical(a, "lunivariate"),
-          .zipfiles = Logical(a, "zipfiles"),
-          .keeptab = Logical(a, "keeptab")};
+  return {.writesas = frame::LogicalOf(a, "writesas"),
+          .writetxt = frame::LogicalOf(a, "writetxt"),
+          .writelbl = frame::LogicalOf(a, "writelbl"),
+          .writecde = frame::LogicalOf(a, "writecde"),
+          .printrpt = frame::LogicalOf(a, "printrpt"),
+          .lunivariate = frame::LogicalOf(a, "lunivariate"),
+          .zipfiles = frame::LogicalOf(a, "zipfiles"),
+          .keeptab = frame::LogicalOf(a, "keeptab")};
 }
 
 // Runs one writer; a failure is reported and the next output follows. False when it failed.
 bool Write(frame::Program& p, const std::function<void()>& writer) {
-  try {
-    writer();
-    return true;
-  } catch (const std::exception& e) {
-    frame::ReportUntrapped(p, e, "useroptions");
-    return false;
-  }
+  return frame::RunReported(p, "useroptions", writer);
 }
 
 // The text data file's path: gctxtfile, or the query's path with ".DAT" when it is not set.
