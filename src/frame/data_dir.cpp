@@ -34,7 +34,7 @@ std::optional<int> YearOf(std::string_view text) {
 
 // A directory text as a path; a relative one is taken against the program's directory.
 engine::fs::Path Where(Program& p, std::string_view text) {
-  return engine::fs::Join(p.session.default_dir(), ToPath(text).string());
+  return engine::fs::Join(p.session.default_dir(), text);
 }
 
 struct YearRow {

@@ -33,13 +33,13 @@ void Open(Program& p, std::string_view name, OpenMode mode, std::string_view ord
 
 void OpenDatabases(Program& p) {
   const engine::fs::Path queries = p.systemdir() / "queries" / "queries.dbc";
-  VELK_TRAPPED(p, kLoad, p.session.OpenDatabase((p.systemdir() / "systemdb").string()));
+  VELK_TRAPPED(p, kLoad, p.session.OpenDatabaseFile(p.systemdir() / "systemdb"));
   // An empty container stands in for a missing one, as the directories do.
   VELK_TRAPPED(p, kLoad, {
     if (engine::fs::FileExists(queries)) {
-      p.session.OpenDatabase(queries.string());
+      p.session.OpenDatabaseFile(queries);
     } else {
-      p.session.CreateDatabase(queries.string());
+      p.session.CreateDatabaseFile(queries);
     }
   });
 }
@@ -66,7 +66,7 @@ void InitialValues(Globals& g) {
 // tblqueryflds: every variable chosen and not a sort key, written anew at each start.
 void WriteQueryFields(Program& p) {
   engine::WorkArea& vars = p.session.Area("tblvarbi");
-  engine::WorkArea& out = p.session.CreateTable((p.systemdir() / "tblqueryflds.dbf").string(),
+  engine::WorkArea& out = p.session.CreateTableFile(p.systemdir() / "tblqueryflds.dbf",
                                                 {{.name = "v_name", .type = 'C', .width = 10}});
   for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
     engine::Value chosen = vars.Get("lchosen"), sortkey = vars.Get("lorderby");

@@ -2,12 +2,7 @@
 
 namespace velk::generation {
 
-std::optional<std::string> QuotedPath(std::string_view path) {
-  for (char q : {'\'', '"'}) {
-    if (path.find(q) == std::string_view::npos) return q + std::string(path) + q;
-  }
-  return std::nullopt;
-}
+std::optional<std::string> QuotedPath(std::string_view path) { return QuotedText(path); }
 
 std::optional<std::string> QuotedText(std::string_view value) {
   for (char q : {'\'', '"'}) {
@@ -16,5 +11,7 @@ std::optional<std::string> QuotedText(std::string_view value) {
   if (value.find(']') == std::string_view::npos) return "[" + std::string(value) + "]";
   return std::nullopt;
 }
+
+bool Quotable(std::string_view text) { return QuotedText(text).has_value(); }
 
 }  // namespace velk::generation

@@ -47,7 +47,8 @@ class Scanner {
   bool AcceptChar(char c);
   void ExpectChar(char c, std::string_view what);
 
-  // An identifier, or a text in single or double quotes (which may hold blanks and punctuation).
+  // An identifier, or a text quoted as '...', "..." or [...] (which may hold blanks and
+  // punctuation, but not its own closing delimiter).
   Name ReadName(std::string_view what);
   // A file name: quoted as above, or bare up to the next blank (and, with `stop_at_paren`, up to
   // an opening bracket). A bare name may hold backslashes, colons and points.
