@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/command/scanner.h"
 #include "engine/session/session.h"
 #include "engine/value/cp1252.h"
 #include "frame/guards.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr std::string_view kMissing = "Missing dataset/Fichier absent: ";
 constexpr int kFirstPanelYear = 1993;
+// The width of the data directory's setting, tblsyscf.cdatadir.
+constexpr size_t kMaxDataDirLength = 254;
 
 std::string TextOf(engine::WorkArea& t, std::string_view field) {
   engine::Value v = t.Get(field);
@@ -222,6 +225,19 @@ bool StoreDataDir(Program& p, std::string_view dir) {
   return true;
 }
 
+bool RefuseChosenDirectory(Program& p, std::string_view dir) {
+  const std::string text = RTrim(dir);
+  if (text.size() > kMaxDataDirLength) {
+    dispmess(p, "E00017");
+    return true;
+  }
+  if (!engine::command::QuotedName(text)) {
+    dispmess(p, "E00016", text);
+    return true;
+  }
+  return false;
+}
+
 void cmddatadir_Click(Program& p) {
   KeepCurrentArea keep(p.session);
   engine::WorkArea& years = p.session.Area("tblyear");
@@ -234,10 +250,13 @@ void cmddatadir_Click(Program& p) {
                                                                    : "Where is your data located?");
     if (!chosen) break;
     std::string dir = WithSeparator(*chosen);
+    if (RefuseChosenDirectory(p, dir)) {
+      offer = dir;
+      continue;
+    }
     if (!before) before = TakeYears(years);
     bool valid = false;
-    // A directory whose name does not fit the setting cannot be kept, so it is not usable.
-    if (RTrim(dir).size() <= 254) CHECKDATADIR(p, valid, dir);
+    CHECKDATADIR(p, valid, dir);
     if (valid) {
       accepted = dir;
       break;

@@ -143,7 +143,7 @@ TEST_F(StartTest, AnUnusableStoredDirectoryLeadsToThePrompt) {
   const std::string bad = *testing::ProgramFixture::PathText(f->root.path() / "bad dir") + "/";
   {  // the stored directory does not exist
     engine::Session s;
-    auto& cf = s.Use((f->programdir / "tblsyscf.dbf").string());
+    auto& cf = s.UseFile(f->programdir / "tblsyscf.dbf");
     cf.GoTop();
     cf.Replace("cdatadir", engine::Value::Text("/nowhere/"));
   }
@@ -169,6 +169,19 @@ TEST_F(StartTest, AnUnusableStoredDirectoryLeadsToThePrompt) {
   EXPECT_EQ(testing::StoredDataDir(f->programdir), f->datadir.string() + "/");
   EXPECT_FALSE(p().trap.armed);
   EXPECT_TRUE(p().session.Aliases().empty());
+}
+
+// A choice the setting cannot keep says why and the dialog comes back, without the general prompt.
+TEST_F(StartTest, AChosenPathTooLongOrUnquotableIsRefusedWithWhy) {
+  Make({}, {.years = testing::Years(1993, 1995), .year_folders = false});
+  testing::MakeDataDir(f->root.path() / "good", {.years = testing::Years(1993, 1995)});
+  screen().Answer(kAnswerOk);  // I00027
+  screen().ChooseDirectory("/" + std::string(300, 'd') + "/");
+  screen().ChooseDirectory("/it's \"q\" [x]/");
+  screen().ChooseDirectory(*testing::ProgramFixture::PathText(f->root.path() / "good") + "/");
+  ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
+  EXPECT_EQ(screen().MessageCodes(), (std::vector<std::string>{"I00027", "E00017", "E00016"}));
+  EXPECT_EQ(testing::StoredDataDir(f->programdir), (f->root.path() / "good").string() + "/");
 }
 
 TEST_F(StartTest, CancelAtThePromptEndsWithTheSettingAsLastWritten) {

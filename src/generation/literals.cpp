@@ -1,17 +1,16 @@
 #include "generation/literals.h"
 
+#include "engine/command/scanner.h"
+
 namespace velk::generation {
 
-std::optional<std::string> QuotedPath(std::string_view path) { return QuotedText(path); }
-
-std::optional<std::string> QuotedText(std::string_view value) {
-  for (char q : {'\'', '"'}) {
-    if (value.find(q) == std::string_view::npos) return q + std::string(value) + q;
-  }
-  if (value.find(']') == std::string_view::npos) return "[" + std::string(value) + "]";
-  return std::nullopt;
+std::optional<std::string> QuotedPath(std::string_view path) {
+  return engine::command::QuotedName(path);
 }
 
-bool Quotable(std::string_view text) { return QuotedText(text).has_value(); }
+std::optional<std::string> QuotedText(std::string_view value) {
+  // The expression language's string delimiters are those of quoted names.
+  return engine::command::QuotedName(value);
+}
 
 }  // namespace velk::generation

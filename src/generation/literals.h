@@ -10,14 +10,11 @@
 namespace velk::generation {
 
 // A path as a quoted name of a command: '...', "..." or [...], the first delimiter the path does
-// not contain (the command reader takes the delimiters of the expression language's strings, none
-// with an escape). nullopt when the path holds `'`, `"` and `]`.
+// not contain (the interpreter's rule, engine::command::QuotedName; none has an escape). nullopt
+// when the path holds `'`, `"` and `]`.
 std::optional<std::string> QuotedPath(std::string_view path);
 
 // A text value as a string literal of an expression, delimited as QuotedPath delimits a path.
 std::optional<std::string> QuotedText(std::string_view value);
-
-// Whether a text can be written as a quoted literal at all: false when it holds `'`, `"` and `]`.
-bool Quotable(std::string_view text);
 
 }  // namespace velk::generation

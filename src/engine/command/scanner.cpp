@@ -80,6 +80,14 @@ void Scanner::ExpectChar(char c, std::string_view what) {
   Fail(kSyntaxError, "Syntax error: " + std::string(what) + " expected", pos_);
 }
 
+std::optional<std::string> QuotedName(std::string_view name) {
+  for (char q : {'\'', '"'}) {
+    if (name.find(q) == std::string_view::npos) return q + std::string(name) + q;
+  }
+  if (name.find(']') == std::string_view::npos) return "[" + std::string(name) + "]";
+  return std::nullopt;
+}
+
 Name Scanner::ReadName(std::string_view what) {
   SkipBlanks();
   Name n;
