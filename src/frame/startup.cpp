@@ -87,7 +87,8 @@ StartupResult startup(Program& p) {
     CHECKDATADIR(p, usable, dir);
   }
 
-  CloseStartTables(p);
+  // The guard passes to the window set still held: tblsyscf stays open for its data environment.
+  for (const char* t : {"tblmess1", "tblyear", "tblPanel"}) p.session.Close(t);
   return StartupResult::kOpenWindowSet;
 }
 

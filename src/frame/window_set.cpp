@@ -16,6 +16,8 @@ constexpr std::string_view kLoad = "FrsRetrieval.Load";
 void OpenDataEnvironment(Program& p) {
   for (const char* name : kDataEnvironment) {
     std::string_view n = name;
+    // The settings table is the single-copy guard, open exclusively since start-up.
+    if (n == "tblsyscf" && p.session.IsOpen(n)) continue;
     bool exclusive = n == "tblwhere" || n == "tblordby";
     engine::WorkArea& a = p.session.Use(
         n, {.mode = exclusive ? OpenMode::kExclusive : OpenMode::kShared, .alias = std::string(n)});
@@ -67,7 +69,7 @@ void InitialValues(Globals& g) {
 void WriteQueryFields(Program& p) {
   engine::WorkArea& vars = p.session.Area("tblvarbi");
   engine::WorkArea& out = p.session.CreateTableFile(p.systemdir() / "tblqueryflds.dbf",
-                                                {{.name = "v_name", .type = 'C', .width = 10}});
+                                                    {{.name = "v_name", .type = 'C', .width = 10}});
   for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
     engine::Value chosen = vars.Get("lchosen"), sortkey = vars.Get("lorderby");
     if (chosen.is_logical() && chosen.logical() && !(sortkey.is_logical() && sortkey.logical())) {

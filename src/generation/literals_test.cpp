@@ -16,12 +16,9 @@ TEST(QuotedPath, TheFirstDelimiterThePathLacksAndNoneWhenItHoldsAll) {
     std::optional<std::string> quoted;
   };
   const std::vector<Case> cases = {
-      {"/d/x.dbf", "'/d/x.dbf'"},
-      {"/d/it's", "\"/d/it's\""},
-      {"/d/it's \"q\"", "[/d/it's \"q\"]"},
-      {"/d/it's \"q\" [x", "[/d/it's \"q\" [x]"},
-      {"/d/[x] it's", "\"/d/[x] it's\""},
-      {"/d/it's \"q\" [x]", std::nullopt},
+      {"/d/x.dbf", "'/d/x.dbf'"},           {"/d/it's", "\"/d/it's\""},
+      {"/d/it's \"q\"", "[/d/it's \"q\"]"}, {"/d/it's \"q\" [x", "[/d/it's \"q\" [x]"},
+      {"/d/[x] it's", "\"/d/[x] it's\""},   {"/d/it's \"q\" [x]", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

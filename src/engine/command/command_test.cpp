@@ -136,13 +136,17 @@ TEST_F(CommandTest, TargetHeldByAnotherOpenerIsRefusedAndJunkIsReplaced) {
 // Command texts are Windows-1252, as every text of the program is, and the file system's names are
 // UTF-8: every name a command takes reaches its file through the one conversion of fs::FromText.
 TEST_F(CommandTest, AccentedPathsInCommandTextReachTheirFiles) {
-  std::filesystem::create_directory(dir_.path() / "donn\xC3\xA9"
-                                                  "es velk");
-  const std::string in = "donn\xE9"
-                         "es velk/";  // the same directory as command text
+  std::filesystem::create_directory(dir_.path() /
+                                    "donn\xC3\xA9"
+                                    "es velk");
+  const std::string in =
+      "donn\xE9"
+      "es velk/";  // the same directory as command text
   container::Database& db = session_.CreateDatabase(in + "queries");
-  EXPECT_TRUE(fs::FileExists(dir_.path() / "donn\xC3\xA9"
-                                           "es velk" / "queries.dbc"));
+  EXPECT_TRUE(fs::FileExists(dir_.path() /
+                             "donn\xC3\xA9"
+                             "es velk" /
+                             "queries.dbc"));
   Execute(session_, "SELECT id FROM big WHERE id < 3 INTO TABLE '" + in + "part'");
   Execute(session_, "CREATE TABLE \"" + in + "whole.dbf\" FREE (id N(6))");
   EXPECT_EQ(Execute(session_, "APPEND FROM '" + in + "part.dbf'").rows, 3u);
