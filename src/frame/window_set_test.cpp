@@ -207,6 +207,20 @@ TEST_F(StartTest, TheGuardHoldsAcrossTheHandOverToTheWindowSet) {
   EXPECT_TRUE(p().session.IsOpen("tblwhere"));
 }
 
+// A damaged settings table is named in the fatal error window, not taken for a result table, and
+// the start ends.
+TEST_F(StartTest, ADamagedSettingsTableIsNamedAndEndsTheStart) {
+  Make();
+  std::filesystem::resize_file(f->programdir / "tblsyscf.dbf", 20);
+  EXPECT_EQ(startup(p()), StartupResult::kFailed);
+  EXPECT_TRUE(screen().MessageCodes().empty());
+  ASSERT_FALSE(screen().shown().empty());
+  const auto& last = screen().shown().back();
+  ASSERT_EQ(last.kind, ScriptedScreen::Kind::kFatal);
+  EXPECT_NE(last.fatal.message.find("tblsyscf"), std::string::npos) << last.fatal.message;
+  EXPECT_TRUE(p().session.Aliases().empty());
+}
+
 TEST_F(StartTest, CancelAtThePromptEndsWithTheSettingAsLastWritten) {
   Make({}, {.years = testing::Years(1993, 1995), .year_folders = false});
   screen().Answer(kAnswerCancel);
