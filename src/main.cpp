@@ -6,23 +6,23 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <filesystem>
-#include <memory>
 
-#include "definition/forms/query_screens_forms.h"
+#include "definition/forms/install.h"
+#include "definition/install.h"
 #include "definition/query_screens.h"
-#include "definition/unit_type.h"
 #include "frame/error_trap.h"
 #include "frame/forms/end_of_session.h"
+#include "frame/forms/install.h"
 #include "frame/forms/main_window.h"
 #include "frame/forms/qt_screen.h"
+#include "frame/install.h"
 #include "frame/program.h"
 #include "frame/startup.h"
 #include "frame/text.h"
 #include "frame/window_set.h"
 #include "generation/forms/escape_filter.h"
 #include "generation/run_control.h"
-#include "queryfiles/forms/table_dialog.h"
-#include "queryfiles/registry.h"
+#include "queryfiles/install.h"
 
 int main(int argc, char** argv) {
   using namespace velk::frame;
@@ -42,30 +42,18 @@ int main(int argc, char** argv) {
   forms::QtScreen screen(&window);
   Program program(systemdir, screen);
   velk::definition::QueryScreens query_screens(program);
-  std::unique_ptr<velk::definition::forms::QueryScreensForms> query_forms;
   try {
     if (startup(program) != StartupResult::kOpenWindowSet) return 0;
-    program.services.end_event_loop = [] { QCoreApplication::quit(); };
-    window.InstallFrame(program);
+    // Each subsystem is wired by its Installs, in dependency order (frame/README.md): the frame's
+    // before Load, which builds the menu; the others after it, before Init's new query.
+    Install(program);
+    forms::Install(program, window);
     WindowSetLoad(program);
-    window.Attach(&program);
-    // The query screens, created once with the window set: the query definition screen is the
-    // main window's centre. The type of analysis starts before Init's new query.
-    query_forms =
-        std::make_unique<velk::definition::forms::QueryScreensForms>(query_screens, &window);
-    window.setCentralWidget(query_forms->subtheme());
-    velk::definition::opgTypeAnal_Init(query_screens);
-    velk::definition::InstallServices(query_screens);
+    velk::definition::Install(query_screens);
+    velk::definition::forms::Install(query_screens, window);
+    velk::queryfiles::Install(program);
     velk::generation::Install(program);
     velk::generation::forms::Install(program);
-    program.commands.SetClick("mnuremove", [&program, &window] {
-      velk::queryfiles::removetable(program, velk::queryfiles::forms::QtTableDialog(&window));
-    });
-    auto destroy_forms = program.services.destroy_forms;
-    program.services.destroy_forms = [&query_forms, destroy_forms] {
-      query_forms.reset();
-      if (destroy_forms) destroy_forms();
-    };
     WindowSetInit(program);
   } catch (const std::exception& e) {
     ReportUntrapped(program, e, "startup");

@@ -32,15 +32,15 @@ void ChooseFirstUnit(frame::Program& p) {
 
 void SetTitles(QueryScreens& q) {
   frame::Program& p = q.p;
-  const bool fr = p.chosenlang == "F";
   p.g.gcfnamewithoutpath = NewQueryName(p.chosenlang);
   const std::string& name = p.g.gcfnamewithoutpath;
-  q.s.properties["frmsubtheme.caption"] = (fr ? "Syst\xE8me d'extraction de donn\xE9"
-                                                "es de l'TAVO: "
-                                              : "VELK Data Retrieval System: ") +
-                                          name;
+  q.s.properties["frmsubtheme.caption"] =
+      std::string(p.InLanguage("VELK Data Retrieval System: ",
+                               "Syst\xE8me d'extraction de donn\xE9"
+                               "es de l'TAVO: ")) +
+      name;
   q.s.properties["frmsubsubtheme.caption"] =
-      (fr ? "Sous Sous Th\xE8me: " : "Sub Sub Theme: ") + name;
+      std::string(p.InLanguage("Sub Sub Theme: ", "Sous Sous Th\xE8me: ")) + name;
   q.s.properties["frmvariables.caption"] = "Variables: " + name;
   p.g.gnVariablecaption = 1;
 }
@@ -48,7 +48,7 @@ void SetTitles(QueryScreens& q) {
 }  // namespace
 
 std::string NewQueryName(std::string_view language) {
-  return std::string(language == "F" ? frame::kNewQueryF : frame::kNewQueryE);
+  return std::string(frame::IsFrench(language) ? frame::kNewQueryF : frame::kNewQueryE);
 }
 
 void newquery(QueryScreens& q, std::string_view origin) {

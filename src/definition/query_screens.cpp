@@ -1,18 +1,9 @@
 #include "definition/query_screens.h"
 
-#include <cctype>
-
-#include "definition/newquery.h"
-#include "definition/years.h"
+#include "engine/value/cp1252.h"
 
 namespace velk::definition {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // The design values of the two screens, in English.
 const std::map<std::string, std::string>& DesignValues() {
@@ -52,7 +43,7 @@ void Redraw(QueryScreens& q, Part part) {
 }
 
 bool SetProperty(QueryScreens& q, std::string_view path, std::string_view value) {
-  const std::string key = Lower(path);
+  const std::string key = engine::Cp1252Lower(path);
   if (!key.starts_with("frmsubtheme.") && !key.starts_with("frmsubsubtheme.")) return false;
   auto it = q.s.properties.find(key);
   if (it == q.s.properties.end()) return false;
@@ -62,21 +53,8 @@ bool SetProperty(QueryScreens& q, std::string_view path, std::string_view value)
 }
 
 std::string Property(const QueryScreens& q, std::string_view path) {
-  auto it = q.s.properties.find(Lower(path));
+  auto it = q.s.properties.find(engine::Cp1252Lower(path));
   return it == q.s.properties.end() ? std::string() : it->second;
-}
-
-void InstallServices(QueryScreens& q) {
-  // The translation table sets these screens' texts through the program's registry of paths.
-  for (const auto& [path, value] : q.s.properties) {
-    if (!path.starts_with("frmsubtheme.") && !path.starts_with("frmsubsubtheme.")) continue;
-    q.p.paths.Add(path, [&q, key = path](std::string_view text) {
-      q.s.properties[key] = std::string(text);
-      Redraw(q, Part::kTexts);
-    });
-  }
-  q.p.services.newquery = [&q](std::string_view origin) { newquery(q, origin); };
-  q.p.services.disableyear = [&q] { disableyear(q); };
 }
 
 }  // namespace velk::definition

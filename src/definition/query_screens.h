@@ -91,8 +91,4 @@ void Redraw(QueryScreens& q, Part part);
 bool SetProperty(QueryScreens& q, std::string_view path, std::string_view value);
 std::string Property(const QueryScreens& q, std::string_view path);
 
-// Makes newquery and disableyear the program's services, and registers the screens' texts with
-// the program's registry of translated paths.
-void InstallServices(QueryScreens& q);
-
 }  // namespace velk::definition

@@ -1,18 +1,8 @@
 #include "definition/table_helpers.h"
 
-#include "frame/text.h"
+#include "frame/guards.h"
 
 namespace velk::definition {
-
-std::string TextOf(engine::WorkArea& a, std::string_view field) {
-  engine::Value v = a.Get(field);
-  return v.is_text() ? frame::RTrim(v.text()) : std::string();
-}
-
-bool LogicalOf(engine::WorkArea& a, std::string_view field) {
-  engine::Value v = a.Get(field);
-  return v.is_logical() && v.logical();
-}
 
 void SetEvery(engine::WorkArea& a, std::string_view field, bool value) {
   std::string filter = a.filter();
@@ -23,24 +13,11 @@ void SetEvery(engine::WorkArea& a, std::string_view field, bool value) {
 
 std::string ChosenUnit(frame::Program& p) {
   engine::WorkArea& units = p.session.Area("tblanaly");
-  const uint32_t at = units.Eof() ? 0 : units.Recno();
-  const std::string filter = units.filter();
-  units.SetFilter("");
-  std::string unit;
+  frame::TableState keep(units);
   for (units.GoTop(); !units.Eof(); units.Skip()) {
-    if (LogicalOf(units, "lchosen")) {
-      unit = TextOf(units, "cunitanno");
-      break;
-    }
+    if (LogicalOf(units, "lchosen")) return TextOf(units, "cunitanno");
   }
-  units.SetFilter(filter);
-  if (at != 0) {
-    units.Go(at);
-  } else {
-    units.GoBottom();
-    if (!units.Eof()) units.Skip();
-  }
-  return unit;
+  return {};
 }
 
 bool IsPlainName(std::string_view text) {

@@ -6,12 +6,12 @@
 
 #include "engine/session/session.h"
 #include "frame/program.h"
+#include "frame/rows.h"
 
 namespace velk::definition {
 
-// A text field without trailing blanks; empty for a value that is no text (end of file).
-std::string TextOf(engine::WorkArea& a, std::string_view field);
-bool LogicalOf(engine::WorkArea& a, std::string_view field);
+using frame::LogicalOf;
+using frame::TextOf;
 
 // Sets a logical field on every record of the table, whatever its filter (kept as it was). The
 // record pointer is left at end of file.

@@ -5,7 +5,6 @@
 #include "definition/commands.h"
 #include "definition/table_helpers.h"
 #include "frame/messages.h"
-#include "queryfiles/registry.h"
 
 namespace velk::definition {
 namespace {
@@ -174,7 +173,7 @@ void FrmSubtheme_GotFocus(QueryScreens& q) {
         p.screen.HideStatus();
       }
     } after{p};
-    queryfiles::queryregister(p);
+    if (p.services.queryregister) p.services.queryregister();
   }
   EnableCommand(p, "cmdopenquery");
   EnableCommand(p, "cmdnewquery");

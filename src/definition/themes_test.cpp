@@ -171,6 +171,12 @@ TEST(SubthemeGrid, UntickingTheSubthemeChangesNothing) {
 TEST(QueryScreen, TheFirstFocusRunsTheRegistryCheckOnce) {
   Screens s;
   ASSERT_TRUE(s.d.p->g.glQueryregister);
+  int checks = 0;
+  s.d.p->services.queryregister = [&] {
+    ++checks;
+    // The status window stands while the check runs.
+    EXPECT_TRUE(s.d.screen.StatusVisible());
+  };
   s.d.p->screen.PlaceStatus({.auto_center = false, .top = 275, .left = 163});
   DisableCommand(*s.d.p, "cmdopenquery");
   FrmSubtheme_GotFocus(*s.d.q);
@@ -186,6 +192,7 @@ TEST(QueryScreen, TheFirstFocusRunsTheRegistryCheckOnce) {
   s.d.screen.Clear();
   FrmSubtheme_GotFocus(*s.d.q);
   EXPECT_TRUE(s.d.screen.shown().empty());
+  EXPECT_EQ(checks, 1);
 }
 
 TEST(QueryScreen, LosingTheFocusNamesTheScreenToReturnTo) {

@@ -107,6 +107,18 @@ void CboUnitanal_Click(QueryScreens& q, int item) {
   }
 }
 
+std::vector<std::string> UnitItems(QueryScreens& q) {
+  std::vector<std::string> items;
+  engine::WorkArea* units = q.p.session.Find("tblanaly");
+  if (units == nullptr) return items;
+  std::string field = Property(q, "FrmSubtheme.CboUnitanal.RowSource");
+  if (const size_t dot = field.find('.'); dot != std::string::npos) field.erase(0, dot + 1);
+  const uint32_t at = units->Eof() ? 0 : units->Recno();
+  for (units->GoTop(); !units->Eof(); units->Skip()) items.push_back(TextOf(*units, field));
+  if (at != 0) units->Go(at);
+  return items;
+}
+
 void opgTypeAnal_Init(QueryScreens& q) {
   q.s.type_value = kCrossSectional;
   q.p.g.gllongitudinal = false;

@@ -8,6 +8,9 @@
 //
 // REQUIRES the window set loaded.
 
+#include <string>
+#include <vector>
+
 #include "definition/query_screens.h"
 
 namespace velk::definition {
@@ -26,6 +29,10 @@ void opgTypeAnal_Init(QueryScreens& q);
 
 // The user picked `value`; the option group already shows it.
 void opgTypeAnal_InteractiveChange(QueryScreens& q, int value);
+
+// The unit list's items: the field CboUnitanal's RowSource names, of every unit tblanaly's filter
+// shows, in its order. tblanaly's record pointer stays where it was.
+std::vector<std::string> UnitItems(QueryScreens& q);
 
 // Filters tbltheme to the themes offered for the chosen unit and the type in force, on its first
 // row (no theme at all when the unit's number is not two digits).

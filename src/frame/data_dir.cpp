@@ -9,6 +9,7 @@
 #include "engine/value/cp1252.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
+#include "frame/rows.h"
 #include "frame/text.h"
 
 namespace velk::frame {
@@ -19,14 +20,6 @@ constexpr int kFirstPanelYear = 1993;
 // The width of the data directory's setting, tblsyscf.cdatadir.
 constexpr size_t kMaxDataDirLength = 254;
 
-std::string TextOf(engine::WorkArea& t, std::string_view field) {
-  engine::Value v = t.Get(field);
-  return v.is_text() ? RTrim(v.text()) : std::string();
-}
-bool LogicalOf(engine::WorkArea& t, std::string_view field) {
-  engine::Value v = t.Get(field);
-  return v.is_logical() && v.logical();
-}
 std::optional<int> YearOf(std::string_view text) {
   std::string t = AllTrim(text);
   if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -55,16 +48,15 @@ struct YearSnapshot {
 };
 
 YearSnapshot TakeYears(engine::WorkArea& y) {
-  YearSnapshot s{
-      .rows = {}, .filter = y.filter(), .order = y.order(), .recno = y.Eof() ? 0 : y.Recno()};
-  y.SetFilter("");
-  y.SetOrder("");
-  for (y.GoTop(); !y.Eof(); y.Skip()) {
-    s.rows.push_back({TextOf(y, "cyear"), LogicalOf(y, "lchosen"), LogicalOf(y, "lvalid")});
-  }
-  y.SetOrder(s.order);
-  y.SetFilter(s.filter);
-  return s;
+  TableState keep(y, true);
+  return {.rows = ReadRows(
+              y,
+              [](engine::WorkArea& a) {
+                return YearRow{TextOf(a, "cyear"), LogicalOf(a, "lchosen"), LogicalOf(a, "lvalid")};
+              }),
+          .filter = keep.filter(),
+          .order = keep.order(),
+          .recno = keep.recno()};
 }
 
 void PutYears(engine::WorkArea& y, const YearSnapshot& s) {
@@ -245,9 +237,9 @@ void cmddatadir_Click(Program& p) {
   std::string offer = p.cdatadir;
   std::optional<std::string> accepted;
   for (;;) {
-    auto chosen = p.screen.GetDirectory(offer, p.chosenlang == "F" ? "O\xF9 sont vos donn\xE9"
-                                                                     "es?"
-                                                                   : "Where is your data located?");
+    auto chosen = p.screen.GetDirectory(offer, p.InLanguage("Where is your data located?",
+                                                            "O\xF9 sont vos donn\xE9"
+                                                            "es?"));
     if (!chosen) break;
     std::string dir = WithSeparator(*chosen);
     if (RefuseChosenDirectory(p, dir)) {

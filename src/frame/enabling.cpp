@@ -1,6 +1,5 @@
 #include "frame/enabling.h"
 
-#include <exception>
 #include <string>
 
 #include "frame/error_trap.h"
@@ -33,11 +32,7 @@ void Switch(Program& p, std::string_view key, bool on) {
 }
 
 void RunGuarded(Program& p, std::string_view key) {
-  try {
-    p.commands.RunClick(key);
-  } catch (const std::exception& e) {
-    ReportUntrapped(p, e, std::string(key) + ".Click");
-  }
+  RunReported(p, std::string(key) + ".Click", [&] { p.commands.RunClick(key); });
 }
 
 }  // namespace

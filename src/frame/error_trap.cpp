@@ -30,7 +30,7 @@ void WriteDump(Program& p, std::string_view cmess, std::string_view cmess1,
     const engine::fs::Path dir = p.session.default_dir();
     engine::fs::Delete(engine::fs::Resolve(dir / "sysDump.txt"));
     engine::fs::DeleteMatching(dir, "sysDump.D*.T*.txt");
-    std::time_t now = std::time(nullptr);
+    const std::time_t now = p.clock.Now();
     std::ofstream out(dir / DumpFileName(now), std::ios::binary);
     if (!out) return;
     char stamp[32];
@@ -74,6 +74,16 @@ bool In(int n, std::initializer_list<int> set) {
 }
 
 }  // namespace
+
+bool RunReported(Program& p, std::string_view routine, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    ReportUntrapped(p, e, routine);
+    return false;
+  }
+}
 
 std::string DumpFileName(std::time_t when) {
   std::tm tm{};

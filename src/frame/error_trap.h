@@ -54,6 +54,11 @@ int ErrorNumber(const std::exception& e);
 // dump and no change to the trap.
 void ReportUntrapped(Program& p, const std::exception& e, std::string_view routine);
 
+// Runs an event handler of `routine` ("GrdTheme.Click"): an error it raises goes to the error
+// report (ReportUntrapped) instead of unwinding into the toolkit. Yields true when it raised
+// nothing.
+bool RunReported(Program& p, std::string_view routine, const std::function<void()>& fn);
+
 // The name of the diagnostic dump for a moment: "sysDump.D" yyyymmdd ".T" hhmmss ".txt".
 std::string DumpFileName(std::time_t when);
 

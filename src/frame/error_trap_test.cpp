@@ -132,14 +132,21 @@ TEST_F(ErrorTrapTest, OneDumpAtATimeListingTheGlobals) {
   std::ofstream(programdir / "sysDump.notes") << "kept";  // not a dump's name
   p->g.declared_by_load = true;
   p->g.gcYearrange = "1993-2004";
+  // The dump is stamped by the program's clock, in local time.
+  std::tm when{};
+  when.tm_year = 104, when.tm_mon = 2, when.tm_mday = 5;
+  when.tm_hour = 14, when.tm_min = 7, when.tm_sec = 9, when.tm_isdst = -1;
+  p->clock.Fix(std::mktime(&when));
+  EXPECT_EQ(p->clock.Today().jd, engine::JulianDay(2004, 3, 5));
+  EXPECT_EQ(p->clock.LocalNow().ms, (14 * 3600 + 7 * 60 + 9) * 1000);
   faterror(*p, "boom", "", "here", 9);
   auto dumps = Dumps();
   std::erase(dumps, "sysDump.notes");
-  ASSERT_EQ(dumps.size(), 1u);
-  EXPECT_TRUE(std::regex_match(dumps[0], std::regex(R"(sysDump\.D\d{8}\.T\d{6}\.txt)")));
+  ASSERT_EQ(dumps, std::vector<std::string>{"sysDump.D20040305.T140709.txt"});
   std::ifstream in(programdir / dumps[0]);
   std::stringstream text;
   text << in.rdbuf();
+  EXPECT_TRUE(text.str().starts_with("Diagnostic dump 2004/03/05 14:07:09\r\n"));
   EXPECT_NE(text.str().find("gcYearrange"), std::string::npos);
   EXPECT_NE(text.str().find("\"1993-2004\""), std::string::npos);
   EXPECT_TRUE(std::regex_search(text.str(), std::regex(R"(gnerror\s+N\s+9)")));

@@ -41,6 +41,7 @@ class PrintingScreen : public Screen {
   std::optional<std::string> GetDirectory(std::string_view, std::string_view) override {
     return std::nullopt;
   }
+  std::optional<std::string> GetFile(const FileDialog&) override { return std::nullopt; }
   bool ShowFatalError(const FatalError& e) override {
     std::cout << "fatal " << e.number << " " << e.message << std::endl;
     return true;

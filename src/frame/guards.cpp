@@ -1,6 +1,7 @@
 #include "frame/guards.h"
 
 #include "engine/error.h"
+#include "frame/rows.h"
 
 namespace velk::frame {
 namespace {
@@ -12,10 +13,6 @@ engine::Value Take(Program& p, std::string_view name) {
                         "Variable '" + std::string(name) + "' is not found");
   }
   return it->second;
-}
-
-int AsInt(const engine::Value& v) {
-  return v.is_number() ? static_cast<int>(v.number().ToDouble()) : 0;
 }
 
 }  // namespace
@@ -36,8 +33,8 @@ void recordcurrentdbf(Program& p, std::string_view area_var, std::string_view re
 
 void restorecurrentdbf(Program& p, std::string_view area_var, std::string_view recno_var,
                        std::string_view filter_var, std::string_view /*tag*/) {
-  int area = AsInt(Take(p, area_var));
-  int recno = AsInt(Take(p, recno_var));
+  int area = IntOf(Take(p, area_var));
+  int recno = IntOf(Take(p, recno_var));
   engine::Value filter = Take(p, filter_var);
   p.session.Select(area);
   if (engine::WorkArea* a = p.session.current()) {
@@ -55,9 +52,31 @@ void RECORDWORKAREA(Program& p, std::string_view area_var, std::string_view /*ta
 }
 
 void RESTOREWORKAREA(Program& p, std::string_view area_var, std::string_view /*tag*/) {
-  int area = AsInt(Take(p, area_var));
+  int area = IntOf(Take(p, area_var));
   p.session.Select(area);
   p.g.named.erase(std::string(area_var));
+}
+
+TableState::TableState(engine::WorkArea& a, bool clear_order)
+    : a_(a), filter_(a.filter()), order_(a.order()), recno_(a.Eof() || a.Bof() ? 0 : a.Recno()) {
+  a_.SetFilter("");
+  if (clear_order) a_.SetOrder("");
+}
+
+TableState::~TableState() {
+  // The filter and order were in force on this table before, so putting them back does not fail on
+  // their own account; an error here must not leave a destructor.
+  try {
+    a_.SetOrder(order_);
+    a_.SetFilter(filter_);
+    if (recno_ != 0 && recno_ <= a_.RecCount()) {
+      a_.Go(recno_);
+    } else {
+      a_.GoBottom();
+      if (!a_.Eof()) a_.Skip();
+    }
+  } catch (...) {
+  }
 }
 
 }  // namespace velk::frame

@@ -1,10 +1,13 @@
 #pragma once
-// Table-state guards. An operation notes the state of the current table (the session's current work
-// area) under variable names of its caller's choosing and puts it back at the end, so that the
-// caller and the screens showing grids find their table, filter and record again. Saved states live
-// in Globals::named and can be restored from another event handler under the same names; each call
-// site uses its own names, so guards nest.
+// Table-state guards. TableState and KeepCurrentArea are scope guards for the program's own
+// routines. The named guards below them are the window set's: an operation notes the state of the
+// current table (the session's current work area) under variable names of its caller's choosing and
+// puts it back at the end, so that the caller and the screens showing grids find their table,
+// filter and record again. Saved states live in Globals::named and can be restored from another
+// event handler under the same names; each call site uses its own names, so guards nest.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/session/session.h"
@@ -48,6 +51,27 @@ class KeepCurrentArea {
  private:
   engine::Session& s_;
   int number_;
+};
+
+// Saves a work area's filter, index order and record and clears its filter (and its order when
+// asked); puts all three back when it goes out of scope: the record when it still lies within the
+// table, else the end of file. For a routine that walks every record of a table a screen shows.
+class TableState {
+ public:
+  explicit TableState(engine::WorkArea& a, bool clear_order = false);
+  ~TableState();
+  TableState(const TableState&) = delete;
+  TableState& operator=(const TableState&) = delete;
+
+  const std::string& filter() const { return filter_; }
+  const std::string& order() const { return order_; }
+  // The saved record; 0 for end of file.
+  uint32_t recno() const { return recno_; }
+
+ private:
+  engine::WorkArea& a_;
+  std::string filter_, order_;
+  uint32_t recno_;
 };
 
 }  // namespace velk::frame

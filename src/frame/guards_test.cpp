@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/error.h"
+#include "frame/rows.h"
 #include "frame/testing/program_fixture.h"
 
 namespace velk::frame {
@@ -110,6 +111,33 @@ TEST_F(GuardTest, WorkAreaGuardKeepsOnlyTheTable) {
   } catch (const engine::Error& e) {
     EXPECT_EQ(e.code(), engine::kVariableNotFound);
   }
+}
+
+TEST_F(GuardTest, TableStateWalksEveryRowAndPutsFilterOrderAndRecordBack) {
+  years->IndexOn("cyear", "cyear", true);
+  years->SetOrder("cyear");
+  years->SetFilter("lvalid");
+  years->GoBottom();
+  years->Skip();
+  ASSERT_TRUE(years->Eof());
+  {
+    TableState keep(*years, true);
+    EXPECT_EQ(years->filter(), "");
+    EXPECT_EQ(years->order(), "");
+    EXPECT_EQ(keep.recno(), 0u);
+  }
+  EXPECT_EQ(years->filter(), "lvalid");
+  EXPECT_EQ(years->order(), "cyear");
+  EXPECT_TRUE(years->Eof());
+
+  years->Go(2);
+  years->Delete();
+  years->Go(4);
+  const std::vector<std::string> read =
+      ReadRows(*years, [](engine::WorkArea& a) { return TextOf(a, "cyear"); });
+  // Record order whatever the order in force, the filtered-out 1995 included, the deleted 1994 not.
+  EXPECT_EQ(read, (std::vector<std::string>{"1993", "1995", "1996", "1997"}));
+  EXPECT_EQ(years->Recno(), 4u);
 }
 
 }  // namespace

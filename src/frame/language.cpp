@@ -6,45 +6,19 @@
 #include <vector>
 
 #include "engine/session/session.h"
+#include "engine/value/cp1252.h"
 #include "frame/enabling.h"
 #include "frame/error_trap.h"
 #include "frame/guards.h"
+#include "frame/rows.h"
 #include "frame/text.h"
 
 namespace velk::frame {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    const auto u = static_cast<unsigned char>(c);
-    // ASCII and the Windows-1252 accented small letters (but the division sign).
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u != 0xF7 && u != 0xFF)) {
-      c = static_cast<char>(u - 0x20);
-    }
-  }
-  return out;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string TextOf(const engine::Value& v) { return v.is_text() ? RTrim(v.text()) : std::string(); }
-
-int IntOf(const engine::Value& v) {
-  return v.is_number() ? static_cast<int>(std::lround(v.number().ToDouble())) : 0;
-}
-
-bool LogicalOf(const engine::Value& v) { return v.is_logical() && v.logical(); }
-
 const std::string& InForce(const TransRow& row, std::string_view language) {
-  return language == "F" ? row.valuef : row.valuee;
+  return IsFrench(language) ? row.valuef : row.valuee;
 }
 
 // Every occurrence of `from` in `line` replaced by `to`, matching case.
@@ -84,11 +58,7 @@ void Reported(Program& p, std::string_view step, const std::function<void()>& fn
     Trapped(p, step, "setlang2", 0, fn);
     return;
   }
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    ReportUntrapped(p, e, "setlang2");
-  }
+  RunReported(p, "setlang2", fn);
 }
 
 void RewriteRestrictions(Program& p) {
@@ -107,11 +77,9 @@ void RewriteRestrictions(Program& p) {
   };
   std::vector<Oper> opers;
   if (engine::WorkArea* o = p.session.Find("tbloper")) {
-    for (uint32_t r = 1; r <= o->RecCount(); ++r) {
-      o->Go(r);
-      if (o->Deleted()) continue;
-      opers.push_back({TextOf(o->Get("valuee")), TextOf(o->Get("valuef"))});
-    }
+    opers = ReadRows(*o, [](engine::WorkArea& a) {
+      return Oper{TextOf(a, "valuee"), TextOf(a, "valuef")};
+    });
   }
 
   bool first = true;
@@ -133,8 +101,8 @@ void RewriteRestrictions(Program& p) {
     first = false;
     std::string line = TextOf(where->Get("cwhereline"));
     for (auto it = opers.rbegin(); it != opers.rend(); ++it) {
-      const std::string& from = lang == "F" ? it->e : it->f;
-      const std::string& to = lang == "F" ? it->f : it->e;
+      const std::string& from = IsFrench(lang) ? it->e : it->f;
+      const std::string& to = IsFrench(lang) ? it->f : it->e;
       ReplaceAll(line, from, to);
     }
     where->Replace("CAndOr", engine::Value::Text(join));
@@ -146,23 +114,15 @@ void RewriteRestrictions(Program& p) {
 }  // namespace
 
 std::vector<TransRow> ReadTransRows(Program& p) {
-  std::vector<TransRow> rows;
-  engine::WorkArea& t = p.session.Area("tbltrans");
-  const bool was_eof = t.Eof();
-  const uint32_t was = t.Recno();
-  for (uint32_t r = 1; r <= t.RecCount(); ++r) {
-    t.Go(r);
-    if (t.Deleted()) continue;
-    rows.push_back({.property = AllTrim(TextOf(t.Get("property"))),
-                    .typeofob = IntOf(t.Get("typeofob")),
-                    .valueno = IntOf(t.Get("valueno")),
-                    .multival = LogicalOf(t.Get("MULTIVAL")),
-                    .valuee = TextOf(t.Get("valuee")),
-                    .valuef = TextOf(t.Get("valuef")),
-                    .variable = AllTrim(TextOf(t.Get("variable")))});
-  }
-  if (!was_eof && was >= 1 && was <= t.RecCount()) t.Go(was);
-  return rows;
+  return ReadRows(p.session.Area("tbltrans"), [](engine::WorkArea& t) {
+    return TransRow{.property = AllTrim(TextOf(t, "property")),
+                    .typeofob = IntOf(t, "typeofob"),
+                    .valueno = IntOf(t, "valueno"),
+                    .multival = LogicalOf(t, "MULTIVAL"),
+                    .valuee = TextOf(t, "valuee"),
+                    .valuef = TextOf(t, "valuef"),
+                    .variable = AllTrim(TextOf(t, "variable"))};
+  });
 }
 
 bool RowApplies(const Program& p, const TransRow& row) {
@@ -195,14 +155,14 @@ void ApplyRow(Program& p, const TransRow& row, std::string_view language) {
       // A prompt set anew defines its entry again, enabled; resetmenu disables it again when its
       // slot is false.
       p.paths.SetPad(row.property, text);
-      const std::string pad = Lower(row.property);
+      const std::string pad = engine::Cp1252Lower(row.property);
       p.commands.set_entry_on(MenuRef{.pad = pad}, true);
       p.commands.ShowEntry(MenuRef{.pad = pad});
       break;
     }
     case 3: {
       p.paths.SetBar(row.property, row.valueno, text);
-      const std::string popup = Lower(row.property);
+      const std::string popup = engine::Cp1252Lower(row.property);
       p.commands.set_entry_on(MenuRef{.popup = popup, .bar = row.valueno}, true);
       p.commands.ShowEntry(MenuRef{.popup = popup, .bar = row.valueno});
       break;
@@ -222,7 +182,7 @@ bool RowOfMissingForm(const Program& p, const TransRow& row) {
 }
 
 void CmdChooseLang_Click(Program& p) {
-  const bool to_french = p.chosenlang != "F";
+  const bool to_french = !IsFrench(p.chosenlang);
   p.chosenlang = to_french ? "F" : "E";
   p.g.gclanguage = p.chosenlang;
   if (p.paths.Has("TbrRetrieval.CmdChooseLang.Caption")) {
@@ -250,9 +210,9 @@ void setlang2(Program& p) {
   for (const auto& guard : p.paths.caption_guards()) after.push_back(guard());
 
   std::string& name = p.g.gcfnamewithoutpath;
-  if (Upper(name) == kNewQueryE && p.chosenlang == "F") {
+  if (engine::Cp1252Upper(name) == kNewQueryE && p.chosenlang == "F") {
     name = kNewQueryF;
-  } else if (Upper(name) == Upper(kNewQueryF) && p.chosenlang == "E") {
+  } else if (engine::Cp1252Upper(name) == engine::Cp1252Upper(kNewQueryF) && p.chosenlang == "E") {
     name = kNewQueryE;
   }
 
@@ -284,11 +244,12 @@ void changemultivalue(Program& p, std::string_view cobjectname1, std::string_vie
                       int nvalueno) {
   p.session.set_exact(true);
   KeepCurrentArea keep(p.session);
-  const std::string form =
-      Upper(cobjectname1) == "CMDANDOR" ? "FRMWHERE.PAGEFRAME1.PGERESTRICT" : Upper(cformname);
-  const std::string wanted = form + "." + Upper(cobjectname1) + ".CAPTION";
+  const std::string form = engine::Cp1252Upper(cobjectname1) == "CMDANDOR"
+                               ? "FRMWHERE.PAGEFRAME1.PGERESTRICT"
+                               : engine::Cp1252Upper(cformname);
+  const std::string wanted = form + "." + engine::Cp1252Upper(cobjectname1) + ".CAPTION";
   for (const TransRow& row : ReadTransRows(p)) {
-    if (row.valueno != nvalueno || Upper(row.property) != wanted) continue;
+    if (row.valueno != nvalueno || engine::Cp1252Upper(row.property) != wanted) continue;
     p.paths.Set(row.property, InForce(row, p.chosenlang));
     return;
   }

@@ -1,12 +1,13 @@
 #include "frame/messages.h"
 
 #include "frame/guards.h"
+#include "frame/rows.h"
 #include "frame/text.h"
 
 namespace velk::frame {
 
 std::string MessageTitleWords(char kind, std::string_view language) {
-  bool fr = language == "F";
+  const bool fr = IsFrench(language);
   switch (kind) {
     case 'E':
       return fr ? "Message d'Erreur" : "Error Message";
@@ -23,13 +24,12 @@ std::string MessageText(Program& p, std::string_view code, std::string_view lang
   engine::WorkArea* t = p.session.Find("tblmess1");
   if (t == nullptr) return {};
   int code_field = t->RequireField("cmesscode");
-  int text_field = t->RequireField(language == "F" ? "cmesstextf" : "cmesstexte");
+  int text_field = t->RequireField(IsFrench(language) ? "cmesstextf" : "cmesstexte");
   // A plain scan: the code never becomes part of an expression.
   for (t->GoTop(); !t->Eof(); t->Skip()) {
     engine::Value c = t->Get(code_field);
     if (c.is_text() && RTrim(c.text()) == RTrim(code)) {
-      engine::Value v = t->Get(text_field);
-      return v.is_text() ? RTrim(v.text()) : std::string();
+      return TextOf(t->Get(text_field));
     }
   }
   return {};

@@ -1,21 +1,14 @@
 #include "frame/object_paths.h"
 
 #include "engine/error.h"
+#include "engine/value/cp1252.h"
 
 namespace velk::frame {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string BarName(std::string_view popup, int bar) {
-  return Lower(popup) + "." + std::to_string(bar);
+  return engine::Cp1252Lower(popup) + "." + std::to_string(bar);
 }
 
 }  // namespace
@@ -25,11 +18,11 @@ const std::vector<std::string_view> kWindowSetForms = {
     "frmOptions",  "frmWeight",      "frmAbout",     "frmBrowse", "TbrRetrieval"};
 
 void ObjectPaths::Add(std::string_view path, Setter setter) {
-  paths_[Lower(path)] = std::move(setter);
+  paths_[engine::Cp1252Lower(path)] = std::move(setter);
 }
 
 void ObjectPaths::AddPad(std::string_view pad, Setter setter) {
-  pads_[Lower(pad)] = std::move(setter);
+  pads_[engine::Cp1252Lower(pad)] = std::move(setter);
 }
 
 void ObjectPaths::AddBar(std::string_view popup, int bar, Setter setter) {
@@ -37,7 +30,7 @@ void ObjectPaths::AddBar(std::string_view popup, int bar, Setter setter) {
 }
 
 void ObjectPaths::RemoveForm(std::string_view form) {
-  const std::string prefix = Lower(form) + ".";
+  const std::string prefix = engine::Cp1252Lower(form) + ".";
   for (auto it = paths_.lower_bound(prefix); it != paths_.end() && it->first.starts_with(prefix);) {
     it = paths_.erase(it);
   }
@@ -51,29 +44,34 @@ void ObjectPaths::Clear() {
   redraw_ = nullptr;
 }
 
-bool ObjectPaths::Has(std::string_view path) const { return paths_.contains(Lower(path)); }
+bool ObjectPaths::Has(std::string_view path) const {
+  return paths_.contains(engine::Cp1252Lower(path));
+}
 
 bool ObjectPaths::HasForm(std::string_view form) const {
-  const std::string prefix = Lower(form) + ".";
+  const std::string prefix = engine::Cp1252Lower(form) + ".";
   auto it = paths_.lower_bound(prefix);
   return it != paths_.end() && it->first.starts_with(prefix);
 }
 
-bool ObjectPaths::HasPad(std::string_view pad) const { return pads_.contains(Lower(pad)); }
+bool ObjectPaths::HasPad(std::string_view pad) const {
+  return pads_.contains(engine::Cp1252Lower(pad));
+}
 
 bool ObjectPaths::HasBar(std::string_view popup, int bar) const {
   return bars_.contains(BarName(popup, bar));
 }
 
 void ObjectPaths::Set(std::string_view path, std::string_view text) const {
-  auto it = paths_.find(Lower(path));
+  auto it = paths_.find(engine::Cp1252Lower(path));
   if (it != paths_.end()) {
     it->second(text);
     return;
   }
   // The object is known when another property of it is registered.
   const size_t dot = path.rfind('.');
-  const std::string object = Lower(path.substr(0, dot == std::string_view::npos ? 0 : dot)) + ".";
+  const std::string object =
+      engine::Cp1252Lower(path.substr(0, dot == std::string_view::npos ? 0 : dot)) + ".";
   bool known = false;
   for (auto o = paths_.lower_bound(object); o != paths_.end() && o->first.starts_with(object);
        ++o) {
@@ -89,7 +87,7 @@ void ObjectPaths::Set(std::string_view path, std::string_view text) const {
 }
 
 void ObjectPaths::SetPad(std::string_view pad, std::string_view text) const {
-  auto it = pads_.find(Lower(pad));
+  auto it = pads_.find(engine::Cp1252Lower(pad));
   if (it == pads_.end())
     throw engine::Error(kUnknownMember, "Menu pad " + std::string(pad) + " is not found.");
   it->second(text);

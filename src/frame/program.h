@@ -11,9 +11,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/fs/fs.h"
 #include "engine/session/session.h"
+#include "frame/clock.h"
 #include "frame/commands.h"
 #include "frame/globals.h"
 #include "frame/object_paths.h"
@@ -35,6 +37,9 @@ struct ErrorTrap {
 struct Services {
   // The new-query reset, run by Init with "INIT". Empty: Init does nothing more.
   std::function<void(std::string_view origin)> newquery;
+  // The result-table registry check, run once per start at the query screen's first focus.
+  // Empty: nothing is checked.
+  std::function<void()> queryregister;
   // Whether the query has a variable and enough years to be saved; shows I00002, I00004 or I00023
   // when not. Empty: no query can be saved yet (I00002, false).
   std::function<bool()> lvarandyearchosen;
@@ -52,13 +57,23 @@ struct Services {
   std::function<void()> disableyear;
   // Captions of the language in force applied again.
   std::function<void()> setlang2;
-  // The forms of the window set are destroyed (release, between Destroy and Unload).
-  std::function<void()> destroy_forms;
   // Ends the event loop (the quit command's last step).
   std::function<void()> end_event_loop;
   // Runs the query on screen with the options and weight chosen in the dialogs (their Submit).
   // Empty: nothing runs.
   std::function<void()> submitquery;
+
+  // The forms of the window set are destroyed (release, between Destroy and Unload): each
+  // subsystem's forms add their own; the last added go first.
+  std::vector<std::function<void()>> destroy_forms;
+
+  // Every hook above by name, and whether it is set (destroy_forms: whether any was added); for the
+  // wiring check.
+  struct Hook {
+    std::string_view name;
+    bool set;
+  };
+  std::vector<Hook> Hooks() const;
 };
 
 // The Escape key while generated commands run. While armed, the key sets glkill; `pump` lets the
@@ -68,6 +83,9 @@ struct EscapeKey {
   bool armed = false;
   std::function<void()> pump;
 };
+
+// The program's two languages: "F" is French, every other value English.
+inline bool IsFrench(std::string_view language) { return language == "F"; }
 
 class Program {
  public:
@@ -89,9 +107,15 @@ class Program {
   // What the translation table's rows address (object_paths.h, language.h).
   ObjectPaths paths;
   EscapeKey escape;
+  // The date and time as the program sees them (tests fix it).
+  Clock clock;
 
-  // Properties of the window set.
+  // Properties of the window set. chosenlang is the language in force ("E" or "F").
   std::string chosenlang = "E";
+  // The English or the French of a text, by the language in force.
+  std::string_view InLanguage(std::string_view e, std::string_view f) const {
+    return IsFrench(chosenlang) ? f : e;
+  }
   bool testenvironment = false;
   std::string cdatadir = "\\VELKDRS\\VELKdbf";
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velk::frame {
 
@@ -42,6 +43,22 @@ struct StatusPlacement {
   int left = 0;
 };
 
+// A file dialog as one purpose asks for it (open, save as, delete, zip, unzip, import, browse,
+// remove a table). The user may move to any directory and ask for any file type; the caller checks
+// what comes back.
+struct FileDialog {
+  std::string title{};               // the window's title; empty: the prompt stands in
+  std::string prompt{};              // beside the file name ("Open: ")
+  std::string button{};              // the accept button's caption ("Open")
+  std::string start_dir{};           // program text ending in the separator
+  std::string file_name{};           // proposed in the name box; empty for none
+  std::vector<std::string> types{};  // extensions offered, without the period; empty: all files
+  bool must_exist = false;           // only an existing file can be accepted
+  // A dialog for a file to be written: a name that does not exist yet may be typed, and the dialog
+  // itself never asks before an existing file is chosen (the caller asks, in its own words).
+  bool save = false;
+};
+
 class Screen {
  public:
   virtual ~Screen() = default;
@@ -63,6 +80,10 @@ class Screen {
   // separator, or nullopt when the user cancelled.
   virtual std::optional<std::string> GetDirectory(std::string_view start,
                                                   std::string_view prompt) = 0;
+
+  // A modal file dialog; the chosen file's full path as program text, or nullopt when the user
+  // cancelled.
+  virtual std::optional<std::string> GetFile(const FileDialog& dialog) = 0;
 
   // The modal fatal error window frmfaterror; true when the user left it by its Quit button, false
   // when by the close box of its title bar.

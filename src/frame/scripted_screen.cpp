@@ -66,6 +66,23 @@ std::optional<std::string> ScriptedScreen::GetDirectory(std::string_view start,
   return d;
 }
 
+std::optional<std::string> ScriptedScreen::GetFile(const FileDialog& dialog) {
+  shown_.push_back(
+      {.kind = Kind::kFile, .title = dialog.prompt, .text = dialog.start_dir, .file = dialog});
+  if (files_.empty()) throw std::logic_error("no scripted file for " + dialog.prompt);
+  auto f = files_.front();
+  files_.pop_front();
+  return f;
+}
+
+std::vector<FileDialog> ScriptedScreen::FileDialogs() const {
+  std::vector<FileDialog> out;
+  for (const Shown& s : shown_) {
+    if (s.kind == Kind::kFile) out.push_back(s.file);
+  }
+  return out;
+}
+
 bool ScriptedScreen::ShowFatalError(const FatalError& error) {
   shown_.push_back({.kind = Kind::kFatal, .fatal = error});
   if (fatal_answers_.empty()) return true;

@@ -5,6 +5,7 @@
 #include "frame/data_dir.h"
 #include "frame/error_trap.h"
 #include "frame/guards.h"
+#include "frame/rows.h"
 #include "frame/text.h"
 
 namespace velk::frame {
@@ -109,7 +110,7 @@ void WindowSetLoad(Program& p) {
     engine::WorkArea& cf = p.session.Area("tblsyscf");
     cf.GoTop();
     engine::Value dir = cf.Get("cdatadir"), lang = cf.Get("cchosenlang");
-    p.cdatadir = dir.is_text() ? RTrim(dir.text()) : std::string();
+    p.cdatadir = TextOf(dir);
     std::string l = lang.is_text() ? AllTrim(lang.text()) : std::string();
     p.chosenlang = (l == "F" || l == "f") ? "F" : "E";
     g.gclanguage = p.chosenlang;
@@ -162,9 +163,13 @@ void WindowSetInit(Program& p) {
 }
 
 void ReleaseWindowSet(Program& p) {
+  // Destroy: the talk, safety and compatibility settings have no effect of their own here. Forms
+  // made before a failed Load go too.
+  for (auto it = p.services.destroy_forms.rbegin(); it != p.services.destroy_forms.rend(); ++it) {
+    if (*it) (*it)();
+  }
+  p.services.destroy_forms.clear();
   if (!p.window_set_open) return;
-  // Destroy: the talk, safety and compatibility settings have no effect of their own here.
-  if (p.services.destroy_forms) p.services.destroy_forms();
   // Unload, in its order; the restriction page's cursors are closed only when open.
   engine::Session& s = p.session;
   s.Close("tblyear");

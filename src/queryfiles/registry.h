@@ -5,11 +5,6 @@
 // REQUIRES for both: the window set loaded (the databases systemdb and queries open, gcQuerydir
 // and gcSystemdir set, tblmess1 open for the messages).
 
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "frame/program.h"
 
 namespace velk::queryfiles {
@@ -23,17 +18,8 @@ namespace velk::queryfiles {
 // the same afterwards.
 void queryregister(frame::Program& p);
 
-// The plain file dialog of Tables > Remove.
-struct TableDialog {
-  std::string start_dir{};           // program text, ends in the separator
-  std::string prompt{};              // "Delete table: "
-  std::string button{};              // "Delete"
-  std::vector<std::string> types{};  // extensions offered, without the period
-};
-// Shows the dialog; the chosen path as program text, nullopt when the user cancelled.
-using PickTable = std::function<std::optional<std::string>(const TableDialog&)>;
-
-// Tables > Remove: the user picks a result table file until one is removed or the dialog is
+// Tables > Remove: the user picks a result table file (in the Screen's file dialog, starting in
+// the query directory) until one is removed or the dialog is
 // cancelled. Refused with a message and a new dialog: a path naming no file (I00033), a file that
 // is not a .dbf or .sqr (I00031), and a table that is not registered in queries under the file's
 // name (I00029). A registration under that name whose file is another one than the file picked
@@ -42,6 +28,6 @@ using PickTable = std::function<std::optional<std::string>(const TableDialog&)>;
 // registration with the table's files (memo and index included), closing the table first when it
 // is open, and shows I00034 with the chosen path. gcQuerydir and the current database are the same
 // afterwards.
-void removetable(frame::Program& p, const PickTable& pick);
+void removetable(frame::Program& p);
 
 }  // namespace velk::queryfiles

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <fstream>
 
 #include "engine/container/database.h"
@@ -118,21 +117,6 @@ TEST_F(Registry, CheckClearsLeftoversOfAnEarlierCheck) {
   EXPECT_FALSE(fs::FileExists(QueryDir() / "Registry.txt"));
 }
 
-// The dialog of Tables > Remove answered from a script; records where each dialog opened.
-struct ScriptedPick {
-  std::deque<std::optional<std::string>> answers;
-  std::vector<TableDialog> asked;
-  PickTable Fn() {
-    return [this](const TableDialog& d) {
-      asked.push_back(d);
-      if (answers.empty()) return std::optional<std::string>();
-      auto a = answers.front();
-      answers.pop_front();
-      return a;
-    };
-  }
-};
-
 TEST_F(Registry, RemoveRefusesWhatIsNoRegisteredResultTable) {
   const fs::Path other = f.root.path() / "notes.txt";
   { std::ofstream(other) << "x"; }
@@ -140,17 +124,21 @@ TEST_F(Registry, RemoveRefusesWhatIsNoRegisteredResultTable) {
   const std::vector<engine::dbf::FieldSpec> fields = {{.name = "a", .type = 'C', .width = 1}};
   engine::dbf::Table::Create(free_table, fields);
 
-  ScriptedPick pick;
-  pick.answers = {*frame::PathText(f.root.path() / "nothing.dbf"), *frame::PathText(other),
-                  *frame::PathText(free_table), std::nullopt};
-  removetable(*f.p, pick.Fn());
+  for (const fs::Path& picked : {f.root.path() / "nothing.dbf", other, free_table}) {
+    f.screen.ChooseFile(*frame::PathText(picked));
+  }
+  f.screen.ChooseFile(std::nullopt);
+  removetable(*f.p);
 
   EXPECT_EQ(f.screen.MessageCodes(), (std::vector<std::string>{"I00033", "I00031", "I00029"}));
   EXPECT_TRUE(fs::FileExists(free_table));
-  ASSERT_EQ(pick.asked.size(), 4u);
-  EXPECT_EQ(pick.asked[0].prompt, "Delete table: ");
-  EXPECT_EQ(pick.asked[0].button, "Delete");
-  EXPECT_EQ(pick.asked[0].types, (std::vector<std::string>{"dbf", "sqr"}));
+  const std::vector<frame::FileDialog> asked = f.screen.FileDialogs();
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[0].prompt, "Delete table: ");
+  EXPECT_EQ(asked[0].button, "Delete");
+  EXPECT_EQ(asked[0].types, (std::vector<std::string>{"dbf", "sqr"}));
+  EXPECT_TRUE(asked[0].must_exist);
+  EXPECT_FALSE(asked[0].save);
 }
 
 TEST_F(Registry, RemoveDeletesTheRegisteredTablePicked) {
@@ -159,9 +147,8 @@ TEST_F(Registry, RemoveDeletesTheRegisteredTablePicked) {
   const std::string querydir = f.p->g.gcQuerydir;
   f.p->session.SetDatabase("systemdb");
 
-  ScriptedPick pick;
-  pick.answers = {*frame::PathText(result), std::nullopt};
-  removetable(*f.p, pick.Fn());
+  f.screen.ChooseFile(*frame::PathText(result));
+  removetable(*f.p);
   ASSERT_EQ(f.screen.MessageCodes(), std::vector<std::string>{"I00034"});
   EXPECT_NE(f.screen.LastMessage()->text.find(*frame::PathText(result)), std::string::npos);
   EXPECT_FALSE(Registered("result1"));
@@ -170,8 +157,9 @@ TEST_F(Registry, RemoveDeletesTheRegisteredTablePicked) {
   EXPECT_EQ(f.p->session.database()->name(), "systemdb");
 
   // The next removal opens in the query directory again.
-  removetable(*f.p, pick.Fn());
-  EXPECT_EQ(pick.asked.back().start_dir, querydir);
+  f.screen.ChooseFile(std::nullopt);
+  removetable(*f.p);
+  EXPECT_EQ(f.screen.FileDialogs().back().start_dir, querydir);
   EXPECT_EQ(f.p->g.gcQuerydir, querydir);
 }
 
@@ -181,9 +169,9 @@ TEST_F(Registry, RemoveNeverDeletesATableOfTheSameNameElsewhere) {
   fs::MakeDirs(picked.parent_path());
   fs::Copy(registered, picked);
 
-  ScriptedPick pick;
-  pick.answers = {*frame::PathText(picked), std::nullopt};
-  removetable(*f.p, pick.Fn());
+  f.screen.ChooseFile(*frame::PathText(picked));
+  f.screen.ChooseFile(std::nullopt);
+  removetable(*f.p);
 
   EXPECT_EQ(f.screen.MessageCodes(), std::vector<std::string>{"I00029"});
   EXPECT_TRUE(Registered("same"));

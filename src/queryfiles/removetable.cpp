@@ -30,16 +30,17 @@ bool IsResultTableName(std::string_view path) {
 
 }  // namespace
 
-void removetable(frame::Program& p, const PickTable& pick) {
+void removetable(frame::Program& p) {
   engine::Session& s = p.session;
   const std::string db_before = s.database() != nullptr ? s.database()->name() : std::string();
   s.SetDatabase("queries");
   engine::container::Database& db = *s.database();
   for (;;) {
-    std::optional<std::string> chosen = pick(TableDialog{.start_dir = p.g.gcQuerydir,
-                                                         .prompt = "Delete table: ",
-                                                         .button = "Delete",
-                                                         .types = {"dbf", "sqr"}});
+    std::optional<std::string> chosen = p.screen.GetFile({.prompt = "Delete table: ",
+                                                          .button = "Delete",
+                                                          .start_dir = p.g.gcQuerydir,
+                                                          .types = {"dbf", "sqr"},
+                                                          .must_exist = true});
     if (!chosen) break;
     const fs::Path file = frame::ToPath(*chosen);
     if (!fs::FileExists(file)) {

@@ -241,7 +241,7 @@ TEST_P(DbfReadersMemo, MemoBlocksReadInDbfread) {
         "short",
         text(bs - 8),  // exactly one block with its header
         text(bs - 7),  // one byte into the next block
-        // The marks that end a dBase III memo are data in these blocks.
+        // The marks that end a memo of version 0x83 are data in these blocks.
         text(3 * bs + 100) + std::string("\x1A\x00\xE9 end", 7),
         "",
     };
@@ -305,8 +305,8 @@ class DbfReadersFromPythonDbf : public ::testing::Test {
   test::TempDir dir_;
 };
 
-TEST_F(DbfReadersFromPythonDbf, VisualFoxProTableWithMemoAndNulls) {
-  auto tab = Open("vfp.dbf");
+TEST_F(DbfReadersFromPythonDbf, Version30TableWithMemoAndNulls) {
+  auto tab = Open("v30.dbf");
   EXPECT_EQ(tab->version(), 0x30);
   ASSERT_EQ(tab->fields().size(), 9u);  // the null-flags field stays hidden
   for (const Field& f : tab->fields()) EXPECT_TRUE(f.nullable) << f.name;
@@ -344,8 +344,8 @@ TEST_F(DbfReadersFromPythonDbf, VisualFoxProTableWithMemoAndNulls) {
   EXPECT_FALSE(tab->Get(5, kCnt).is_null());
 }
 
-TEST_F(DbfReadersFromPythonDbf, DBase3TableWithMemo) {
-  auto tab = Open("db3.dbf");
+TEST_F(DbfReadersFromPythonDbf, Version83TableWithMemo) {
+  auto tab = Open("v83.dbf");
   EXPECT_EQ(tab->version(), 0x83);
   EXPECT_EQ(tab->memo_path().extension(), ".dbt");
   ASSERT_EQ(tab->RecordCount(), 4u);
@@ -364,8 +364,8 @@ TEST_F(DbfReadersFromPythonDbf, DBase3TableWithMemo) {
   EXPECT_EQ(tab->Get(4, 4), Value::Text(std::string(511, 'x')));  // end mark on a block's last byte
 }
 
-TEST_F(DbfReadersFromPythonDbf, FoxProTableWithMemo) {
-  auto tab = Open("fp.dbf");
+TEST_F(DbfReadersFromPythonDbf, VersionF5TableWithMemo) {
+  auto tab = Open("vf5.dbf");
   EXPECT_EQ(tab->version(), 0xF5);
   EXPECT_EQ(tab->memo_path().extension(), ".fpt");
   ASSERT_EQ(tab->RecordCount(), 2u);

@@ -3,9 +3,9 @@
     dbf_write.py DIR
 
 Writes into DIR:
-    vfp.dbf + vfp.fpt   Visual FoxPro table (0x30) with memo and null fields
-    db3.dbf + db3.dbt   dBase III table (0x83) with memo
-    fp.dbf + fp.fpt     FoxPro table (0xF5) with memo
+    v30.dbf + v30.fpt   version 0x30 table with memo and null fields
+    v83.dbf + v83.dbt   version 0x83 table with memo
+    vf5.dbf + vf5.fpt   version 0xF5 table with memo
 
 The contents are fixed; the engine's test knows them. Keep the two in step.
 """
@@ -17,12 +17,12 @@ import sys
 import dbf
 
 LONG_MEMO = ''.join('line %04d of a long memo\r\n' % i for i in range(120))
-# dBase III memos end at the first end-of-text mark; 511 bytes put that mark on the last byte of the
+# Memos of version 0x83 end at the first end-of-text mark; 511 bytes put that mark on the last byte of the
 # first 512-byte block, and the second mark on the first byte of the next.
-DB3_EDGE_MEMO = 'x' * 511
+V83_EDGE_MEMO = 'x' * 511
 
 
-def vfp(path):
+def v30(path):
     # Every field is nullable. This library gives a field the null bit of its position among all
     # fields, while the format hands bits out by rank among the nullable fields; the two agree only
     # when every field takes nulls.
@@ -47,18 +47,18 @@ def vfp(path):
     t.close()
 
 
-def db3(path):
+def v83(path):
     t = dbf.Table(path, 'name C(10); amount N(6,1); flag L; born D; note M', dbf_type='db3')
     t.open(dbf.READ_WRITE)
     t.append(('abc', 3.5, False, datetime.date(2001, 1, 2), LONG_MEMO))
     t.append(('x', -1.0, True, None, ''))
     t.append(('gone', 0, False, None, 'short'))
     dbf.delete(t[2])
-    t.append(('edge', 9999.9, True, datetime.date(1999, 12, 31), DB3_EDGE_MEMO))
+    t.append(('edge', 9999.9, True, datetime.date(1999, 12, 31), V83_EDGE_MEMO))
     t.close()
 
 
-def fp(path):
+def vf5(path):
     t = dbf.Table(path, 'name C(10); note M; amount N(5,0)', dbf_type='fp')
     t.open(dbf.READ_WRITE)
     t.append(('one', LONG_MEMO, 17))
@@ -68,9 +68,9 @@ def fp(path):
 
 def main():
     out = sys.argv[1]
-    vfp(os.path.join(out, 'vfp.dbf'))
-    db3(os.path.join(out, 'db3.dbf'))
-    fp(os.path.join(out, 'fp.dbf'))
+    v30(os.path.join(out, 'v30.dbf'))
+    v83(os.path.join(out, 'v83.dbf'))
+    vf5(os.path.join(out, 'vf5.dbf'))
 
 
 if __name__ == '__main__':

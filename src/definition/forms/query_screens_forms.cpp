@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "definition/table_helpers.h"
 #include "definition/themes.h"
 #include "definition/unit_type.h"
 #include "definition/years.h"
@@ -132,11 +131,7 @@ FrmSubtheme::FrmSubtheme(QueryScreens& q, QWidget* parent) : QWidget(parent), q_
 }
 
 void FrmSubtheme::Guarded(const char* routine, const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    frame::ReportUntrapped(q_.p, e, routine);
-  }
+  frame::RunReported(q_.p, routine, fn);
 }
 
 bool FrmSubtheme::eventFilter(QObject* watched, QEvent* event) {
@@ -182,16 +177,9 @@ void FrmSubtheme::Draw(Part part) {
     }
   }
   if (all(Part::kUnits) || all(Part::kTexts)) {
-    unit_field_ = FieldOf(Property(q_, "FrmSubtheme.CboUnitanal.RowSource"));
     QSignalBlocker block(CboUnitanal);
     CboUnitanal->clear();
-    if (engine::WorkArea* units = p.session.Find("tblanaly")) {
-      const uint32_t at = units->Eof() ? 0 : units->Recno();
-      for (units->GoTop(); !units->Eof(); units->Skip()) {
-        CboUnitanal->addItem(ToQt(TextOf(*units, unit_field_)));
-      }
-      if (at != 0) units->Go(at);
-    }
+    for (const std::string& unit : UnitItems(q_)) CboUnitanal->addItem(ToQt(unit));
     CboUnitanal->setCurrentIndex(s.unit_item - 1);
   }
   if (all(Part::kType)) {
@@ -231,11 +219,7 @@ FrmSubsubtheme::FrmSubsubtheme(QueryScreens& q, QWidget* parent)
   layout->addWidget(CmdPrevious, 0, Qt::AlignLeft);
   resize(420, 260);
   auto guarded = [this](const char* routine, const std::function<void()>& fn) {
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      frame::ReportUntrapped(q_.p, e, routine);
-    }
+    frame::RunReported(q_.p, routine, fn);
   };
   GrdSubsubtheme->SetCheckClick([this, guarded](uint32_t, bool) {
     guarded("GrdSubsubtheme.Click", [this] { GrdSubsubtheme_Click(q_); });

@@ -74,7 +74,7 @@ class FrmSubtheme : public QWidget {
  private:
   void Guarded(const char* routine, const std::function<void()>& fn);
   QueryScreens& q_;
-  std::string theme_field_, subtheme_field_, unit_field_;
+  std::string theme_field_, subtheme_field_;
   YearGrid bound_years_ = YearGrid::kYears;
   bool years_bound_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "definition/unit_type.h"
+#include "definition/install.h"
 #include "engine/session/session.h"
 #include "frame/text.h"
 #include "frame/window_set.h"
@@ -85,8 +85,7 @@ DemoProgram::~DemoProgram() {
 
 void DemoProgram::Start() {
   frame::WindowSetLoad(*p);
-  opgTypeAnal_Init(*q);
-  InstallServices(*q);
+  Install(*q);
   frame::WindowSetInit(*p);
   screen.Clear();
 }

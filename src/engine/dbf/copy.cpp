@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/error.h"
+#include "engine/fs/file.h"
 
 namespace velk::engine::dbf {
 namespace {
@@ -309,9 +310,9 @@ void AddFields(std::unique_ptr<Table>& table, const std::vector<FieldSpec>& fiel
   tmp_memo.replace_extension(".fpt");
   CreateOptions opt;
   opt.backlink = table->backlink();
-  bool needs_vfp = !table->backlink().empty() || table->version() == 0x30 ||
-                   table->version() == 0x31 || table->version() == 0x32;
-  if (needs_vfp) opt.version = 0x30;
+  bool needs_family30 = !table->backlink().empty() || table->version() == 0x30 ||
+                        table->version() == 0x31 || table->version() == 0x32;
+  if (needs_family30) opt.version = 0x30;
   std::unique_ptr<Table> out;
   try {
     out = Table::Create(tmp, specs, opt);
@@ -333,17 +334,13 @@ void AddFields(std::unique_ptr<Table>& table, const std::vector<FieldSpec>& fiel
     fs::Path memo = path;
     memo.replace_extension(".fpt");
     if (fs::FileExists(tmp_memo)) {
-      if (std::rename(tmp_memo.c_str(), fs::Resolve(memo).c_str()) != 0) {
-        throw Error(kIoError, "cannot replace " + memo.string());
-      }
+      fs::ReplaceFile(tmp_memo, fs::Resolve(memo));
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-      throw Error(kIoError, "cannot replace " + path.string());
-    }
+    fs::ReplaceFile(tmp, path);
   } catch (...) {
     out.reset();
-    std::remove(tmp.c_str());
-    std::remove(tmp_memo.c_str());
+    fs::RemoveQuietly(tmp);
+    fs::RemoveQuietly(tmp_memo);
     throw;
   }
   out.reset();

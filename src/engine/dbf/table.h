@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/fs/fs.h"
+#include "engine/fs/file.h"
 #include "engine/value/value.h"
 
 namespace velk::engine::dbf {
@@ -167,6 +167,10 @@ class Table {
   void RequireExclusive(const char* what) const;
   void WriteAt(uint64_t offset, const void* data, size_t n);
   void WriteHeaderCount();
+  // Writes a new record (and the end-of-file mark after it) where the file ends.
+  void WriteRecordPastEnd(uint32_t recno, std::string_view rec_and_mark);
+  // Cuts the file back after a failed write; a failure to cut is ignored.
+  void TruncateQuietly(uint64_t size) noexcept;
   void TouchDate();
   std::string ReadMemo(std::string_view pointer_bytes, const Field& f);
   // Writes a memo value and returns the block number to store (0 for an empty value).
@@ -179,8 +183,8 @@ class Table {
   fs::Path memo_path_;
   OpenMode mode_ = OpenMode::kShared;
   bool writable_ = false;
-  int fd_ = -1;
-  int memo_fd_ = -1;
+  fs::File file_;
+  fs::File memo_;
   uint8_t version_ = 0;
   uint8_t table_flags_ = 0;
   uint32_t count_ = 0;
@@ -191,8 +195,9 @@ class Table {
   std::vector<Field> fields_;
   int null_flags_offset_ = -1;  // of the hidden null-flags field in the record
   int null_flags_width_ = 0;
-  char memo_kind_ =
-      0;  // 0 none, 'F' blocks with headers (.fpt), 'D' dBase III, '4' dBase IV (.dbt)
+  // 0 none; 'F' blocks with headers (.fpt); 'D' blocks ended by marks, '4' blocks with length
+  // headers (.dbt); docs/formats/memo.md.
+  char memo_kind_ = 0;
   uint32_t memo_block_size_ = 0;
   uint32_t memo_next_block_ = 0;
   bool date_touched_ = false;

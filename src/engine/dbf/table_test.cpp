@@ -372,7 +372,7 @@ std::string Be(uint32_t v) {
 
 TEST(DbfTable, ReadsTheVersionsOfOtherPrograms) {
   test::TempDir t;
-  // dBase III with a .dbt memo, pointers as ten digits.
+  // Version 0x83 with a .dbt memo, pointers as ten digits.
   WriteAll(t.path() / "d3.dbf",
            RawTable(0x83, {{"NAME", 'C', 4}, {"TXT", 'M', 10}, {"N", 'N', 6, 2}},
                     {" abcd         1 -1.50", "*efgh           -1.00"}, false));
@@ -387,7 +387,7 @@ TEST(DbfTable, ReadsTheVersionsOfOtherPrograms) {
   EXPECT_TRUE(Table::IsDeleted(d3->Record(2)));
   EXPECT_EQ(d3->Get(2, 1), Value::Text(""));
 
-  // FoxPro 2 with an .fpt memo and ten-digit pointers.
+  // Version 0xF5 with an .fpt memo and ten-digit pointers.
   WriteAll(t.path() / "f2.dbf",
            RawTable(0xF5, {{"TXT", 'M', 10}, {"OK", 'L', 1}}, {"          8T"}, false));
   std::string fpt = Be(9) + std::string(2, '\0') + std::string("\0\x40", 2);
@@ -463,20 +463,6 @@ TEST(DbfTable, DamagedFilesGiveClearErrors) {
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("mp.fpt"), std::string::npos) << e.what();
   }
-}
-
-TEST(DbfTable, AFailedRewriteLeavesTheOldFile) {
-  test::TempDir t;
-  fs::Path p = t.path() / "keep.dbf";
-  auto tab = Table::Create(p, std::vector<FieldSpec>{{.name = "a", .width = 3}});
-  tab->Append({{Value::Text("abc")}});
-  tab->SetDeleted(1, true);
-  std::string before = ReadAll(p);
-  // A directory where the rewrite's temporary file would go makes the rewrite fail.
-  std::filesystem::create_directory(t.path() / "keep.dbf.rewrite");
-  EXPECT_NE(ErrorOf([&] { tab->Pack(); }), 0);
-  EXPECT_EQ(ReadAll(p), before);
-  EXPECT_EQ(tab->RecordCount(), 1u);
 }
 
 }  // namespace

@@ -46,34 +46,6 @@ Number ValOf(std::string_view text) {
   return n ? *n : Number();
 }
 
-void UpperInPlace(std::string& text) {
-  for (char& ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
-      c = static_cast<unsigned char>(c - 0x20);
-    } else if (c == 0x9A || c == 0x9C || c == 0x9E) {  // s, oe, z with their marks
-      c = static_cast<unsigned char>(c - 0x10);
-    } else if (c == 0xFF) {  // y with diaeresis
-      c = 0x9F;
-    }
-    ch = static_cast<char>(c);
-  }
-}
-
-void LowerInPlace(std::string& text) {
-  for (char& ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
-      c = static_cast<unsigned char>(c + 0x20);
-    } else if (c == 0x8A || c == 0x8C || c == 0x8E) {
-      c = static_cast<unsigned char>(c + 0x10);
-    } else if (c == 0x9F) {
-      c = 0xFF;
-    }
-    ch = static_cast<char>(c);
-  }
-}
-
 std::string DateToDisplay(Date d) {
   if (d.blank()) return "    /  /  ";
   int y, m, day;

@@ -20,11 +20,6 @@ std::string StrOf(const Number& n, int width, int decimals);
 // exponent), exact where it fits; 0 when the text starts with no number.
 Number ValOf(std::string_view text);
 
-// Letters of Windows-1252 to capitals or small letters (accented letters included; the German sharp
-// s and the letters without a capital stay as they are).
-void UpperInPlace(std::string& text);
-void LowerInPlace(std::string& text);
-
 // DTOC and CTOD in the date format the program runs with: yyyy/mm/dd. DTOC of the blank date is
 // "    /  /  ". CTOD reads year, month and day separated by any non-digit (a year under 100 is
 // taken in the 1900s); text that gives no valid date, and blank text, give the blank date.

@@ -9,6 +9,7 @@
 #include "engine/expr/convert.h"
 #include "engine/expr/expression.h"
 #include "engine/expr/program.h"
+#include "engine/value/cp1252.h"
 
 namespace velk::engine::expr::internal {
 namespace {
@@ -226,12 +227,12 @@ const Value& Program::EvalCall(BNode& n) {
       return set_text(TrimRight(need_text(a)));
     case Fn::kUpper: {
       set_text(need_text(a));
-      UpperInPlace(n.slot.text());
+      Cp1252UpperInPlace(n.slot.text());
       return n.slot;
     }
     case Fn::kLower: {
       set_text(need_text(a));
-      LowerInPlace(n.slot.text());
+      Cp1252LowerInPlace(n.slot.text());
       return n.slot;
     }
     case Fn::kAsc: {

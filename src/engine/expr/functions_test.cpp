@@ -192,16 +192,11 @@ TEST_F(Functions, WorkAreaFunctionsWithAComputedAlias) {
   EXPECT_THROW(e.Evaluate(), Error);
 }
 
-TEST(Convert, StrValAndCaseAgreeWithTheFunctions) {
+TEST(Convert, StrAndValAgreeWithTheFunctions) {
   EXPECT_EQ(StrOf(Number::Int(42), 5, 0), "   42");
   EXPECT_EQ(StrOf(Number::Double(0.125), 5, 2), " 0.13");
   EXPECT_EQ(StrOf(Number::Double(1e300), 10, 0), "**********");
   EXPECT_EQ(ValOf("  12.5xyz").ToString(), "12.5");
-  std::string s = "abc\xE9";
-  UpperInPlace(s);
-  EXPECT_EQ(s, "ABC\xC9");
-  LowerInPlace(s);
-  EXPECT_EQ(s, "abc\xE9");
   EXPECT_EQ(DateToDisplay(DateFromDisplay("2000/02/29")), "2000/02/29");
 }
 

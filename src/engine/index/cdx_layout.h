@@ -5,7 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/bytes.h"
+
 namespace velk::engine::index::cdx {
+
+using bytes::Be32;
+using bytes::Le16;
+using bytes::Le32;
+using bytes::PutBe32;
+using bytes::PutLe16;
+using bytes::PutLe32;
 
 inline constexpr size_t kPage = 512;
 inline constexpr size_t kHeaderSize = 2 * kPage;  // a tag header and its expression pool
@@ -28,28 +37,5 @@ inline constexpr size_t kLeafFree = 12, kLeafRecMask = 14, kLeafDupMask = 18, kL
                         kLeafRecBits = 20, kLeafDupBits = 21, kLeafTrailBits = 22,
                         kLeafEntryBytes = 23, kLeafData = 24;
 inline constexpr size_t kLeafSpace = kPage - kLeafData;  // 488
-
-inline uint16_t Get16(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint16_t>(u[0] | (u[1] << 8));
-}
-inline uint32_t Get32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return uint32_t{u[0]} | (uint32_t{u[1]} << 8) | (uint32_t{u[2]} << 16) | (uint32_t{u[3]} << 24);
-}
-inline uint32_t Get32Be(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return (uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | uint32_t{u[3]};
-}
-inline void Put16(char* p, uint32_t v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>((v >> 8) & 0xFF);
-}
-inline void Put32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-inline void Put32Be(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
-}
 
 }  // namespace velk::engine::index::cdx

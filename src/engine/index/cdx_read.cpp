@@ -2,6 +2,8 @@
 // before it is used, every walk visits a page at most once, and the walk's stack holds at most the
 // pointers of the pages read, so work and memory are bounded by the file's size.
 
+#include <fcntl.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "engine/error.h"
+#include "engine/fs/file.h"
 #include "engine/index/cdx_file.h"
 #include "engine/index/cdx_layout.h"
 
@@ -50,7 +53,7 @@ class Walker {
                 TagBuilder& out) const {
     const char* h = Header(header, tree);
     std::vector<bool> seen(b_.size() / kPage + 1, false);
-    std::vector<uint32_t> stack{Get32(h + kHdrRoot)};
+    std::vector<uint32_t> stack{Le32(h + kHdrRoot)};
     std::string prev, key;
     while (!stack.empty()) {
       const uint32_t off = stack.back();
@@ -58,8 +61,8 @@ class Walker {
       const char* pg = Node(off, tree);
       if (seen[off / kPage]) Fail(tree + ": page " + std::to_string(off) + " is reached twice");
       seen[off / kPage] = true;
-      const uint16_t attr = Get16(pg + kNodeAttr);
-      const size_t count = Get16(pg + kNodeCount);
+      const uint16_t attr = Le16(pg + kNodeAttr);
+      const size_t count = Le16(pg + kNodeCount);
       if (attr > (kAttrRoot | kAttrLeaf)) {
         Fail(tree + ": page " + std::to_string(off) + " has an unknown node type");
       }
@@ -69,7 +72,7 @@ class Walker {
         }
         // Children pushed last first, so the leftmost is read next.
         for (size_t i = count; i-- > 0;) {
-          stack.push_back(Get32Be(pg + kInteriorData + i * (len + 8) + len + 4));
+          stack.push_back(Be32(pg + kInteriorData + i * (len + 8) + len + 4));
         }
         continue;
       }
@@ -131,10 +134,9 @@ CdxReader CdxReader::Open(const std::filesystem::path& path) {
   if (!std::filesystem::is_regular_file(path, ec)) {
     throw Error(kFileNotFound, path.string() + ": file does not exist");
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(kAccessDenied, path.string() + ": cannot open the index file");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error(kIoError, path.string() + ": error reading the index file");
+  fs::File in = fs::File::Open(path, O_RDONLY);
+  std::string bytes(in.Size(), '\0');
+  in.ReadAt(0, bytes.data(), bytes.size());
   return FromBytes(std::move(bytes), path.string());
 }
 
@@ -148,7 +150,7 @@ void CdxReader::ReadDirectory() {
   const Walker w(bytes_, label_);
   if (bytes_.size() < kHeaderSize) w.Fail("too short for a compound index");
   const char* h = bytes_.data();
-  const size_t dir_len = Get16(h + kHdrKeyLength);
+  const size_t dir_len = Le16(h + kHdrKeyLength);
   if ((static_cast<uint8_t>(h[kHdrOptions]) & kOptCompact) == 0) {
     w.Fail("not a compact compound index");
   }
@@ -166,11 +168,11 @@ void CdxReader::ReadDirectory() {
     if (dir.recno(i) < kHeaderSize) w.Fail(tree + ": header overlaps the tag directory's header");
     const uint8_t options = static_cast<uint8_t>(th[kHdrOptions]);
     if ((options & kOptCompact) == 0) w.Fail(tree + ": not in the compact format");
-    t.key_length = Get16(th + kHdrKeyLength);
+    t.key_length = Le16(th + kHdrKeyLength);
     if (t.key_length < 1 || t.key_length > kMaxKeyLength) w.Fail(tree + ": bad key length");
-    w.Node(Get32(th + kHdrRoot), tree);
+    w.Node(Le32(th + kHdrRoot), tree);
     t.unique = (options & kOptUnique) != 0;
-    t.descending = Get16(th + kHdrOrder) != 0;
+    t.descending = Le16(th + kHdrOrder) != 0;
     t.expression = CString(th + kHdrPool, kPoolSize);
     const size_t for_at = t.expression.size() + 1;
     if ((options & kOptFor) != 0 && for_at < kPoolSize) {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/error.h"
+#include "engine/fs/file.h"
 #include "engine/index/cdx_file.h"
 #include "engine/index/cdx_layout.h"
 
@@ -104,9 +105,9 @@ Plan MakePlan(const Entries& e) {
 }
 
 void PutSiblings(char* pg, size_t j, size_t count, uint32_t first_offset) {
-  Put32(pg + kNodeLeft, j == 0 ? kNone : first_offset + static_cast<uint32_t>((j - 1) * kPage));
-  Put32(pg + kNodeRight,
-        j + 1 == count ? kNone : first_offset + static_cast<uint32_t>((j + 1) * kPage));
+  PutLe32(pg + kNodeLeft, j == 0 ? kNone : first_offset + static_cast<uint32_t>((j - 1) * kPage));
+  PutLe32(pg + kNodeRight,
+          j + 1 == count ? kNone : first_offset + static_cast<uint32_t>((j + 1) * kPage));
 }
 
 // Writes the planned pages at `out` (zeroed, plan.pages() pages), the first at file offset
@@ -119,10 +120,10 @@ uint32_t WriteTree(const Entries& e, const Plan& p, uint32_t first_page, char* o
   for (size_t j = 0; j < leaves; ++j) {
     char* pg = out + j * kPage;
     const size_t begin = p.leaf_start[j], end = p.leaf_start[j + 1];
-    Put16(pg + kNodeAttr, kAttrLeaf | (single ? kAttrRoot : 0));
-    Put16(pg + kNodeCount, static_cast<uint32_t>(end - begin));
+    PutLe16(pg + kNodeAttr, kAttrLeaf | (single ? kAttrRoot : 0));
+    PutLe16(pg + kNodeCount, static_cast<uint32_t>(end - begin));
     PutSiblings(pg, j, leaves, first_page);
-    Put32(pg + kLeafRecMask, f.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << f.rec_bits) - 1);
+    PutLe32(pg + kLeafRecMask, f.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << f.rec_bits) - 1);
     pg[kLeafDupMask] = static_cast<char>((1u << f.count_bits) - 1);
     pg[kLeafTrailMask] = static_cast<char>((1u << f.count_bits) - 1);
     pg[kLeafRecBits] = static_cast<char>(f.rec_bits);
@@ -141,7 +142,7 @@ uint32_t WriteTree(const Entries& e, const Plan& p, uint32_t first_page, char* o
       for (size_t b = 0; b < bytes; ++b, v >>= 8) pg[info + b] = static_cast<char>(v & 0xFF);
       info += bytes;
     }
-    Put16(pg + kLeafFree, static_cast<uint32_t>(keypos - info));
+    PutLe16(pg + kLeafFree, static_cast<uint32_t>(keypos - info));
   }
 
   // Each interior entry carries the last key (and its record) of the child's subtree.
@@ -157,14 +158,14 @@ uint32_t WriteTree(const Entries& e, const Plan& p, uint32_t first_page, char* o
     for (size_t j = 0; j < nodes; ++j) {
       char* pg = out + (level_base + j) * kPage;
       const size_t c0 = j * p.fanout, c1 = std::min(c0 + p.fanout, p.levels[k - 1]);
-      Put16(pg + kNodeAttr, k + 1 == p.levels.size() ? kAttrRoot : 0);
-      Put16(pg + kNodeCount, static_cast<uint32_t>(c1 - c0));
+      PutLe16(pg + kNodeAttr, k + 1 == p.levels.size() ? kAttrRoot : 0);
+      PutLe16(pg + kNodeCount, static_cast<uint32_t>(c1 - c0));
       PutSiblings(pg, j, nodes, level_first);
       char* at = pg + kInteriorData;
       for (size_t c = c0; c < c1; ++c) {
         std::memcpy(at, e.key(last[c]), e.len);
-        Put32Be(at + e.len, e.recnos[last[c]]);
-        Put32Be(at + e.len + 4, first_page + static_cast<uint32_t>((below_base + c) * kPage));
+        PutBe32(at + e.len, e.recnos[last[c]]);
+        PutBe32(at + e.len + 4, first_page + static_cast<uint32_t>((below_base + c) * kPage));
         at += e.len + 8;
       }
       next_last[j] = last[c1 - 1];
@@ -176,16 +177,16 @@ uint32_t WriteTree(const Entries& e, const Plan& p, uint32_t first_page, char* o
 
 void WriteHeader(char* h, uint32_t root, size_t len, uint8_t options, bool descending,
                  std::string_view expr, std::string_view for_expr) {
-  Put32(h + kHdrRoot, root);
-  Put32(h + kHdrFreeList, kNone);
-  Put32(h + kHdrVersion, 0);
-  Put16(h + kHdrKeyLength, static_cast<uint32_t>(len));
+  PutLe32(h + kHdrRoot, root);
+  PutLe32(h + kHdrFreeList, kNone);
+  PutLe32(h + kHdrVersion, 0);
+  PutLe16(h + kHdrKeyLength, static_cast<uint32_t>(len));
   h[kHdrOptions] = static_cast<char>(options);
   h[kHdrSignature] = 1;
-  Put16(h + kHdrOrder, descending ? 1 : 0);
-  Put16(h + kHdrPoolLength, static_cast<uint32_t>(expr.size() + for_expr.size() + 2));
-  Put16(h + kHdrForLength, static_cast<uint32_t>(for_expr.size() + 1));
-  Put16(h + kHdrKeyExprLength, static_cast<uint32_t>(expr.size() + 1));
+  PutLe16(h + kHdrOrder, descending ? 1 : 0);
+  PutLe16(h + kHdrPoolLength, static_cast<uint32_t>(expr.size() + for_expr.size() + 2));
+  PutLe16(h + kHdrForLength, static_cast<uint32_t>(for_expr.size() + 1));
+  PutLe16(h + kHdrKeyExprLength, static_cast<uint32_t>(expr.size() + 1));
   std::memcpy(h + kHdrPool, expr.data(), expr.size());
   std::memcpy(h + kHdrPool + expr.size() + 1, for_expr.data(), for_expr.size());
 }
@@ -196,31 +197,6 @@ std::string TagFileName(const std::string& name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return n;
-}
-
-void WriteAtomically(const std::filesystem::path& path, const std::string& bytes) {
-  std::random_device rd;
-  const std::filesystem::path tmp =
-      path.parent_path() / (path.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw Error(kAccessDenied, path.string() + ": cannot create the index file");
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      throw Error(kIoError, path.string() + ": error writing the index file");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(tmp, ignored);
-    throw Error(kAccessDenied,
-                path.string() + ": cannot replace the index file (" + ec.message() + ")");
-  }
 }
 
 }  // namespace
@@ -310,7 +286,7 @@ void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const>
     WriteHeader(bytes.data() + h, root, it.entries.len, options, d.descending, d.expression,
                 d.for_expression);
   }
-  WriteAtomically(path, bytes);
+  fs::WriteFileAtomically(path, bytes, "index file");
 }
 
 }  // namespace velk::engine::index

@@ -94,4 +94,44 @@ std::optional<std::string> Utf8ToCp1252(std::string_view s) {
   return out;
 }
 
+void Cp1252UpperInPlace(std::string& text) {
+  for (char& ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
+      c = static_cast<unsigned char>(c - 0x20);
+    } else if (c == 0x9A || c == 0x9C || c == 0x9E) {
+      c = static_cast<unsigned char>(c - 0x10);
+    } else if (c == 0xFF) {
+      c = 0x9F;
+    }
+    ch = static_cast<char>(c);
+  }
+}
+
+void Cp1252LowerInPlace(std::string& text) {
+  for (char& ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+      c = static_cast<unsigned char>(c + 0x20);
+    } else if (c == 0x8A || c == 0x8C || c == 0x8E) {
+      c = static_cast<unsigned char>(c + 0x10);
+    } else if (c == 0x9F) {
+      c = 0xFF;
+    }
+    ch = static_cast<char>(c);
+  }
+}
+
+std::string Cp1252Upper(std::string_view text) {
+  std::string out(text);
+  Cp1252UpperInPlace(out);
+  return out;
+}
+
+std::string Cp1252Lower(std::string_view text) {
+  std::string out(text);
+  Cp1252LowerInPlace(out);
+  return out;
+}
+
 }  // namespace velk::engine

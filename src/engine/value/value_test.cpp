@@ -36,6 +36,18 @@ TEST(Value, KindsAndEquality) {
   EXPECT_EQ(Value::Logical(true).Debug(), ".T.");
 }
 
+TEST(Cp1252, OneRuleOfCaseForEveryLetter) {
+  // Capital and small letter pairs as Unicode pairs them, in Windows-1252 bytes.
+  const std::string small = "az\xE0\xE9\xFE\x9A\x9C\x9E\xFF";
+  const std::string capital = "AZ\xC0\xC9\xDE\x8A\x8C\x8E\x9F";
+  EXPECT_EQ(Cp1252Upper(small), capital);
+  EXPECT_EQ(Cp1252Lower(capital), small);
+  // Signs, the sharp s, the micro sign and the florin have no other case.
+  const std::string alone = "1 \xD7\xF7\xDF\xB5\x83";
+  EXPECT_EQ(Cp1252Upper(alone), alone);
+  EXPECT_EQ(Cp1252Lower(alone), alone);
+}
+
 TEST(Cp1252, RoundTripThroughUtf8) {
   std::string bytes = "R\xE9ponse \x80 \x93ok\x94 \xFF";
   std::string utf8 = Cp1252ToUtf8(bytes);

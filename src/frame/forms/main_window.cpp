@@ -4,12 +4,10 @@
 #include <QMenuBar>
 #include <QWidget>
 
-#include "frame/data_dir.h"
 #include "frame/enabling.h"
 #include "frame/error_trap.h"
 #include "frame/forms/main_menu.h"
 #include "frame/forms/tbr_retrieval.h"
-#include "frame/language.h"
 #include "frame/quit.h"
 
 namespace velk::frame::forms {
@@ -24,9 +22,6 @@ MainWindow::MainWindow() {
 
 void MainWindow::InstallFrame(Program& p) {
   frame_installed_ = true;
-  p.commands.SetClick("cmdquitsys", [&p] { cmdquitsys_Click(p); });
-  p.commands.SetClick("cmdchooselang", [&p] { CmdChooseLang_Click(p); });
-  p.commands.SetClick("cmddatadir", [&p] { cmddatadir_Click(p); });
   if (toolbar_ == nullptr) {
     toolbar_ = new TbrRetrieval(p, this);
     addToolBar(Qt::TopToolBarArea, toolbar_);
@@ -40,8 +35,6 @@ void MainWindow::InstallFrame(Program& p) {
     menu_ = nullptr;
     menuBar()->clear();
   };
-  p.services.initmenuflags = [&p] { initmenuflags(p); };
-  if (!p.services.setlang2) p.services.setlang2 = [&p] { setlang2(p); };
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -53,13 +46,8 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  bool may_close = true;
-  try {
-    may_close = MainWindowClosing(*program_);
-  } catch (const std::exception& ex) {
-    ReportUntrapped(*program_, ex, "cmdquitsys.Click");
-    may_close = false;
-  }
+  bool may_close = false;
+  RunReported(*program_, "cmdquitsys.Click", [&] { may_close = MainWindowClosing(*program_); });
   if (may_close) {
     e->accept();
   } else {

@@ -21,9 +21,8 @@ class MainWindow : public QMainWindow {
   MainWindow();
   // The program whose quit command closing runs; until then closing is allowed.
   void Attach(Program* program) { program_ = program; }
-  // The toolbar at once, the Clicks of the frame's own commands (Quit, the language, Data
-  // Directory), and the hooks of Load and Unload that build the menu, set the slots' defaults and
-  // remove the menu; setlang2 for the frame's callers. Call before the window set's Load.
+  // The toolbar at once, and the hooks of Load and Unload that build and remove the menu. Call
+  // before the window set's Load (forms/install.h does).
   void InstallFrame(Program& program);
   QToolBar* toolbar() const { return toolbar_; }
   QObject* menu() const { return menu_; }

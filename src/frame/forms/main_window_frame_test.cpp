@@ -21,6 +21,7 @@
 #include "frame/forms/main_window.h"
 #include "frame/forms/qt_text.h"
 #include "frame/forms/tbr_retrieval.h"
+#include "frame/install.h"
 #include "frame/language.h"
 #include "frame/scripted_screen.h"
 #include "tests/support/temp_dir.h"
@@ -50,6 +51,7 @@ struct Frame {
     for (const char* t : {"tblmess1", "tbltrans", "tbloper", "tblsyscf"}) s.Use(t, {.alias = t});
     s.Use("tblwhere", {.mode = engine::dbf::OpenMode::kExclusive, .alias = "tblwhere"});
     p->window_set_open = true;
+    Install(*p);
     window.InstallFrame(*p);
     // Every later command stands in with a Click that counts, as its subsystem will register one.
     for (const auto& m : kMenuItems) {

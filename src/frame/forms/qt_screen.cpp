@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "frame/forms/file_dialog.h"
 #include "frame/forms/frm_fat_error.h"
 #include "frame/forms/qt_text.h"
 #include "frame/forms/wait_window.h"
@@ -83,14 +84,13 @@ std::optional<std::string> QtScreen::GetDirectory(std::string_view start, std::s
       return text;
     }
     // The settings and every table keep Windows-1252 texts: such a name could not be stored.
-    QMessageBox::warning(main_, ToQt(prompt),
-                         QStringLiteral("The name of this folder holds characters the program "
-                                        "cannot keep. Choose another folder.\n"
-                                        "Le nom de ce dossier contient des caract\u00e8res que le "
-                                        "programme ne peut pas garder. Choisissez un autre "
-                                        "dossier."));
+    WarnUnkeepableName(main_, ToQt(prompt), true);
     from = dir;
   }
+}
+
+std::optional<std::string> QtScreen::GetFile(const FileDialog& dialog) {
+  return RunFileDialog(main_, dialog);
 }
 
 bool QtScreen::ShowFatalError(const FatalError& error) {

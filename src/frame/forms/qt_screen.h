@@ -1,6 +1,7 @@
 #pragma once
 // The Screen service on Qt Widgets: message boxes, wait windows, the status window frmStatus, the
-// directory dialog and the fatal error window, all owned by (and placed over) the main window.
+// directory and file dialogs and the fatal error window, all owned by (and placed over) the main
+// window.
 
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +23,7 @@ class QtScreen : public Screen {
   bool StatusVisible() const override;
   void PlaceStatus(const StatusPlacement& where) override { placement_ = where; }
   std::optional<std::string> GetDirectory(std::string_view start, std::string_view prompt) override;
+  std::optional<std::string> GetFile(const FileDialog& dialog) override;
   bool ShowFatalError(const FatalError& error) override;
   void SizeMainWindow(int width, int height) override;
 

@@ -143,7 +143,7 @@ class RetrievGridModel : public QAbstractTableModel {
     const uint32_t recno = recnos_[index.row()];
     const bool ticked = value.toInt() == Qt::Checked;
     const std::string field = columns[index.column()].field;
-    try {
+    RunReported(*program, grid_->objectName().toStdString() + ".Click", [&] {
       const bool moved = a->Eof() || a->Recno() != recno;
       a->Go(recno);
       const engine::Value old = a->Get(field);
@@ -158,11 +158,8 @@ class RetrievGridModel : public QAbstractTableModel {
           b->Replace(field, old);
         }
       }
-      Reload();
-    } catch (const std::exception& e) {
-      ReportUntrapped(*program, e, grid_->objectName().toStdString() + ".Click");
-      Reload();
-    }
+    });
+    Reload();
     grid_->SyncToPointer();
     return true;
   }
@@ -252,10 +249,8 @@ void RetrievGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
   engine::WorkArea* a = model_->Area();
   const uint32_t recno = model_->RecnoAt(current.row());
   if (a == nullptr || recno == 0 || recno > a->RecCount()) return;
-  try {
-    a->Go(recno);
-  } catch (const std::exception& e) {
-    ReportUntrapped(*model_->program, e, objectName().toStdString() + ".AfterRowColChange");
+  if (!RunReported(*model_->program, objectName().toStdString() + ".AfterRowColChange",
+                   [&] { a->Go(recno); })) {
     return;
   }
   emit currentRecordChanged(recno);

@@ -1,0 +1,220 @@
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/dbf/table.h"
+#include "engine/dbf/table_internal.h"
+#include "engine/error.h"
+
+namespace velk::engine::dbf {
+
+using namespace internal;
+
+namespace internal {
+
+fs::Path MemoPathFor(const fs::Path& table, const char* ext) {
+  fs::Path p = table;
+  p.replace_extension(ext);
+  return fs::Resolve(p);
+}
+
+fs::File CreateEmptyFpt(const fs::Path& path, uint32_t block_size) {
+  std::string mh(kFptHeader, '\0');
+  PutBe32(U(mh.data()), (kFptHeader + block_size - 1) / block_size);
+  mh[6] = static_cast<char>((block_size >> 8) & 0xFF);
+  mh[7] = static_cast<char>(block_size & 0xFF);
+  fs::File m = fs::File::Open(path, O_RDWR | O_CREAT | O_EXCL);
+  m.WriteAt(0, mh.data(), mh.size());
+  m.Sync();
+  return m;
+}
+
+void ReplaceOrDiscard(const fs::Path& tmp, const fs::Path& target) {
+  try {
+    fs::ReplaceFile(tmp, target);
+  } catch (...) {
+    fs::RemoveQuietly(tmp);
+    throw;
+  }
+}
+
+void EncodeMemoPointer(char* out, const Field& f, uint32_t block) {
+  if (f.width == 4) {
+    PutLe32(U(out), block);
+    return;
+  }
+  std::memset(out, ' ', 10);
+  if (block == 0) return;
+  std::string s = std::to_string(block);
+  std::memcpy(out + 10 - s.size(), s.data(), s.size());
+}
+
+uint32_t DecodeMemoPointer(const char* p, const Field& f) {
+  if (f.width == 4) return Le32(U(p));
+  uint32_t b = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (p[i] >= '0' && p[i] <= '9') b = b * 10 + static_cast<uint32_t>(p[i] - '0');
+  }
+  return b;
+}
+}  // namespace internal
+
+void Table::OpenMemo() {
+  memo_kind_ = 0;
+  bool any = std::any_of(fields_.begin(), fields_.end(),
+                         [](const Field& f) { return IsMemoType(f.type); });
+  if (!any) return;
+  bool dbt = version_ == 0x83 || version_ == 0x8B;
+  memo_path_ = MemoPathFor(path_, dbt ? ".dbt" : ".fpt");
+  if (!dbt && !fs::FileExists(memo_path_) && fs::FileExists(MemoPathFor(path_, ".dbt"))) {
+    memo_path_ = MemoPathFor(path_, ".dbt");
+    dbt = true;
+  }
+  int err = 0;
+  memo_ = fs::File::TryOpen(memo_path_, writable_ ? O_RDWR : O_RDONLY, err);
+  if (!memo_.is_open() && writable_) memo_ = fs::File::TryOpen(memo_path_, O_RDONLY, err);
+  if (!memo_.is_open()) {
+    throw Error(kMemoFileMissing, "Memo file is missing or invalid: " + memo_path_.string());
+  }
+  unsigned char h[32];
+  if (memo_.Size() < 32) {
+    throw Error(kMemoFileMissing, "Memo file is missing or invalid: " + memo_path_.string() +
+                                      ": shorter than its header");
+  }
+  memo_.ReadAt(0, h, 32);
+  if (dbt) {
+    memo_next_block_ = Le32(h);
+    uint16_t bs = Le16(h + 20);
+    memo_kind_ = (version_ == 0x8B && bs > 0) ? '4' : 'D';
+    memo_block_size_ = memo_kind_ == '4' ? bs : 512;
+  } else {
+    memo_kind_ = 'F';
+    memo_next_block_ = Be32(h);
+    memo_block_size_ = static_cast<uint32_t>((h[6] << 8) | h[7]);
+    if (memo_block_size_ == 0) {
+      throw Error(kMemoFileMissing,
+                  "Memo file is missing or invalid: " + memo_path_.string() + ": block size 0");
+    }
+  }
+}
+
+std::string Table::ReadMemo(std::string_view ptr, const Field& f) {
+  uint32_t block = 0;
+  if (f.width == 4) {
+    block = Le32(U(ptr.data()));
+  } else {
+    for (char c : ptr) {
+      if (c >= '0' && c <= '9') {
+        if (block > 100000000u) Corrupt("memo pointer of field " + f.name + " is not a number");
+        block = block * 10 + static_cast<uint32_t>(c - '0');
+      } else if (c != ' ' && c != 0) {
+        Corrupt("memo pointer of field " + f.name + " is not a number");
+      }
+    }
+  }
+  if (block == 0 || !memo_.is_open()) return {};
+  uint64_t size = memo_.Size();
+  uint64_t at = static_cast<uint64_t>(block) * memo_block_size_;
+  auto bad = [&](const std::string& what) -> Error {
+    return Error(kMemoFileMissing, "Memo file is missing or invalid: " + memo_path_.string() +
+                                       ": block " + std::to_string(block) + " of field " + f.name +
+                                       " " + what);
+  };
+  if (memo_kind_ == 'F' || memo_kind_ == '4') {
+    if (at + 8 > size) throw bad("lies past the end of the memo file");
+    unsigned char h[8];
+    memo_.ReadAt(at, h, 8);
+    uint64_t len;
+    if (memo_kind_ == 'F') {
+      len = Be32(h + 4);
+    } else {
+      uint32_t total = Le32(h + 4);
+      if (h[0] != 0xFF || h[1] != 0xFF || total < 8) throw bad("has no block header");
+      len = total - 8;
+    }
+    if (at + 8 + len > size) throw bad("runs past the end of the memo file");
+    std::string out(static_cast<size_t>(len), '\0');
+    if (len > 0) memo_.ReadAt(at + 8, out.data(), out.size());
+    return out;
+  }
+  // Blocks ended by marks: the text runs to the first end-of-text mark.
+  if (at >= size) throw bad("lies past the end of the memo file");
+  std::string out;
+  char buf[512];
+  while (at < size) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buf, size - at));
+    memo_.ReadAt(at, buf, n);
+    const char* end = static_cast<const char*>(std::memchr(buf, 0x1A, n));
+    if (end) {
+      out.append(buf, static_cast<size_t>(end - buf));
+      return out;
+    }
+    out.append(buf, n);
+    at += n;
+  }
+  return out;
+}
+
+uint32_t Table::WriteMemo(std::string_view data, uint32_t old_block) {
+  if (data.empty()) return 0;
+  if (!memo_.is_open())
+    throw Error(kMemoFileMissing, "Memo file is missing: " + memo_path_.string());
+  uint32_t bs = memo_block_size_;
+  // See what other openers have allocated since we opened.
+  unsigned char h[4];
+  memo_.ReadAt(0, h, 4);
+  memo_next_block_ = memo_kind_ == 'F' ? Be32(h) : Le32(h);
+  if (memo_kind_ == 'F') {
+    uint64_t needed = 8 + data.size();
+    uint64_t blocks = (needed + bs - 1) / bs;
+    uint32_t block = memo_next_block_;
+    if (old_block != 0) {
+      // A value that fits the blocks of the old one is written in their place.
+      unsigned char oh[8];
+      uint64_t at = static_cast<uint64_t>(old_block) * bs;
+      if (at + 8 <= memo_.Size()) {
+        memo_.ReadAt(at, oh, 8);
+        uint64_t old_blocks = (8 + Be32(oh + 4) + bs - 1) / bs;
+        if (old_blocks >= blocks && old_block < memo_next_block_) block = old_block;
+      }
+    }
+    if (static_cast<uint64_t>(block) + blocks > 0xFFFFFFFFull) {
+      throw Error(kIoError, "memo file is full: " + memo_path_.string());
+    }
+    std::string buf(static_cast<size_t>(blocks * bs), '\0');
+    unsigned char* b = U(buf.data());
+    PutBe32(b, 1);  // a text block
+    PutBe32(b + 4, static_cast<uint32_t>(data.size()));
+    std::memcpy(buf.data() + 8, data.data(), data.size());
+    memo_.WriteAt(static_cast<uint64_t>(block) * bs, buf.data(), buf.size());
+    if (block == memo_next_block_) {
+      memo_next_block_ = static_cast<uint32_t>(block + blocks);
+      PutBe32(h, memo_next_block_);
+      memo_.WriteAt(0, h, 4);
+    }
+    return block;
+  }
+  // dBase memo files: always appended, ended by two end-of-text marks.
+  uint32_t block = memo_next_block_;
+  std::string buf(data);
+  if (memo_kind_ == '4') {
+    std::string hdr(8, '\0');
+    hdr[0] = hdr[1] = static_cast<char>(0xFF);
+    hdr[2] = 0x08;
+    PutLe32(U(hdr.data() + 4), static_cast<uint32_t>(data.size() + 8));
+    buf = hdr + buf;
+  } else {
+    buf += "\x1A\x1A";
+  }
+  size_t blocks = (buf.size() + bs - 1) / bs;
+  buf.resize(blocks * bs, '\0');
+  memo_.WriteAt(static_cast<uint64_t>(block) * bs, buf.data(), buf.size());
+  memo_next_block_ = static_cast<uint32_t>(block + blocks);
+  PutLe32(h, memo_next_block_);
+  memo_.WriteAt(0, h, 4);
+  return block;
+}
+
+}  // namespace velk::engine::dbf

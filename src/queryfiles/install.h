@@ -1,0 +1,13 @@
+#pragma once
+// The query files' wiring, logic side: the registry check becomes the program's queryregister
+// service and Tables > Remove runs removetable. The start-up program calls it after the query
+// definition's Installs. (The query files have no widgets of their own yet: their dialogs go
+// through the Screen.)
+
+#include "frame/program.h"
+
+namespace velk::queryfiles {
+
+void Install(frame::Program& p);
+
+}  // namespace velk::queryfiles

@@ -1,0 +1,131 @@
+// The program wired as the start-up program wires it: after each subsystem's Installs, every
+// command and every hook that subsystem and the ones before it provide are in place, and the
+// query screens follow disableforms and enableforms. The ledger below says which subsystem
+// provides what; a command or hook that none provides yet is listed as later, and must be unset.
+
+#include <QMainWindow>
+#include <QTest>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "definition/forms/install.h"
+#include "definition/install.h"
+#include "definition/testing/demo.h"
+#include "frame/commands.h"
+#include "frame/enabling.h"
+#include "frame/forms/install.h"
+#include "frame/install.h"
+#include "frame/window_set.h"
+#include "generation/forms/escape_filter.h"
+#include "generation/run_control.h"
+#include "queryfiles/install.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct Provides {
+  const char* subsystem;
+  Names commands;
+  Names hooks;
+};
+
+const std::vector<Provides> kLedger = {
+    {"frame",
+     {"cmdquitsys", "cmdchooselang", "cmddatadir"},
+     {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
+    {"definition", {}, {"newquery", "disableyear", "destroy_forms"}},
+    {"queryfiles", {"mnuremove"}, {"queryregister"}},
+    {"generation", {}, {"submitquery"}},
+};
+
+// Not provided by any subsystem yet.
+const Provides kLater = {
+    "later",
+    {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery", "cmdsavequery",
+     "cmdsaveasquery", "cmdviewresults", "cmdpreview", "cmdfind", "mnudelete", "mnuzip", "mnuunzip",
+     "mnuimport", "cmdhelp", "mnuabout"},
+    {"lvarandyearchosen", "prcsavequery", "find_visible", "hidefrmfind"}};
+
+bool HookSet(const velk::frame::Program& p, const std::string& name) {
+  for (const auto& h : p.services.Hooks()) {
+    if (h.name == name) return h.set;
+  }
+  return false;
+}
+
+}  // namespace
+
+class WiringTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void ledgerNamesEveryCommandAndHook() {
+    std::set<std::string> commands, hooks;
+    std::vector<const Provides*> all;
+    for (const auto& step : kLedger) all.push_back(&step);
+    all.push_back(&kLater);
+    for (const Provides* p : all) {
+      commands.insert(p->commands.begin(), p->commands.end());
+      hooks.insert(p->hooks.begin(), p->hooks.end());
+    }
+    for (const auto& m : velk::frame::kMenuItems) {
+      if (!m.action.empty()) QVERIFY2(commands.count(std::string(m.action)), m.action.data());
+    }
+    velk::definition::testing::DemoProgram d;
+    for (const auto& h : d.p->services.Hooks()) {
+      QVERIFY2(hooks.count(std::string(h.name)), h.name.data());
+    }
+  }
+
+  void everyInstallLeavesItsCommandsAndHooksInPlace() {
+    velk::definition::testing::DemoProgram d;
+    velk::frame::Program& p = *d.p;
+    velk::frame::forms::MainWindow window;
+    std::vector<const Provides*> done;
+    auto check = [&](const Provides& step) {
+      done.push_back(&step);
+      for (const Provides* s : done) {
+        for (const auto& c : s->commands) {
+          QVERIFY2(p.commands.HasClick(c), (std::string(step.subsystem) + ": " + c).c_str());
+        }
+        for (const auto& h : s->hooks) {
+          QVERIFY2(HookSet(p, h), (std::string(step.subsystem) + ": " + h).c_str());
+        }
+      }
+    };
+    velk::frame::Install(p);
+    velk::frame::forms::Install(p, window);
+    check(kLedger[0]);
+    velk::frame::WindowSetLoad(p);
+    velk::definition::Install(*d.q);
+    velk::definition::forms::QueryScreensForms& forms =
+        velk::definition::forms::Install(*d.q, window);
+    check(kLedger[1]);
+    velk::queryfiles::Install(p);
+    check(kLedger[2]);
+    velk::generation::Install(p);
+    velk::generation::forms::Install(p);
+    check(kLedger[3]);
+    velk::frame::WindowSetInit(p);
+    for (const auto& c : kLater.commands) QVERIFY2(!p.commands.HasClick(c), c.c_str());
+    for (const auto& h : kLater.hooks) QVERIFY2(!HookSet(p, h), h.c_str());
+
+    // The query screens are the window's centre and follow the forms' switch.
+    QCOMPARE(window.centralWidget(), static_cast<QWidget*>(forms.subtheme()));
+    velk::frame::disableforms(p);
+    QVERIFY(!forms.subtheme()->isEnabled());
+    QVERIFY(!forms.subsubtheme()->isEnabled());
+    velk::frame::enableforms(p);
+    QVERIFY(forms.subtheme()->isEnabled());
+    QVERIFY(forms.subsubtheme()->isEnabled());
+
+    // The release destroys them: the query screens have no view any more.
+    velk::frame::ReleaseWindowSet(p);
+    QVERIFY(d.q->view == nullptr);
+    QVERIFY(p.services.destroy_forms.empty());
+  }
+};
+
+QTEST_MAIN(WiringTest)
+#include "wiring_test.moc"
