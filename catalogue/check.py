@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """Self-check of the catalogue sources.
 
     /usr/bin/python3 catalogue/check.py [catalogue-dir] [--requirements DIR]
@@ -6,11 +6,8 @@
 Parses every table by its header and checks each value against its field's type and width (widths in
 Windows-1252 bytes), the tags files, the toolbar pictures, and the rules that tie the tables together
 (keys, themes, code sets, weights, messages, translations). Prints one line per fault and exits 1 when
-there is any;
-exits 0 when the catalogue is clean.When a directory of requirement texts is
-given(or the default one exists),
-    every message code they name must have a row;
-without it the check uses its
+there is any; exits 0 when the catalogue is clean. When a directory of requirement texts is given (or
+the default one exists), every message code they name must have a row; without it the check uses its
 own list.
 """
 
@@ -31,8 +28,8 @@ REQUIRED_TAGS = {
     'tbltheme': {'ct_code'}, 'tblsthem': {'ct_code'}, 'tblssthm': {'ct_code'}, 'tblcdebi': {'c_set'},
     'tblyear': {'cyeara', 'cyeard'}, 'tbltable': {'tablename'},
 }
-#Message codes the program shows through the message table(the single - copy refusal E00012 is
-#the program's own text: the table is not open yet when it is shown).
+# Message codes the program shows through the message table (the single-copy refusal E00012 is
+# the program's own text: the table is not open yet when it is shown).
 MESSAGE_CODES = """E00002 E00003 E00004 E00005 E00006 E00007 E00008 E00009 E00010 E00011 E00013 E00014 E00015 E00016 E00017 E00106
 I00001 I00002 I00003 I00004 I00008 I00010 I00011 I00012 I00013 I00014 I00015 I00016 I00017 I00018 I00019
 I00020 I00021 I00022 I00023 I00024 I00026 I00027 I00029 I00031 I00033 I00034 I00035 I00036 I00037 I00038
@@ -42,7 +39,7 @@ W00001 W00002 W00003 W00004 W00005 W00006 W00007 W00020""".split()
 NOT_IN_TABLE = {'E00012'}
 OPERATORS = [('equals', 'égal'), ('not equals', 'pas égal'), ('more than', 'plus que'), ('less than', 'moins que')]
 TYPE_WORDS = {'Character': 'Caractère', 'Date': 'Date', 'Text': 'Texte', 'Numeric': 'Numérique', 'Decimal': 'Décimal'}
-#Names every result may carry and that must resolve through the dictionary.
+# Names every result may carry and that must resolve through the dictionary.
 REQUIRED_VARIABLES = ['year', 'year99', 'year26', 'year25', 'personid', 'jobid', 'abscid', 'spellid', 'familyid',
                       'cfid', 'hhldid', 'relatvid', 'comptype', 'marid', 'certid', 'mnjob28', 'resp99', 'panel21',
                       'wave21', 'd31hh26', 'd31fam26', 'd31cf26', 'famid26', 'cfid26', 'mjine26', 'mjice26',
@@ -70,29 +67,31 @@ class Checker:
         self.root = root
         self.requirements = requirements
         self.faults = []
-        self.tables = {
-}
+        self.tables = {}
 
-    def
-    fault(self, where, text)
-    : self.faults
-          .append(f '{where}: {text}')
+    def fault(self, where, text):
+        self.faults.append(f'{where}: {text}')
 
-#-- files and \
-    values -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -
+    # -- files and values ---------------------------------------------------------------------
 
-              def path_of(self, table)
-    : return self.root
-    / ('systemdb' if table in SYSTEMDB else '.') /
-    f '{table}.csv'
+    def path_of(self, table):
+        return self.root / ('systemdb' if table in SYSTEMDB else '.') / f'{table}.csv'
 
-    def load(self, table)
-    : path = self.path_of(table) where =
-    str(path.relative_to(self.root)) if not path.exists()
-    : self.fault(where, 'file missing') return None try : text
-  = path.read_text(encoding = 'utf-8') except UnicodeDecodeError as e
-      : self.fault(where, f 'not UTF-8 ({e})') return None if text.startswith('\ufeff')
-      : self.fault(where, 'starts with a byte order mark') try : rows = list(csv.reader(io.StringIO(text, newline=''), strict=True))
+    def load(self, table):
+        path = self.path_of(table)
+        where = str(path.relative_to(self.root))
+        if not path.exists():
+            self.fault(where, 'file missing')
+            return None
+        try:
+            text = path.read_text(encoding='utf-8')
+        except UnicodeDecodeError as e:
+            self.fault(where, f'not UTF-8 ({e})')
+            return None
+        if text.startswith('\ufeff'):
+            self.fault(where, 'starts with a byte order mark')
+        try:
+            rows = list(csv.reader(io.StringIO(text, newline=''), strict=True))
         except csv.Error as e:
             self.fault(where, f'not well-formed CSV ({e})')
             return None
@@ -222,7 +221,8 @@ class Checker:
         missing = REQUIRED_TAGS.get(table, set()) - found
         if missing:
             self.fault(where, f'required tags missing: {", ".join(sorted(missing))}')
-#-- rules between tables -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --
+
+    # -- rules between tables ------------------------------------------------------------------
 
     def run(self):
         for t in SYSTEMDB + FREE:
@@ -246,8 +246,7 @@ class Checker:
     def header_names(self, table):
         with open(self.path_of(table), newline='', encoding='utf-8') as f:
             head = next(csv.reader(f), [])
-        return {h.split()[0].lower() for h in head if h.split()
-            }
+        return {h.split()[0].lower() for h in head if h.split()}
 
     def settings(self):
         rows = self.tables.get('tblsyscf') or []
