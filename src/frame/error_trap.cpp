@@ -140,6 +140,10 @@ void faterror(Program& p, std::string_view cmess, std::string_view cmess1,
   } else if (in_use) {
     box("E00013", MessageText(p, "E00013", p.g.gclanguage) + " " + p.g.gcDataTable,
         Icon::kInformation, Buttons::kOk);
+  } else if (In(n, {13, 15}) && SameNoCase(p.g.gcDataTable, kStartup)) {
+    // A settings or message table of the start that is damaged: the fatal error window names the
+    // file and what is wrong with it, and the start ends.
+    fatal(true);
   } else if (In(n, {13, 15})) {
     box("I00031", Bilingual(p, "I00031"), Icon::kInformation, Buttons::kOk);
   } else if (n == kBadDataDirectory) {

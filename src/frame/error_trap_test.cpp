@@ -48,6 +48,7 @@ TEST_F(ErrorTrapTest, ChoosesWhatToShowByNumberAndTable) {
       {1705, table, "E00013", Icon::kInformation, Buttons::kOk},
       {13, "", "I00031", Icon::kInformation, Buttons::kOk},
       {15, table, "I00031", Icon::kInformation, Buttons::kOk},
+      {15, "startup", nullptr, {}, {}},
       {3001, "startup", "I00027", Icon::kExclamation, Buttons::kOkCancel},
       {9, "", nullptr, {}, {}},
       {2005, "startup", nullptr, {}, {}},
