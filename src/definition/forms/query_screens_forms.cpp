@@ -16,6 +16,7 @@
 #include "definition/years.h"
 #include "frame/error_trap.h"
 #include "frame/forms/controls.h"
+#include "frame/forms/placement.h"
 #include "frame/forms/qt_text.h"
 #include "frame/forms/retrievgrid.h"
 
@@ -253,6 +254,7 @@ void FrmSubsubtheme::Draw(Part part) {
   if (all(Part::kScreens)) {
     if (q_.s.subsubtheme_visible && !isVisible()) {
       GrdSubsubtheme->Refresh();
+      frame::forms::CentreOnOwner(this);
       show();
       raise();
       activateWindow();
