@@ -72,7 +72,7 @@ struct Screens {
 // The program's main window as main.cpp builds it: the frame's Installs before Load, the query
 // screens' after it, at the window set's start size.
 struct MainScreens {
-  explicit MainScreens(velk::definition::testing::DemoOptions o = {}) : d(o) {
+  explicit MainScreens(velk::definition::testing::DemoOptions o = {}) : window(), d(o) {
     velk::frame::Install(*d.p);
     velk::frame::forms::Install(*d.p, window);
     d.Start();
@@ -81,14 +81,9 @@ struct MainScreens {
     window.resize(640, 470);
     window.show();
   }
-  ~MainScreens() {
-    for (auto it = d.p->services.destroy_forms.rbegin(); it != d.p->services.destroy_forms.rend();
-         ++it) {
-      (*it)();
-    }
-  }
-  DemoProgram d;
+  // The window outlives the program, whose release takes the forms and the menu off it.
   velk::frame::forms::MainWindow window;
+  DemoProgram d;
   vd::forms::QueryScreensForms* forms;
   vd::forms::FrmSubtheme* f;
 };
@@ -111,7 +106,11 @@ QStringList Clipped(QWidget* w) {
   QStringList out;
   auto visible = [w](QWidget* c) { return c->isVisibleTo(w) && c->isVisible(); };
   for (auto* l : w->findChildren<QLabel*>()) {
-    if (visible(l) && !l->text().isEmpty() && l->sizeHint().width() > l->width()) {
+    if (!visible(l) || l->text().isEmpty()) continue;
+    const bool cut = l->wordWrap()
+                         ? l->heightForWidth(l->contentsRect().width()) > l->contentsRect().height()
+                         : l->sizeHint().width() > l->width();
+    if (cut) {
       out << l->objectName() + ": " + l->text();
     }
   }
@@ -126,9 +125,14 @@ QStringList Clipped(QWidget* w) {
     const int width = g->viewport()->width() - g->columnViewportPosition(last);
     for (int r = 0; r < g->RowCount(); ++r) {
       const QString text = g->model()->index(r, last).data().toString();
-      // The cell's text margins on either side.
-      const int needed = g->fontMetrics().horizontalAdvance(text) + 8;
-      if (needed > width) out << g->objectName() + ": " + text;
+      const int needed = g->fontMetrics().horizontalAdvance(text) + RetrievGrid::kTextMargins;
+      if (needed > width) {
+        out << QString("%1: %2 (%3 > %4, grid %5)")
+                   .arg(g->objectName(), text)
+                   .arg(needed)
+                   .arg(width)
+                   .arg(g->width());
+      }
     }
   }
   return out;
@@ -287,7 +291,7 @@ class QueryScreensTest : public QObject {
           const QString theme = s.f->GrdTheme->model()->index(t, 1).data().toString().trimmed();
           Tick(s.f->GrdTheme, theme, true);
           QApplication::processEvents();
-          clipped << Clipped(s.f);
+          for (const QString& c : Clipped(s.f)) clipped << QString("type %1 %2").arg(type).arg(c);
         }
       }
       Shot(&s.window, QString("query_screen_640_%1").arg(lang));

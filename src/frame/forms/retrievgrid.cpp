@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -247,6 +248,22 @@ void RetrievGrid::SyncToPointer() {
     setCurrentIndex(model_->index(row, col));
   }
   syncing_ = false;
+}
+
+int RetrievGrid::ContentWidth() const {
+  const int last = model_->columnCount() - 1;
+  if (last < 0) return 2 * frameWidth();
+  int text = 0;
+  for (int r = 0; r < model_->rowCount(); ++r) {
+    text =
+        std::max(text, fontMetrics().horizontalAdvance(model_->index(r, last).data().toString()));
+  }
+  int before = 0;
+  for (int c = 0; c < last; ++c) before += columnWidth(c);
+  // The cell's text margins, and the scroll bar when the rows do not fit the grid's height.
+  const bool scrolls = model_->rowCount() * kRowHeight > viewport()->height();
+  return before + text + kTextMargins +
+         (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0) + 2 * frameWidth();
 }
 
 bool RetrievGrid::TickCurrent() {

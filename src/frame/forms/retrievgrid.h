@@ -57,6 +57,8 @@ class RetrievGrid : public QTableView {
   using CheckClick = std::function<bool(uint32_t recno, bool ticked)>;
 
   static constexpr int kRowHeight = 19;
+  // What a text cell takes beside its text, both sides together.
+  static constexpr int kTextMargins = 8;
 
   explicit RetrievGrid(QWidget* parent = nullptr);
   ~RetrievGrid() override;
@@ -81,6 +83,8 @@ class RetrievGrid : public QTableView {
   uint32_t RecnoAt(int row) const;
   int RowOf(uint32_t recno) const;
   int RowCount() const;
+  // The width that shows every row's text whole, a vertical scroll bar and the frame included.
+  int ContentWidth() const;
   // Ticks or unticks the current row as a click on its box does; false when nothing was changed.
   bool TickCurrent();
   // Where the focus mark is drawn (viewport coordinates); empty while the grid has no focus.
