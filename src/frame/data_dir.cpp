@@ -270,6 +270,8 @@ void cmddatadir_Click(Program& p) {
   if (p.services.setlang2) p.services.setlang2();
   years.SetOrder("cyeard");
   years.GoTop();
+  // The grids list the new years and panels in their display order.
+  p.paths.RedrawForms();
 }
 
 }  // namespace velk::frame

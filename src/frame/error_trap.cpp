@@ -75,12 +75,20 @@ bool In(int n, std::initializer_list<int> set) {
 
 }  // namespace
 
-bool RunReported(Program& p, std::string_view routine, const std::function<void()>& fn) {
+bool RunReported(Program& p, std::string_view routine, const std::function<void()>& fn,
+                 std::string_view line_text, std::source_location where) {
   try {
     fn();
     return true;
   } catch (const std::exception& e) {
-    ReportUntrapped(p, e, routine);
+    if (!p.trap.armed) {
+      ReportUntrapped(p, e, routine);
+      return false;
+    }
+    std::optional<int> lineno;
+    if (p.trap.passes_line) lineno = static_cast<int>(where.line());
+    faterror(p, MessageOf(e), line_text.empty() ? routine : line_text, routine, ErrorNumber(e),
+             lineno);
     return false;
   }
 }

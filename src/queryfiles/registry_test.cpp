@@ -134,6 +134,7 @@ TEST_F(Registry, RemoveRefusesWhatIsNoRegisteredResultTable) {
   EXPECT_TRUE(fs::FileExists(free_table));
   const std::vector<frame::FileDialog> asked = f.screen.FileDialogs();
   ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[0].title, "Remove Table");
   EXPECT_EQ(asked[0].prompt, "Delete table: ");
   EXPECT_EQ(asked[0].button, "Delete");
   EXPECT_EQ(asked[0].types, (std::vector<std::string>{"dbf", "sqr"}));
