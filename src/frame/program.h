@@ -62,6 +62,9 @@ struct Services {
   // Runs the query on screen with the options and weight chosen in the dialogs (their Submit).
   // Empty: nothing runs.
   std::function<void()> submitquery;
+  // Zips the query that has just run, named by the generator that ran it ("sqlwrite", ...; the
+  // output dispatcher's zip option). Empty: nothing is zipped.
+  std::function<void(std::string_view cWherefrom)> zipquery;
 
   // The forms of the window set are destroyed (release, between Destroy and Unload): each
   // subsystem's forms add their own; the last added go first.

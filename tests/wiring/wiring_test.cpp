@@ -36,7 +36,7 @@ const std::vector<Provides> kLedger = {
      {"cmdquitsys", "cmdchooselang", "cmddatadir"},
      {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
     {"definition", {}, {"newquery", "disableyear", "destroy_forms"}},
-    {"queryfiles", {"mnuremove"}, {"queryregister"}},
+    {"queryfiles", {"mnuremove", "mnuzip", "mnudelete", "mnuunzip"}, {"queryregister", "zipquery"}},
     {"generation", {}, {"submitquery"}},
 };
 
@@ -44,7 +44,7 @@ const std::vector<Provides> kLedger = {
 const Provides kLater = {
     "later",
     {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery", "cmdsavequery",
-     "cmdsaveasquery", "cmdviewresults", "cmdpreview", "cmdfind", "mnudelete", "mnuzip", "mnuunzip",
+     "cmdsaveasquery", "cmdviewresults", "cmdpreview", "cmdfind",
      "mnuimport", "cmdhelp", "mnuabout"},
     {"lvarandyearchosen", "prcsavequery", "find_visible", "hidefrmfind"}};
 

@@ -1,0 +1,112 @@
+#include "queryfiles/deletequery.h"
+
+#include "engine/container/database.h"
+#include "queryfiles/query_files_fixture.h"
+
+namespace velk::queryfiles {
+namespace {
+
+using testing::QueryFiles;
+using Codes = std::vector<std::string>;
+
+class Delete : public QueryFiles {
+ protected:
+  engine::container::Database& Queries() { return *f.p->session.FindDatabase("queries"); }
+
+  // A result table registered in queries under its file's name.
+  void Register(const fs::Path& path) {
+    fs::MakeDirs(path.parent_path());
+    engine::WorkArea& a = f.p->session.CreateTable(
+        path.string(), {{.name = "personid", .type = 'C', .width = 8}}, {}, &Queries());
+    f.p->session.Close(a.alias());
+  }
+  // Every file Delete knows of, and a data dictionary beside them.
+  std::map<std::string, std::string> Everything(const std::string& name) {
+    std::map<std::string, std::string> files;
+    for (std::string_view ending : kDeletedEndings) {
+      if (ending != ".DBF") files[name + std::string(ending)] = "x";
+    }
+    files[name + ".DIC"] = "dictionary";
+    return files;
+  }
+  void Pick(const fs::Path& query) { f.screen.ChooseFile(Text(query)); }
+};
+
+TEST_F(Delete, DeletesEveryKindOfFileAndTheRegistrationButNotTheDictionary) {
+  const fs::Path dir = QueryDir();
+  Write(dir, Everything("q"));
+  Register(dir / "q.DBF");
+  f.p->session.SetDatabase("systemdb");
+  const std::string querydir = f.p->g.gcQuerydir, fname = f.p->g.gcfnamewithoutpath;
+
+  Pick(dir / "q.SQT");
+  f.screen.Answer(frame::kAnswerNo);
+  deletequery(*f.p);
+
+  EXPECT_EQ(f.screen.MessageCodes(), Codes{"Q00007"});
+  EXPECT_FALSE(Queries().IsRegistered("q"));
+  EXPECT_EQ(Contents(dir), (std::map<std::string, std::string>{{"q.DIC", "dictionary"}}));
+  EXPECT_EQ(f.p->session.database()->name(), "systemdb");
+  EXPECT_EQ(f.p->g.gcQuerydir, querydir);
+  EXPECT_EQ(f.p->g.gcfnamewithoutpath, fname);
+}
+
+TEST_F(Delete, UnregisteredResultAsksFirstAndTheLoopGoesOnUntilNo) {
+  const fs::Path dir = QueryDir();
+  Write(dir, QuerySet("old", false));
+  const auto before = Contents(dir);
+  // Pass 1: not registered, No: nothing deleted. Pass 2: cancelled at once. Pass 3: Yes deletes.
+  Pick(dir / "old.SQT");
+  f.screen.Answer(frame::kAnswerNo);
+  f.screen.Answer(frame::kAnswerYes);
+  f.screen.ChooseFile(std::nullopt);
+  f.screen.Answer(frame::kAnswerYes);
+  Pick(dir / "old.SQT");
+  f.screen.Answer(frame::kAnswerYes);
+  f.screen.Answer(frame::kAnswerNo);
+  deletequery(*f.p);
+  EXPECT_EQ(f.screen.MessageCodes(),
+            (Codes{"Q00008", "Q00006", "Q00006", "Q00008", "Q00007"}));
+  EXPECT_TRUE(f.screen.ScriptDone());
+  EXPECT_TRUE(Contents(dir).empty()) << before.size();
+}
+
+TEST_F(Delete, NoFileFoundAsksTheQuestionOfNothingDeleted) {
+  // A name that breaks the name rules, of a query whose files are already gone.
+  Pick(QueryDir() / "2004 data.SQT");
+  f.screen.Answer(frame::kAnswerYes);
+  f.screen.Answer(frame::kAnswerNo);
+  deletequery(*f.p);
+  EXPECT_EQ(f.screen.MessageCodes(), (Codes{"Q00008", "Q00006"}));
+}
+
+TEST_F(Delete, SameNameRegisteredElsewhereIsLeftAlone) {
+  const fs::Path dir = QueryDir(), other = f.root.path() / "other queries";
+  Write(dir, QuerySet("q", false));
+  Write(dir, {{"q.DBF", "an unregistered result"}});
+  Register(other / "q.dbf");
+  Pick(dir / "q.SQT");
+  f.screen.Answer(frame::kAnswerYes);
+  f.screen.Answer(frame::kAnswerNo);
+  deletequery(*f.p);
+  EXPECT_EQ(f.screen.MessageCodes(), (Codes{"Q00008", "Q00007"}));
+  EXPECT_TRUE(Contents(dir).empty());
+  ASSERT_TRUE(Queries().IsRegistered("q"));
+  EXPECT_TRUE(fs::FileExists(other / "q.dbf"));
+}
+
+TEST_F(Delete, RegistrationOfAResultAlreadyGoneIsRemoved) {
+  const fs::Path dir = QueryDir();
+  Write(dir, QuerySet("q", true));
+  Register(dir / "q.dbf");
+  fs::Delete(dir / "q.dbf");
+  Pick(dir / "q.sqt");
+  f.screen.Answer(frame::kAnswerNo);
+  deletequery(*f.p);
+  EXPECT_EQ(f.screen.MessageCodes(), Codes{"Q00007"});
+  EXPECT_FALSE(Queries().IsRegistered("q"));
+  EXPECT_TRUE(Contents(dir).empty());
+}
+
+}  // namespace
+}  // namespace velk::queryfiles
