@@ -102,7 +102,7 @@ fs::Path SideName(const fs::Path& target, std::string_view what) {
 }
 
 struct Staged {
-  fs::Path target, temp, backup;
+  fs::Path target{}, temp{}, backup{};
   bool committed = false;
 };
 

@@ -6,6 +6,7 @@
 namespace velk::queryfiles {
 namespace {
 
+namespace fs = engine::fs;
 using testing::QueryFiles;
 using Codes = std::vector<std::string>;
 
@@ -29,11 +30,13 @@ class Delete : public QueryFiles {
     files[name + ".DIC"] = "dictionary";
     return files;
   }
+  // A directory of saved queries of its own (the query directory holds the database queries).
+  fs::Path Dir() { return f.root.path() / "saved queries"; }
   void Pick(const fs::Path& query) { f.screen.ChooseFile(Text(query)); }
 };
 
 TEST_F(Delete, DeletesEveryKindOfFileAndTheRegistrationButNotTheDictionary) {
-  const fs::Path dir = QueryDir();
+  const fs::Path dir = Dir();
   Write(dir, Everything("q"));
   Register(dir / "q.DBF");
   f.p->session.SetDatabase("systemdb");
@@ -52,9 +55,8 @@ TEST_F(Delete, DeletesEveryKindOfFileAndTheRegistrationButNotTheDictionary) {
 }
 
 TEST_F(Delete, UnregisteredResultAsksFirstAndTheLoopGoesOnUntilNo) {
-  const fs::Path dir = QueryDir();
+  const fs::Path dir = Dir();
   Write(dir, QuerySet("old", false));
-  const auto before = Contents(dir);
   // Pass 1: not registered, No: nothing deleted. Pass 2: cancelled at once. Pass 3: Yes deletes.
   Pick(dir / "old.SQT");
   f.screen.Answer(frame::kAnswerNo);
@@ -68,12 +70,12 @@ TEST_F(Delete, UnregisteredResultAsksFirstAndTheLoopGoesOnUntilNo) {
   EXPECT_EQ(f.screen.MessageCodes(),
             (Codes{"Q00008", "Q00006", "Q00006", "Q00008", "Q00007"}));
   EXPECT_TRUE(f.screen.ScriptDone());
-  EXPECT_TRUE(Contents(dir).empty()) << before.size();
+  EXPECT_TRUE(Contents(dir).empty());
 }
 
 TEST_F(Delete, NoFileFoundAsksTheQuestionOfNothingDeleted) {
   // A name that breaks the name rules, of a query whose files are already gone.
-  Pick(QueryDir() / "2004 data.SQT");
+  Pick(Dir() / "2004 data.SQT");
   f.screen.Answer(frame::kAnswerYes);
   f.screen.Answer(frame::kAnswerNo);
   deletequery(*f.p);
@@ -81,7 +83,7 @@ TEST_F(Delete, NoFileFoundAsksTheQuestionOfNothingDeleted) {
 }
 
 TEST_F(Delete, SameNameRegisteredElsewhereIsLeftAlone) {
-  const fs::Path dir = QueryDir(), other = f.root.path() / "other queries";
+  const fs::Path dir = Dir(), other = f.root.path() / "other queries";
   Write(dir, QuerySet("q", false));
   Write(dir, {{"q.DBF", "an unregistered result"}});
   Register(other / "q.dbf");
@@ -96,7 +98,7 @@ TEST_F(Delete, SameNameRegisteredElsewhereIsLeftAlone) {
 }
 
 TEST_F(Delete, RegistrationOfAResultAlreadyGoneIsRemoved) {
-  const fs::Path dir = QueryDir();
+  const fs::Path dir = Dir();
   Write(dir, QuerySet("q", true));
   Register(dir / "q.dbf");
   fs::Delete(dir / "q.dbf");

@@ -10,6 +10,7 @@
 namespace velk::queryfiles {
 namespace {
 
+namespace fs = engine::fs;
 using testing::QueryFiles;
 using Codes = std::vector<std::string>;
 
@@ -194,18 +195,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "b = bytearray(open(sys.argv[1], 'rb').read())\n"
                 "i = b.find(b'B' * 100)\nb[i + 50] = 67\nopen(sys.argv[1], 'wb').write(b)\n",
                 "E00031", "q.zip"}),
-    [](const auto& info) {
-      std::string name = info.param.what;
+    [](const auto& param_info) {
+      std::string name = param_info.param.what;
       for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;
     });
 
 TEST_F(Zip, RenamedArchiveAsksAboutTheQueryItHolds) {
-  const fs::Path dir = QueryDir(), elsewhere = f.root.path() / "elsewhere";
+  const fs::Path dir = f.root.path() / "mine", elsewhere = f.root.path() / "elsewhere";
   Write(elsewhere, QuerySet("a", false));
   ZipFromMenu(elsewhere, "a");
-  fs::Copy(elsewhere / "a.zip", dir / "b.zip");
   Write(dir, {{"a.SQT", "mine"}, {"a.SPT", "my parameters"}});
+  fs::Copy(elsewhere / "a.zip", dir / "b.zip");
   const auto before = Contents(dir);
   f.screen.Clear();
 
