@@ -116,6 +116,10 @@ class Staging {
     }
   }
   void Write(const fs::Path& target, const std::string& bytes, std::time_t when) {
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec) && !std::filesystem::is_regular_file(target, ec)) {
+      throw Error(Kind::kWrite, Text(target), "is not a file");
+    }
     Staged s{.target = target, .temp = SideName(target, "unzip")};
     try {
       fs::File out = fs::File::Open(s.temp, O_WRONLY | O_CREAT | O_EXCL, 0644);

@@ -59,7 +59,8 @@ int DeleteOne(frame::Program& p) {
   s.SetDatabase("queries");
   engine::container::Database& db = *s.database();
   const std::string querytbl = p.g.gcquerytbl;
-  std::optional<engine::container::Registration> reg = OwnRegistration(db, frame::TRIMFILENAME(p.g.gcnewquery), querytbl);
+  std::optional<engine::container::Registration> reg =
+      OwnRegistration(db, frame::TRIMFILENAME(p.g.gcnewquery), querytbl);
   if (!reg) {
     frame::dispmess(p, "Q00008");
     if (p.g.gndispcode != frame::kAnswerYes) return 0;

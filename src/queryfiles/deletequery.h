@@ -17,7 +17,7 @@ namespace velk::queryfiles {
 // dictionary (".DIC") is not among them: it stays.
 inline constexpr std::array<std::string_view, 17> kDeletedEndings = {
     ".SQT", ".SOT", ".SPT", ".SRT", ".SYT", "z.CDX", ".LAY", ".LAB", ".COD",
-    ".SQL", ".TXT", ".DAT", ".SQR", ".DBF", ".ZIP", ".UST", ".BAK"};
+    ".SQL", ".TXT", ".DAT", ".SQR", ".DBF", ".ZIP",  ".UST", ".BAK"};
 inline constexpr size_t kDeletedBeforeRegistration = 12;
 
 // Each pass: the user picks a query in `dialog` (purpose "delete"). Its result table counts as

@@ -67,8 +67,7 @@ TEST_F(Delete, UnregisteredResultAsksFirstAndTheLoopGoesOnUntilNo) {
   f.screen.Answer(frame::kAnswerYes);
   f.screen.Answer(frame::kAnswerNo);
   deletequery(*f.p);
-  EXPECT_EQ(f.screen.MessageCodes(),
-            (Codes{"Q00008", "Q00006", "Q00006", "Q00008", "Q00007"}));
+  EXPECT_EQ(f.screen.MessageCodes(), (Codes{"Q00008", "Q00006", "Q00006", "Q00008", "Q00007"}));
   EXPECT_TRUE(f.screen.ScriptDone());
   EXPECT_TRUE(Contents(dir).empty());
 }

@@ -15,7 +15,7 @@ namespace velk::queryfiles {
 // The entries of a query's archive, in the order they are stored, each the query's name followed
 // by the ending: the four files every saved query has, then restrictions and sort order when the
 // query has them.
-inline constexpr std::array<std::string_view, 6> kArchiveEndings = {".spt", ".sqt", ".syt",
+inline constexpr std::array<std::string_view, 6> kArchiveEndings = {".spt",  ".sqt", ".syt",
                                                                     "z.cdx", ".srt", ".sot"};
 inline constexpr size_t kRequiredInArchive = 4;
 

@@ -129,12 +129,38 @@ TEST_F(Zip, ReadOnlyDirectoryFailsForZipAndUnzipAndLeavesItAsItWas) {
   ::chmod(dir.c_str(), 0755);
 }
 
+TEST_F(Zip, ANameTakenByADirectoryFailsAndLeavesTheDirectoryAsItWas) {
+  const fs::Path dir = f.root.path() / "taken";
+  Write(dir, QuerySet("q", false));
+  fs::MakeDirs(dir / "q.zip");
+  ZipFromMenu(dir, "q");
+  EXPECT_EQ(f.screen.MessageCodes(), Codes{"E00030"});
+  EXPECT_NE(f.screen.LastMessage()->text.find("q.zip"), std::string::npos);
+  EXPECT_TRUE(fs::DirExists(dir / "q.zip"));
+
+  // Unzipped over the query with Yes: the years file's name is taken by a directory.
+  const fs::Path source = f.root.path() / "source";
+  Write(source, QuerySet("q", false));
+  ZipFromMenu(source, "q");
+  std::filesystem::remove(dir / "q.zip");
+  fs::Copy(source / "q.zip", dir / "q.zip");
+  fs::Delete(dir / "q.SYT");
+  fs::MakeDirs(dir / "q.syt" / "inside");
+  const auto before = Contents(dir);
+  f.screen.Clear();
+  f.screen.Answer(frame::kAnswerYes);
+  UnzipFromMenu(dir / "q.zip");
+  EXPECT_EQ(f.screen.MessageCodes(), (Codes{"Q00010", "E00033"}));
+  EXPECT_NE(f.screen.LastMessage()->text.find("q.syt"), std::string::npos);
+  EXPECT_EQ(Contents(dir), before);
+}
+
 TEST_F(Zip, ArchiveOfAnotherZipToolIsUnzipped) {
   const fs::Path from = f.root.path() / "made elsewhere", to = QueryDir();
   const auto set = QuerySet("Wages", true);
   Write(from, set);
-  std::string command = "cd '" + from.string() + "' && /usr/bin/zip -q -X '" +
-                        (to / "Wages.zip").string() + "'";
+  std::string command =
+      "cd '" + from.string() + "' && /usr/bin/zip -q -X '" + (to / "Wages.zip").string() + "'";
   for (const auto& [name, bytes] : set) command += " '" + name + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   UnzipFromMenu(to / "Wages.zip");

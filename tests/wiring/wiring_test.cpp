@@ -41,12 +41,11 @@ const std::vector<Provides> kLedger = {
 };
 
 // Not provided by any subsystem yet.
-const Provides kLater = {
-    "later",
-    {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery", "cmdsavequery",
-     "cmdsaveasquery", "cmdviewresults", "cmdpreview", "cmdfind",
-     "mnuimport", "cmdhelp", "mnuabout"},
-    {"lvarandyearchosen", "prcsavequery", "find_visible", "hidefrmfind"}};
+const Provides kLater = {"later",
+                         {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery",
+                          "cmdsavequery", "cmdsaveasquery", "cmdviewresults", "cmdpreview",
+                          "cmdfind", "mnuimport", "cmdhelp", "mnuabout"},
+                         {"lvarandyearchosen", "prcsavequery", "find_visible", "hidefrmfind"}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {
