@@ -1,26 +1,16 @@
 #include "queryfiles/deletequery.h"
 
-#include "engine/container/database.h"
 #include "queryfiles/query_files_fixture.h"
 
 namespace velk::queryfiles {
 namespace {
 
 namespace fs = engine::fs;
+using testing::Codes;
 using testing::QueryFiles;
-using Codes = std::vector<std::string>;
 
 class Delete : public QueryFiles {
  protected:
-  engine::container::Database& Queries() { return *f.p->session.FindDatabase("queries"); }
-
-  // A result table registered in queries under its file's name.
-  void Register(const fs::Path& path) {
-    fs::MakeDirs(path.parent_path());
-    engine::WorkArea& a = f.p->session.CreateTable(
-        path.string(), {{.name = "personid", .type = 'C', .width = 8}}, {}, &Queries());
-    f.p->session.Close(a.alias());
-  }
   // Every file Delete knows of, and a data dictionary beside them.
   std::map<std::string, std::string> Everything(const std::string& name) {
     std::map<std::string, std::string> files;
@@ -38,7 +28,7 @@ class Delete : public QueryFiles {
 TEST_F(Delete, DeletesEveryKindOfFileAndTheRegistrationButNotTheDictionary) {
   const fs::Path dir = Dir();
   Write(dir, Everything("q"));
-  Register(dir / "q.DBF");
+  Register(dir, "q.DBF");
   f.p->session.SetDatabase("systemdb");
   const std::string querydir = f.p->g.gcQuerydir, fname = f.p->g.gcfnamewithoutpath;
 
@@ -85,7 +75,7 @@ TEST_F(Delete, SameNameRegisteredElsewhereIsLeftAlone) {
   const fs::Path dir = Dir(), other = f.root.path() / "other queries";
   Write(dir, QuerySet("q", false));
   Write(dir, {{"q.DBF", "an unregistered result"}});
-  Register(other / "q.dbf");
+  Register(other, "q.dbf");
   Pick(dir / "q.SQT");
   f.screen.Answer(frame::kAnswerYes);
   f.screen.Answer(frame::kAnswerNo);
@@ -99,7 +89,7 @@ TEST_F(Delete, SameNameRegisteredElsewhereIsLeftAlone) {
 TEST_F(Delete, RegistrationOfAResultAlreadyGoneIsRemoved) {
   const fs::Path dir = Dir();
   Write(dir, QuerySet("q", true));
-  Register(dir / "q.dbf");
+  Register(dir, "q.dbf");
   fs::Delete(dir / "q.dbf");
   Pick(dir / "q.sqt");
   f.screen.Answer(frame::kAnswerNo);

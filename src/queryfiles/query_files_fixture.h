@@ -1,7 +1,8 @@
 #pragma once
 // Tests of the query files' operations on disk: the window set loaded over a fresh program
 // directory, a saved query's files written as plain bytes, and a look at a zip archive through
-// the system's independent Python reader. Header only, for the tests of this library.
+// the system's independent Python reader; results registered in queries. Header only, for the tests
+// of this library.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/container/database.h"
 #include "engine/fs/fs.h"
 #include "frame/testing/program_fixture.h"
 #include "frame/text.h"
@@ -21,6 +23,7 @@
 namespace velk::queryfiles::testing {
 
 namespace fs = engine::fs;
+using Codes = std::vector<std::string>;
 
 class QueryFiles : public ::testing::Test {
  protected:
@@ -32,6 +35,16 @@ class QueryFiles : public ::testing::Test {
   void TearDown() override { frame::ReleaseWindowSet(*f.p); }
 
   fs::Path QueryDir() { return frame::ToPath(f.p->g.gcQuerydir); }
+  engine::container::Database& Queries() { return *f.p->session.FindDatabase("queries"); }
+  // A result table registered in queries under its file's name, in `dir`.
+  fs::Path Register(const fs::Path& dir, const std::string& file) {
+    fs::MakeDirs(dir);
+    const fs::Path path = dir / file;
+    engine::WorkArea& a = f.p->session.CreateTable(
+        path.string(), {{.name = "personid", .type = 'C', .width = 8}}, {}, &Queries());
+    f.p->session.Close(a.alias());
+    return path;
+  }
   std::string Text(const fs::Path& path) { return *frame::PathText(path); }
 
   // Writes each file of `files` (name: bytes) into `dir`.

@@ -11,8 +11,8 @@ namespace velk::queryfiles {
 namespace {
 
 namespace fs = engine::fs;
+using testing::Codes;
 using testing::QueryFiles;
-using Codes = std::vector<std::string>;
 
 class Zip : public QueryFiles {
  protected:
