@@ -175,6 +175,8 @@ class Table {
   std::string ReadMemo(std::string_view pointer_bytes, const Field& f);
   // Writes a memo value and returns the block number to store (0 for an empty value).
   uint32_t WriteMemo(std::string_view data, uint32_t old_block);
+  // Whether the `.fpt` memo at `block` holds exactly `data`.
+  bool SameMemo(std::string_view data, uint32_t block);
   void SetNullBit(char* record, int bit, bool on) const;
   void RewriteWithout(bool keep_records);
   [[noreturn]] void Corrupt(const std::string& what) const;

@@ -33,6 +33,8 @@ inline constexpr uint8_t kFlagSystem = 0x01, kFlagNullable = 0x02, kFlagBinary =
 inline constexpr uint8_t kTableHasCdx = 0x01, kTableHasMemo = 0x02;
 inline constexpr uint8_t kCodePage1252 = 0x03;
 inline constexpr uint32_t kFptHeader = 512;
+// Openers that take memo blocks lock the next-free-block field of the memo header first.
+inline constexpr uint64_t kMemoHeaderLock = 4;
 
 // Versions 0x30 to 0x32 keep null flags in a hidden field and a backlink after the field list.
 inline bool IsFamily30(uint8_t version) { return version >= 0x30 && version <= 0x32; }
