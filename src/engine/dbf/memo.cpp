@@ -168,11 +168,7 @@ uint32_t Table::WriteMemo(std::string_view data, uint32_t old_block) {
   // next free block moves past them, and only then does the caller write the record's pointer: a
   // write cut short anywhere leaves the old value whole.
   fs::File& m = memo_;
-  m.LockRange(0, kMemoHeaderLock);
-  struct Unlock {
-    fs::File& m;
-    ~Unlock() { m.UnlockRange(0, kMemoHeaderLock); }
-  } unlock{m};
+  const HeaderLock lock(m, kMemoHeaderLock);
   unsigned char h[4];
   m.ReadAt(0, h, 4);
   memo_next_block_ = memo_kind_ == 'F' ? Be32(h) : Le32(h);

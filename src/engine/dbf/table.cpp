@@ -244,7 +244,9 @@ uint32_t Table::Append(std::span<const Value> values) {
       EncodeField(static_cast<int>(i), values[i], rec.data());
     }
   }
-  // Another opener may have appended since we last looked.
+  // Appends are serialised between openers: the count is read, the record written past the last
+  // one and the count written back while no other opener can do the same.
+  const HeaderLock lock(file_, kTableHeaderLock);
   unsigned char c[4];
   file_.ReadAt(4, c, 4);
   uint32_t on_disk = Le32(c);
