@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/dbf/table.h"
 #include "engine/dbf/table_internal.h"
@@ -135,7 +136,13 @@ std::string Table::ReadMemo(std::string_view ptr, const Field& f) {
       len = total - 8;
     }
     if (at + 8 + len > size) throw bad("runs past the end of the memo file");
-    std::string out(static_cast<size_t>(len), '\0');
+    if (len > kMaxTextLength) throw bad("claims more bytes than a memo can hold");
+    std::string out;
+    try {
+      out.resize(static_cast<size_t>(len));
+    } catch (const std::bad_alloc&) {
+      throw bad("claims more bytes than there is memory for");
+    }
     if (len > 0) memo_.ReadAt(at + 8, out.data(), out.size());
     return out;
   }
@@ -151,6 +158,7 @@ std::string Table::ReadMemo(std::string_view ptr, const Field& f) {
       out.append(buf, static_cast<size_t>(end - buf));
       return out;
     }
+    if (out.size() + n > kMaxTextLength) throw bad("has no end mark within the longest memo");
     out.append(buf, n);
     at += n;
   }

@@ -4,12 +4,13 @@
 // and we read back the tags of files other programs wrote.
 //
 // Writing replaces the whole file: the new file is written beside the old one and renamed over it,
-// so a failure leaves the old file as it was. Reading takes the whole file into memory and checks
-// it as it goes: every page pointer must name a page inside the file, no page may be reached twice,
-// key counts and bit fields must fit their page, and keys must come in order. A file that fails a
-// check raises Error 15 ("<path>: <what is wrong>"); nothing in a damaged file can crash the reader
-// or make it loop. A missing file raises Error 1, a file that cannot be read or written Error 1104
-// (1705 when access is denied).
+// so a failure leaves the old file as it was. Reading keeps the file open and reads the pages a
+// walk reaches, checking them as it goes: every page pointer must name a page inside the file, no
+// page may be reached twice, key counts and bit fields must fit their page, and keys must come in
+// order. A file that fails a check raises Error 15 ("<path>: <what is wrong>"), and so does a tree
+// too large for memory; nothing in a damaged file can crash the reader, make it loop or make it
+// take memory the file's pages do not hold. A missing file raises Error 1, a file that cannot be
+// read or written Error 1104 (1705 when access is denied).
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fs/file.h"
 #include "engine/index/tag.h"
 
 namespace velk::engine::index {
@@ -39,9 +41,23 @@ struct CdxTagInfo {
   int key_length = 0;
 };
 
+// Where a reader's pages come from: an open file, or bytes in memory.
+class CdxPages {
+ public:
+  uint64_t size() const;
+  // REQUIRES: offset + n <= size().
+  void Read(uint64_t offset, char* out, size_t n) const;
+
+ private:
+  friend class CdxReader;
+  fs::File file_;
+  uint64_t file_size_ = 0;
+  std::string bytes_;
+};
+
 class CdxReader {
  public:
-  // Reads the file and checks its tag directory and every tag's header.
+  // Opens the file and checks its tag directory and every tag's header.
   static CdxReader Open(const std::filesystem::path& path);
   // The same over bytes already in memory; `label` stands for the path in messages.
   static CdxReader FromBytes(std::string bytes, std::string label);
@@ -55,11 +71,12 @@ class CdxReader {
   TagBuilder ReadEntries(size_t i, char fill) const;
 
  private:
-  CdxReader(std::string bytes, std::string label)
-      : bytes_(std::move(bytes)), label_(std::move(label)) {}
+  CdxReader(CdxPages pages, std::string label)
+      : pages_(std::move(pages)), label_(std::move(label)) {}
+  static CdxReader Checked(CdxPages pages, std::string label);
   void ReadDirectory();
 
-  std::string bytes_;
+  CdxPages pages_;
   std::string label_;
   std::vector<CdxTagInfo> tags_;
   std::vector<uint32_t> header_offsets_;
