@@ -204,6 +204,10 @@ class WorkArea {
   std::vector<std::unique_ptr<TagState>> tags_;
   TagState* order_ = nullptr;
   std::vector<std::string> old_keys_;  // keys of the current record before a write
+  // The tag entry the last walk of the controlling order stopped on.
+  const TagState* walk_tag_ = nullptr;
+  uint32_t walk_recno_ = 0;
+  std::string walk_key_;
   bool indexes_dirty_ = false;
   std::string index_error_;  // why the structural index file could not be read, else empty
   std::vector<std::unique_ptr<session_detail::Relation>> relations_;
