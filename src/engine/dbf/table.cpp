@@ -307,6 +307,19 @@ void Table::SetDeleted(uint32_t recno, bool deleted) {
   }
 }
 
+std::string Table::ChangeStamp() {
+  FlushAppends();
+  std::string s(7, '\0');
+  file_.ReadAt(1, s.data(), 7);
+  for (uint64_t v : {file_.Size(), static_cast<uint64_t>(file_.ModifiedNs())}) {
+    unsigned char b[8];
+    PutLe32(b, static_cast<uint32_t>(v));
+    PutLe32(b + 4, static_cast<uint32_t>(v >> 32));
+    s.append(reinterpret_cast<const char*>(b), sizeof b);
+  }
+  return s;
+}
+
 void Table::SetStructuralIndexFlag(bool on) {
   RequireWritable();
   uint8_t f = on ? (table_flags_ | kTableHasCdx) : (table_flags_ & ~kTableHasCdx);

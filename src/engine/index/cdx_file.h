@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/fs/file.h"
@@ -28,7 +29,10 @@ namespace velk::engine::index {
 // it shows (ForEachAscending). Raises Error 11 for a tag name that is empty, longer than 10 bytes
 // or given twice (without regard to case), or for expression texts longer than the header holds
 // (together 510 bytes).
-void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const> tags);
+// `table_stamp` (at most 64 bytes; empty for none) is kept in the file for table_stamp() to give
+// back: what the caller knows of its table's state when the keys were current.
+void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const> tags,
+                  std::string_view table_stamp = {});
 
 // A tag as the file describes it. The file does not say of what type the key is: the caller learns
 // that from the expression.
@@ -62,6 +66,9 @@ class CdxReader {
   // The same over bytes already in memory; `label` stands for the path in messages.
   static CdxReader FromBytes(std::string bytes, std::string label);
 
+  // The stamp the file was written with; empty when it has none (files of other programs).
+  const std::string& table_stamp() const { return table_stamp_; }
+
   // In the directory's order (by name).
   const std::vector<CdxTagInfo>& tags() const { return tags_; }
 
@@ -80,6 +87,7 @@ class CdxReader {
   std::string label_;
   std::vector<CdxTagInfo> tags_;
   std::vector<uint32_t> header_offsets_;
+  std::string table_stamp_;
 };
 
 }  // namespace velk::engine::index

@@ -180,6 +180,11 @@ void CdxReader::ReadDirectory() {
     w.Fail("not a compact compound index");
   }
   if (dir_len < 1 || dir_len > kMaxKeyLength) w.Fail("the tag directory has a bad key length");
+  const size_t stamp = static_cast<unsigned char>(h[kHdrStampLength]);
+  if (stamp > 0 && stamp <= kMaxStamp && h[kHdrStampLength + 1] == 0 &&
+      h[kHdrStampLength + 2] == 0 && h[kHdrStampLength + 3] == 0) {
+    table_stamp_.assign(h + kHdrStamp, stamp);
+  }
   TagBuilder dir(static_cast<int>(dir_len));
   w.ReadTree(0, dir_len, ' ', "tag directory", dir);
 

@@ -278,6 +278,54 @@ TEST_F(SessionTest, TagKeysDependOnTheRecordAlone) {
   }
 }
 
+// An index file an exclusive opener wrote records the table's state; while the table is the same
+// its keys are taken as stored, else (or when the file has no stamp) every tag is rebuilt.
+TEST_F(SessionTest, IndexFilesWrittenForTheTableAsItStandsAreNotRebuilt) {
+  {
+    WorkArea& a = s.Use("tblsthem", {.mode = dbf::OpenMode::kExclusive});
+    a.IndexOn("ct_code", "ct_code");
+    s.Close("tblsthem");
+  }
+  const fs::Path cdx = dir.path() / "TblSthem.cdx";
+  auto stamp_now = [&] {
+    return dbf::Table::Open(dir.path() / "TblSthem.dbf", dbf::OpenMode::kReadOnly)->ChangeStamp();
+  };
+  EXPECT_EQ(index::CdxReader::Open(cdx).table_stamp(), stamp_now());
+
+  // Keys no record gives, in an order of their own, stamped for the table as it stands.
+  auto write_odd_keys = [&](const std::string& stamp) {
+    index::Tag tag({"CT_CODE", "ct_code", "", false, false,
+                    index::MakeKeySpec(index::KeyType::kCharacter, 5)});
+    index::TagBuilder b(5);
+    for (uint32_t r = 1; r <= 6; ++r) b.Add(std::string(1, static_cast<char>('9' - r)) + "    ", r);
+    tag.Build(std::move(b));
+    const index::Tag* tags[] = {&tag};
+    index::WriteCdxFile(cdx, tags, stamp);
+  };
+  write_odd_keys(stamp_now());
+  WorkArea& b = s.Use("tblsthem");
+  b.SetOrder("ct_code");
+  EXPECT_EQ(Walk(b), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+  s.Close("tblsthem");
+
+  // Without a stamp, or once the table has changed, the keys come from the records.
+  write_odd_keys("");
+  WorkArea& c = s.Use("tblsthem");
+  c.SetOrder("ct_code");
+  EXPECT_EQ(Walk(c), (std::vector<int>{6, 1, 2, 4, 3, 5}));
+  s.Close("tblsthem");
+  write_odd_keys(stamp_now());
+  dbf::Table::Open(dir.path() / "TblSthem.dbf", dbf::OpenMode::kShared)
+      ->Append({{Value::Text("0001")}});
+  WorkArea& d = s.Use("tblsthem");
+  d.SetOrder("ct_code");
+  EXPECT_EQ(Walk(d), (std::vector<int>{0, 6, 1, 2, 4, 3, 5}));
+  // A shared opener cannot know that nobody else wrote: what it writes is not stamped.
+  d.IndexOn("n", "n");
+  s.Close("tblsthem");
+  EXPECT_EQ(index::CdxReader::Open(cdx).table_stamp(), "");
+}
+
 TEST_F(SessionTest, RegisteredTablesShowLongNamesAndTakeDefaults) {
   auto& db = s.CreateDatabase("queries");
   WorkArea& t = s.CreateTable("fill",

@@ -439,12 +439,17 @@ void WorkArea::AttachIndexFile(const fs::Path& cdx) {
 
 void WorkArea::LoadIndexFile(const fs::Path& cdx, const fs::Path& as_file) {
   auto reader = index::CdxReader::Open(cdx);
+  // The file's keys are taken as they are only when it was written for the table as it stands;
+  // else each tag is rebuilt from the records.
+  const bool current =
+      !reader.table_stamp().empty() && reader.table_stamp() == table_->ChangeStamp();
   std::erase_if(tags_, [&](const auto& t) {
     if (t->file != as_file) return false;
     if (order_ == t.get()) order_ = nullptr;
     return true;
   });
-  for (const auto& info : reader.tags()) {
+  for (size_t i = 0; i < reader.tags().size(); ++i) {
+    const index::CdxTagInfo& info = reader.tags()[i];
     index::TagDef def{.name = info.name,
                       .expression = info.expression,
                       .for_expression = info.for_expression,
@@ -463,8 +468,9 @@ void WorkArea::LoadIndexFile(const fs::Path& cdx, const fs::Path& as_file) {
         RequireRowExpression(*state->for_cond, number_, alias_, info.for_expression,
                              "Index FOR condition");
       }
-      // The keys are rebuilt from the table: the file may be older than the records.
-      RebuildTag(*state);
+      if (!current || info.key_length != def.key.length || !TakeEntries(*state, reader, i)) {
+        RebuildTag(*state);
+      }
     } catch (const Error& e) {
       state->key.reset();
       state->for_cond.reset();
@@ -472,6 +478,20 @@ void WorkArea::LoadIndexFile(const fs::Path& cdx, const fs::Path& as_file) {
     }
     tags_.push_back(std::move(state));
   }
+}
+
+bool WorkArea::TakeEntries(TagState& t, const index::CdxReader& reader, size_t i) {
+  try {
+    t.tag.Build(reader.ReadEntries(i, index::KeyFill(t.tag.def().key.type)));
+    return true;
+  } catch (const Error&) {
+    return false;  // a damaged tree: the records give the keys
+  }
+}
+
+// Only an exclusive opener knows that no other one wrote the table since its tags were in step.
+std::string WorkArea::Stamp() {
+  return table_->mode() == dbf::OpenMode::kExclusive ? table_->ChangeStamp() : std::string();
 }
 
 void WorkArea::FlushIndexes() {
@@ -502,11 +522,18 @@ void WorkArea::FlushIndexes() {
           table_->SetStructuralIndexFlag(false);
         }
       } else {
-        index::WriteCdxFile(cdx, tags);
+        // The flag first, so that the stamp sees the table as it is left.
+        const bool flagged = table_->structural_index_flag();
         table_->SetStructuralIndexFlag(true);
+        try {
+          index::WriteCdxFile(cdx, tags, Stamp());
+        } catch (...) {
+          if (!flagged) table_->SetStructuralIndexFlag(false);
+          throw;
+        }
       }
     } else if (!tags.empty()) {
-      index::WriteCdxFile(file, tags);
+      index::WriteCdxFile(file, tags, Stamp());
     }
   }
   indexes_dirty_ = false;
