@@ -279,7 +279,9 @@ void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const>
   const uint32_t dir_root = WriteTree(dir, dir_plan, kHeaderSize, bytes.data() + kHeaderSize);
   WriteHeader(bytes.data(), dir_root, kTagNameLength, kOptCompact | kOptCompound, false, "", "");
   bytes[kHdrStampLength] = static_cast<char>(table_stamp.size());
-  std::memcpy(bytes.data() + kHdrStamp, table_stamp.data(), table_stamp.size());
+  if (!table_stamp.empty()) {
+    std::memcpy(bytes.data() + kHdrStamp, table_stamp.data(), table_stamp.size());
+  }
   for (size_t i = 0; i < items.size(); ++i) {
     const Item& it = items[i];
     const TagDef& d = it.tag->def();
