@@ -1,6 +1,7 @@
 #include "definition/install.h"
 
 #include "definition/newquery.h"
+#include "definition/selection_rules.h"
 #include "definition/unit_type.h"
 #include "definition/years.h"
 
@@ -18,6 +19,7 @@ void Install(QueryScreens& q) {
   }
   q.p.services.newquery = [&q](std::string_view origin) { newquery(q, origin); };
   q.p.services.disableyear = [&q] { disableyear(q); };
+  q.p.services.lvarandyearchosen = [&q] { return lvarandyearchosen(q.p); };
 }
 
 }  // namespace velk::definition
