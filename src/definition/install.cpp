@@ -11,7 +11,7 @@ void Install(QueryScreens& q) {
   opgTypeAnal_Init(q);
   // The translation table sets these screens' texts through the program's registry of paths.
   for (const auto& [path, value] : q.s.properties) {
-    if (!path.starts_with("frmsubtheme.") && !path.starts_with("frmsubsubtheme.")) continue;
+    if (!IsScreenPath(path)) continue;
     q.p.paths.Add(path, [&q, key = path](std::string_view text) {
       q.s.properties[key] = std::string(text);
       Redraw(q, Part::kTexts);
