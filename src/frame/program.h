@@ -67,9 +67,6 @@ struct Services {
   std::function<void()> initmenuflags;
   // The years before 1992 become unusable in a longitudinal query by years (data directory change).
   std::function<void()> disableyear;
-  // The run of the query on screen, started from the output options and weight dialogs; it gives
-  // the commands back when it ends. Empty: the dialogs give the commands back themselves.
-  std::function<void()> submitquery;
   // Captions of the language in force applied again.
   std::function<void()> setlang2;
   // Ends the event loop (the quit command's last step).
