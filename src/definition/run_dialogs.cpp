@@ -1,21 +1,14 @@
 #include "definition/run_dialogs.h"
 
-#include <cctype>
-
 #include "definition/commands.h"
 #include "definition/default_weight.h"
 #include "definition/table_helpers.h"
+#include "engine/value/cp1252.h"
 #include "frame/messages.h"
 #include "frame/text.h"
 
 namespace velk::definition {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 const std::map<std::string, std::string>& DesignCaptions() {
   static const std::map<std::string, std::string> values = {
@@ -82,7 +75,7 @@ void InstallDialogs(RunDialogs& d) {
 }
 
 std::string DialogProperty(const RunDialogs& d, std::string_view path) {
-  auto it = d.properties.find(Lower(path));
+  auto it = d.properties.find(engine::Cp1252Lower(path));
   return it == d.properties.end() ? std::string() : it->second;
 }
 

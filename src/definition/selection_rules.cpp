@@ -13,13 +13,6 @@
 namespace velk::definition {
 namespace {
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 int IntOf(engine::WorkArea& a, std::string_view field) {
   engine::Value v = a.Get(field);
   return v.is_number() ? static_cast<int>(v.number().ToDouble()) : 0;
@@ -176,7 +169,7 @@ void validateselectvar(frame::Program& p, bool& lselected) {
   frame::KeepCurrentArea keep_area(p.session);
   engine::WorkArea& vars = p.session.Area("tblvarbi");
   bool accepted = false;
-  if (!SameNoCase(TextOf(vars, "v_name"), "year")) {
+  if (!frame::SameNoCase(TextOf(vars, "v_name"), "year")) {
     const std::string code = TextOf(vars, "ct_code");
     const std::string flag = OfferField(p, ChosenUnit(p));
     const char* alias = code.size() >= 4 && code[3] == '0' ? "tblsthem" : "tblssthm";

@@ -16,19 +16,6 @@
 namespace velk::definition {
 namespace {
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
-// The field of a binding "table.field".
-std::string FieldOf(const std::string& binding) {
-  const size_t dot = binding.find('.');
-  return dot == std::string::npos ? binding : binding.substr(dot + 1);
-}
-
 bool DefaultListingSetUp(const ScreenState& s) {
   return s.variables_previous && !s.variables_ok_cancel;
 }
@@ -82,7 +69,7 @@ void FrmVariables_Show(QueryScreens& q, std::string_view active_form) {
     p.g.glQueryrun = false;
   } else {
     p.g.gcwherefrom = std::string(active_form);
-    if (SameNoCase(active_form, "FrmVariables") && DefaultListingSetUp(q.s)) {
+    if (frame::SameNoCase(active_form, "FrmVariables") && DefaultListingSetUp(q.s)) {
       if (p.g.GNRecsFiltered < 2) {
         // Back to the theme level's own list, as the theme grids set it.
         const bool one = p.g.GNRecsFiltered == 1;

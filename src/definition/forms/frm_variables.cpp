@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+#include "definition/table_helpers.h"
 #include "definition/variables.h"
 #include "frame/error_trap.h"
 #include "frame/forms/controls.h"
@@ -19,11 +20,6 @@ namespace {
 using frame::forms::RetrievGrid;
 using frame::forms::ToQt;
 using frame::forms::ToQtCaption;
-
-std::string FieldOf(const std::string& binding) {
-  const size_t dot = binding.find('.');
-  return dot == std::string::npos ? binding : binding.substr(dot + 1);
-}
 
 QLineEdit* Box(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);

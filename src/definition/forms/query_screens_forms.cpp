@@ -29,12 +29,6 @@ using frame::forms::RetrievGrid;
 using frame::forms::ToQt;
 using frame::forms::ToQtCaption;
 
-// The field of a binding "table.field".
-std::string FieldOf(const std::string& binding) {
-  size_t dot = binding.find('.');
-  return dot == std::string::npos ? binding : binding.substr(dot + 1);
-}
-
 RetrievGrid* Grid(QWidget* parent, const char* name) {
   auto* g = new RetrievGrid(parent);
   g->setObjectName(name);
