@@ -4,7 +4,7 @@
 
 #include "definition/selection_rules.h"
 #include "definition/table_helpers.h"
-#include "definition/table_state.h"
+#include "frame/guards.h"
 
 namespace velk::definition {
 namespace {
@@ -19,7 +19,7 @@ int Block(const std::string& year) {
 }
 
 std::string ByYears(frame::Program& p, const std::string& unit_table) {
-  KeepTableState keep(p.session, "tblyear");
+  frame::TableState keep(p.session.Area("tblyear"));
   engine::WorkArea& years = p.session.Area("tblyear");
   years.SetFilter("");
   std::string lowest, highest;
@@ -52,10 +52,15 @@ void defaultweight(frame::Program& p, std::string& cDefaultwgt) {
       break;
     }
     units.SetFilter(filter);
-    GoRecord(units, chosen);
+    if (chosen != 0) {
+      units.Go(chosen);
+    } else {
+      units.GoBottom();
+      if (!units.Eof()) units.Skip();
+    }
   }
   {
-    KeepTableState keep(p.session, "tblvarbi");
+    frame::TableState keep(p.session.Area("tblvarbi"));
     if (p.g.gllongitudinal && p.g.gcPanel == "0") {
       cDefaultwgt = ByYears(p, unit_table);
     } else if (p.g.gllongitudinal) {

@@ -72,6 +72,7 @@ void InstallDialogs(RunDialogs& d) {
     });
   }
   d.q.hide_options = [&d] { hidefrmoptions(d); };
+  d.p.services.show_options = [&d] { frmOptions_Show(d); };
 }
 
 std::string DialogProperty(const RunDialogs& d, std::string_view path) {

@@ -67,8 +67,9 @@ struct RunDialogs {
   DialogsView* view = nullptr;
 };
 
-// Registers the dialogs' captions with the program's registry of translated paths, and makes the
-// query screen hide the options dialog when it is shown.
+// Registers the dialogs' captions with the program's registry of translated paths, makes the
+// query screen hide the options dialog when it is shown, and makes frmOptions_Show the program's
+// show_options service (for View Results).
 void InstallDialogs(RunDialogs& d);
 std::string DialogProperty(const RunDialogs& d, std::string_view path);
 

@@ -4,7 +4,6 @@
 #include <map>
 
 #include "definition/table_helpers.h"
-#include "definition/table_state.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
 #include "frame/screen.h"
@@ -21,7 +20,7 @@ int IntOf(engine::WorkArea& a, std::string_view field) {
 // Chosen records of tblvarbi over the whole dictionary, `fn` called on each.
 template <typename Fn>
 void ForEachChosenVariable(frame::Program& p, Fn fn) {
-  KeepTableState keep(p.session, "tblvarbi");
+  frame::TableState keep(p.session.Area("tblvarbi"));
   engine::WorkArea& vars = p.session.Area("tblvarbi");
   vars.SetFilter("");
   for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
@@ -95,7 +94,7 @@ std::map<std::string, TableRow> ReadTableLinks(frame::Program& p) {
 }  // namespace
 
 std::string ChosenUnitTable(frame::Program& p) {
-  KeepTableState keep(p.session, "tblanaly");
+  frame::TableState keep(p.session.Area("tblanaly"));
   engine::WorkArea& units = p.session.Area("tblanaly");
   units.SetFilter("");
   for (units.GoTop(); !units.Eof(); units.Skip()) {
@@ -136,7 +135,7 @@ void validatedeselection(frame::Program& p, std::string_view cvarname, bool& lse
   engine::WorkArea& wheres = p.session.Area("tblwhere");
   bool sorted = false;
   {
-    KeepTableState keep(p.session, "tblordby");
+    frame::TableState keep(p.session.Area("tblordby"));
     for (sorts.GoTop(); !sorts.Eof() && !sorted; sorts.Skip()) {
       sorted = !sorts.Deleted() && TextOf(sorts, "cname") == name;
     }
@@ -173,7 +172,7 @@ void validateselectvar(frame::Program& p, bool& lselected) {
     const std::string code = TextOf(vars, "ct_code");
     const std::string flag = OfferField(p, ChosenUnit(p));
     const char* alias = code.size() >= 4 && code[3] == '0' ? "tblsthem" : "tblssthm";
-    KeepTableState keep(p.session, alias);
+    frame::TableState keep(p.session.Area(alias));
     engine::WorkArea& themes = p.session.Area(alias);
     themes.SetFilter("");
     for (themes.GoTop(); !themes.Eof() && !flag.empty(); themes.Skip()) {
@@ -200,7 +199,7 @@ void checklabourvar(frame::Program& p, bool& lLabourvar) {
 
 void variablecounter(frame::Program& p, int& nvarcount, int& nnoofvarschosen, int& nnoofyears) {
   frame::KeepCurrentArea keep_area(p.session);
-  KeepTableState keep_variables(p.session, "tblvarbi");
+  frame::TableState keep_variables(p.session.Area("tblvarbi"));
   const bool longitudinal = p.g.gllongitudinal;
   const bool panel = longitudinal && p.g.gcPanel != "0";
   const std::string unit_table = ChosenUnitTable(p);

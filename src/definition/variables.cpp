@@ -6,7 +6,6 @@
 #include "definition/commands.h"
 #include "definition/selection_rules.h"
 #include "definition/table_helpers.h"
-#include "definition/table_state.h"
 #include "definition/themes.h"
 #include "frame/enabling.h"
 #include "frame/guards.h"
@@ -31,7 +30,7 @@ bool FindBoxShown(frame::Program& p) {
 }
 
 uint32_t ChosenVariables(frame::Program& p) {
-  KeepTableState keep(p.session, "tblvarbi");
+  frame::TableState keep(p.session.Area("tblvarbi"));
   engine::WorkArea& vars = p.session.Area("tblvarbi");
   vars.SetFilter("");
   return vars.Count("lchosen");
@@ -130,7 +129,7 @@ void FrmVariables_cmdCancel_Click(QueryScreens& q) {
 void grdvariables_Click(QueryScreens& q) {
   frame::Program& p = q.p;
   frame::KeepCurrentArea keep_area(p.session);
-  KeepTableState keep_variables(p.session, "tblvarbi");
+  frame::TableState keep_variables(p.session.Area("tblvarbi"));
   engine::WorkArea& vars = p.session.Area("tblvarbi");
   const uint32_t clicked = vars.Recno();
   const bool ticked = LogicalOf(vars, "lchosen");
@@ -191,7 +190,7 @@ VariableDetails CurrentVariable(QueryScreens& q) {
   engine::WorkArea* codes = p.session.Find("tblcdebi");
   const std::string label = FieldOf(Property(q, "FrmVariables.grdcodes.Column1.ControlSource"));
   if (set.empty() || codes == nullptr || codes->FieldIndex(label) < 0) return d;
-  KeepTableState keep(p.session, "tblcdebi");
+  frame::TableState keep(p.session.Area("tblcdebi"));
   if (!codes->Seek(engine::Value::Text(set))) return d;
   for (; !codes->Eof() && TextOf(*codes, "c_set") == set; codes->Skip()) {
     d.codes.push_back(TextOf(*codes, label));

@@ -34,6 +34,7 @@ QueryScreensForms& Install(QueryScreens& q, QMainWindow& window) {
   QueryScreensForms& shown = *forms;
   q.p.services.destroy_forms.push_back([forms, dialogs, dialog_forms, &q]() mutable {
     q.hide_options = nullptr;
+    q.p.services.show_options = nullptr;
     dialog_forms.reset();
     forms.reset();
   });
