@@ -1,5 +1,6 @@
 #include "definition/install.h"
 
+#include "definition/find.h"
 #include "definition/import_variables.h"
 #include "definition/newquery.h"
 #include "definition/selection_rules.h"
@@ -23,6 +24,10 @@ void Install(QueryScreens& q) {
   q.p.services.disableyear = [&q] { disableyear(q); };
   q.p.services.lvarandyearchosen = [&q] { return lvarandyearchosen(q.p); };
   q.p.commands.SetClick("mnuimport", [&q] { importvariables(q.p); });
+  q.p.commands.SetClick("cmdpreview", [&q] { cmdpreview_Click(q); });
+  q.p.commands.SetClick("cmdfind", [&q] { cmdfind_Click(q); });
+  q.p.services.find_visible = [&q] { return q.s.find.visible; };
+  q.p.services.hidefrmfind = [&q] { hidefrmfind(q); };
   // No help screens: the user is referred to the user's guide.
   q.p.commands.SetClick("cmdhelp", [&q] { frame::dispmess(q.p, "I00058"); });
 }

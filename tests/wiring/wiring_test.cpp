@@ -39,19 +39,19 @@ const std::vector<Provides> kLedger = {
      {"cmdquitsys", "cmdchooselang", "cmddatadir"},
      {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
     {"definition",
-     {"mnuimport", "cmdhelp"},
-     {"newquery", "disableyear", "lvarandyearchosen", "show_options", "destroy_forms"}},
+     {"mnuimport", "cmdhelp", "cmdpreview", "cmdfind"},
+     {"newquery", "disableyear", "lvarandyearchosen", "show_options", "destroy_forms",
+      "find_visible", "hidefrmfind"}},
     {"queryfiles", {"mnuremove", "mnuzip", "mnudelete", "mnuunzip"}, {"queryregister", "zipquery"}},
     {"generation", {}, {"submitquery"}},
     {"output", {}, {"useroptions", "univstatmain", "frmbrowse"}},
 };
 
 // Not provided by any subsystem yet.
-const Provides kLater = {
-    "later",
-    {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery", "cmdsavequery",
-     "cmdsaveasquery", "cmdviewresults", "cmdpreview", "cmdfind", "mnuabout"},
-    {"prcsavequery", "find_visible", "hidefrmfind"}};
+const Provides kLater = {"later",
+                         {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery",
+                          "cmdsavequery", "cmdsaveasquery", "cmdviewresults", "mnuabout"},
+                         {"prcsavequery"}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {
