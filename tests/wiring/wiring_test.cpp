@@ -102,7 +102,7 @@ class WiringTest : public QObject {
     velk::frame::Install(p);
     velk::frame::forms::Install(p, window);
     check(kLedger[0]);
-    velk::frame::WindowSetLoad(p);
+    QCOMPARE(velk::frame::WindowSetLoad(p), velk::frame::LoadResult::kLoaded);
     velk::definition::Install(*d.q);
     velk::definition::forms::QueryScreensForms& forms =
         velk::definition::forms::Install(*d.q, window);
