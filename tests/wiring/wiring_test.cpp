@@ -39,7 +39,7 @@ const std::vector<Provides> kLedger = {
      {"cmdquitsys", "cmdchooselang", "cmddatadir"},
      {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
     {"definition",
-     {},
+     {"cmdrestrict", "cmdorderby"},
      {"newquery", "disableyear", "lvarandyearchosen", "show_options", "destroy_forms"}},
     {"queryfiles", {"mnuremove", "mnuzip", "mnudelete", "mnuunzip"}, {"queryregister", "zipquery"}},
     {"generation", {}, {"submitquery"}},
@@ -47,11 +47,11 @@ const std::vector<Provides> kLedger = {
 };
 
 // Not provided by any subsystem yet.
-const Provides kLater = {"later",
-                         {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery",
-                          "cmdsavequery", "cmdsaveasquery", "cmdviewresults", "cmdpreview",
-                          "cmdfind", "mnuimport", "cmdhelp", "mnuabout"},
-                         {"prcsavequery", "find_visible", "hidefrmfind"}};
+const Provides kLater = {
+    "later",
+    {"cmdbrowse", "cmdopenquery", "cmdnewquery", "cmdsavequery", "cmdsaveasquery", "cmdviewresults",
+     "cmdpreview", "cmdfind", "mnuimport", "cmdhelp", "mnuabout"},
+    {"prcsavequery", "find_visible", "hidefrmfind"}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {
