@@ -39,7 +39,7 @@ const std::vector<Provides> kLedger = {
      {"cmdquitsys", "cmdchooselang", "cmddatadir"},
      {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
     {"definition",
-     {"mnuimport", "cmdhelp", "cmdpreview", "cmdfind"},
+     {"mnuimport", "cmdhelp", "cmdpreview", "cmdfind", "cmdrestrict", "cmdorderby"},
      {"newquery", "disableyear", "lvarandyearchosen", "show_options", "destroy_forms",
       "find_visible", "hidefrmfind"}},
     {"queryfiles", {"mnuremove", "mnuzip", "mnudelete", "mnuunzip"}, {"queryregister", "zipquery"}},
@@ -49,8 +49,8 @@ const std::vector<Provides> kLedger = {
 
 // Not provided by any subsystem yet.
 const Provides kLater = {"later",
-                         {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery",
-                          "cmdsavequery", "cmdsaveasquery", "cmdviewresults", "mnuabout"},
+                         {"cmdbrowse", "cmdopenquery", "cmdnewquery", "cmdsavequery",
+                          "cmdsaveasquery", "cmdviewresults", "mnuabout"},
                          {"prcsavequery"}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
