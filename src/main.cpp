@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     WindowSetLoad(program);
     velk::definition::Install(query_screens);
     velk::definition::forms::Install(query_screens, window);
-    velk::queryfiles::Install(program);
+    velk::queryfiles::Install(query_screens);
     velk::generation::Install(program);
     velk::generation::forms::Install(program);
     WindowSetInit(program);

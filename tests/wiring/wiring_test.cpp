@@ -36,17 +36,18 @@ const std::vector<Provides> kLedger = {
      {"cmdquitsys", "cmdchooselang", "cmddatadir"},
      {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
     {"definition", {}, {"newquery", "disableyear", "destroy_forms"}},
-    {"queryfiles", {"mnuremove"}, {"queryregister"}},
+    {"queryfiles",
+     {"mnuremove", "cmdsavequery", "cmdsaveasquery", "cmdnewquery", "cmdopenquery", "cmdviewresults"},
+     {"queryregister", "prcsavequery"}},
     {"generation", {}, {"submitquery"}},
 };
 
 // Not provided by any subsystem yet.
 const Provides kLater = {
     "later",
-    {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery", "cmdsavequery",
-     "cmdsaveasquery", "cmdviewresults", "cmdpreview", "cmdfind", "mnudelete", "mnuzip", "mnuunzip",
-     "mnuimport", "cmdhelp", "mnuabout"},
-    {"lvarandyearchosen", "prcsavequery", "find_visible", "hidefrmfind"}};
+    {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdpreview", "cmdfind", "mnudelete", "mnuzip",
+     "mnuunzip", "mnuimport", "cmdhelp", "mnuabout"},
+    {"lvarandyearchosen", "find_visible", "hidefrmfind"}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {
@@ -102,7 +103,7 @@ class WiringTest : public QObject {
     velk::definition::forms::QueryScreensForms& forms =
         velk::definition::forms::Install(*d.q, window);
     check(kLedger[1]);
-    velk::queryfiles::Install(p);
+    velk::queryfiles::Install(*d.q);
     check(kLedger[2]);
     velk::generation::Install(p);
     velk::generation::forms::Install(p);
