@@ -161,9 +161,9 @@ void WriteParameters(frame::Program& p, const fs::Path& to) {
 
 // The rows of a restrictions or sort-order table not marked deleted, in record order, with all
 // its fields; false when the table has no row at all (no file then).
-bool WriteRows(engine::WorkArea& a, const fs::Path& to) {
+bool WriteRows(engine::WorkArea& a, Staging& staging, const fs::Path& to) {
   if (a.RecCount() == 0) return false;
-  dbf::CopyTo(a.table(), to);
+  dbf::CopyTo(a.table(), staging.Add(to));
   return true;
 }
 
@@ -183,8 +183,8 @@ void WriteQueryFileSet(frame::Program& p) {
   WriteYears(s.Area("tblyear"), staging.Add(years_path));
   const fs::Path vars_temp = staging.Add(vars_path);
   WriteVariables(p, s.Area("tblvarbi"), vars_temp, staging.Add(index_path));
-  const bool has_where = WriteRows(s.Area("tblwhere"), staging.Add(where_path));
-  const bool has_ordby = WriteRows(s.Area("tblordby"), staging.Add(ordby_path));
+  const bool has_where = WriteRows(s.Area("tblwhere"), staging, where_path);
+  const bool has_ordby = WriteRows(s.Area("tblordby"), staging, ordby_path);
   WriteParameters(p, staging.Add(parm_path));
   staging.Commit();
   if (!has_where) fs::Delete(where_path);
