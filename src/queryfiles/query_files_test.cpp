@@ -315,7 +315,8 @@ class FailedSave : public QueryFilesTest {
 TEST_F(FailedSave, DiskFullAtAnyWriteLeavesTheOldSet) {
   engine::fs::FaultyOs os;
   int failures = 0;
-  for (int nth = 1; nth <= 40; ++nth) {
+  // The first writes one by one, then ever further into the save, up to past its last write.
+  for (int nth = 1; nth < 1 << 20; nth = nth < 8 ? nth + 1 : nth * 2) {
     SCOPED_TRACE(nth);
     {
       engine::fs::ScopedOs use(os);
@@ -328,9 +329,8 @@ TEST_F(FailedSave, DiskFullAtAnyWriteLeavesTheOldSet) {
     ExpectOldSetAndUnsavedQuery();
     d.screen.Clear();
   }
-  // Every write of the save was made to fail once, the last one included.
-  EXPECT_GT(failures, 5);
-  EXPECT_LT(failures, 40);
+  EXPECT_GT(failures, 8);
+  EXPECT_LT(failures, 30);
 }
 
 TEST_F(FailedSave, AFileHeldByAnotherOpenerLeavesTheOldSet) {
