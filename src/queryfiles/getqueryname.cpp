@@ -32,9 +32,9 @@ constexpr std::array<Purpose, 5> kPurposes{{
 }};
 
 // Names the program gives its own working tables and files, besides the catalogue's tables.
-constexpr std::array<std::string_view, 9> kWorkingNames{
-    "tmp3716",   "tblQuerylist", "Registry",  "tblqueryflds", "otblwhere",
-    "otblordby", "otblvarbi",    "systemdb",  "queries"};
+constexpr std::array<std::string_view, 9> kWorkingNames{"tmp3716",      "tblQuerylist", "Registry",
+                                                        "tblqueryflds", "otblwhere",    "otblordby",
+                                                        "otblvarbi",    "systemdb",     "queries"};
 constexpr std::string_view kWorkingPrefix = "X1A";
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -47,7 +47,8 @@ std::string DirectoryOf(std::string_view path) {
 }
 
 bool EndsWithNoCase(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && fs::EqualsNoCase(text.substr(text.size() - tail.size()), tail);
+  return text.size() >= tail.size() &&
+         fs::EqualsNoCase(text.substr(text.size() - tail.size()), tail);
 }
 
 bool SameDirectory(std::string_view a, std::string_view b) {
@@ -116,9 +117,9 @@ bool validqueryname(frame::Program& p, std::string_view cName) {
   for (std::string_view w : kWorkingNames) {
     if (frame::SameNoCase(w, name)) return false;
   }
-  return !(name.size() >= kWorkingPrefix.size() &&
-           fs::EqualsNoCase(std::string_view(name).substr(0, kWorkingPrefix.size()),
-                            kWorkingPrefix));
+  return !(
+      name.size() >= kWorkingPrefix.size() &&
+      fs::EqualsNoCase(std::string_view(name).substr(0, kWorkingPrefix.size()), kWorkingPrefix));
 }
 
 void getqueryname(frame::Program& p, std::string_view cwherefrom) {

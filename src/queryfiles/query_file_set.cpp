@@ -113,9 +113,8 @@ void WriteVariables(frame::Program& p, engine::WorkArea& vars, const fs::Path& t
     for (const std::vector<Value>& row : rows) out->Append(row);
   }
   engine::Session& s = p.session;
-  engine::WorkArea& saved = s.Use(to.string(), {.mode = dbf::OpenMode::kExclusive,
-                                                .alias = "savequerytbl",
-                                                .select = false});
+  engine::WorkArea& saved = s.Use(
+      to.string(), {.mode = dbf::OpenMode::kExclusive, .alias = "savequerytbl", .select = false});
   const std::string alias = saved.alias();
   try {
     saved.IndexOn("v_name", "v_name", false, {}, true, index);
@@ -131,8 +130,8 @@ void WriteVariables(frame::Program& p, engine::WorkArea& vars, const fs::Path& t
 void WriteParameters(frame::Program& p, const fs::Path& to) {
   const frame::Globals& g = p.g;
   {
-    auto tmpl = dbf::Table::Open(fs::Resolve(p.systemdir() / "tblparms.dbf"),
-                                 dbf::OpenMode::kReadOnly);
+    auto tmpl =
+        dbf::Table::Open(fs::Resolve(p.systemdir() / "tblparms.dbf"), dbf::OpenMode::kReadOnly);
     dbf::CopyStructure(*tmpl, to);
   }
   auto out = dbf::Table::Open(to, dbf::OpenMode::kExclusive);

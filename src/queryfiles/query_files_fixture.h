@@ -79,7 +79,8 @@ class QueryFilesTest : public ::testing::Test {
   void Choose(std::string_view alias, std::string_view field, std::string_view value) {
     d.Tick(alias, field, value, true);
   }
-  void AddWhere(const std::string& andor, int nandor, const std::string& line, bool deleted = false) {
+  void AddWhere(const std::string& andor, int nandor, const std::string& line,
+                bool deleted = false) {
     engine::WorkArea& w = s().Area("tblwhere");
     w.AppendBlank();
     w.Replace("CAndOr", engine::Value::Text(andor));

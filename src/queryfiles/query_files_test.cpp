@@ -23,9 +23,10 @@ using Lines = std::vector<std::string>;
 // ones (testdata/query_set.py).
 Lines Dbfread(const sfs::path& table) {
   test::TempDir scratch;
-  test::RunResult r = test::RunProgram(
-      {VELK_PYTHON, std::string(VELK_QUERYFILES_TESTDATA) + "/query_set.py", "dump", table.string()},
-      scratch.path());
+  test::RunResult r =
+      test::RunProgram({VELK_PYTHON, std::string(VELK_QUERYFILES_TESTDATA) + "/query_set.py",
+                        "dump", table.string()},
+                       scratch.path());
   EXPECT_EQ(r.status, 0) << r.err;
   Lines out;
   std::string line;
@@ -92,9 +93,15 @@ class SaveAndOpen : public QueryFilesTest, public ::testing::WithParamInterface<
 
 TEST_P(SaveAndOpen, GivesBackTheQueryAsItWas) {
   switch (GetParam()) {
-    case 0: DefineCross(); break;
-    case 1: DefineLongitudinalYears(); break;
-    default: DefinePanel(); break;
+    case 0:
+      DefineCross();
+      break;
+    case 1:
+      DefineLongitudinalYears();
+      break;
+    default:
+      DefinePanel();
+      break;
   }
   Touched();
   const QueryState before = State();
@@ -154,8 +161,8 @@ TEST_F(QueryFilesTest, FilesHoldTheFieldsWidthsAndNullsOfTheFormat) {
                         "cPanel='0'",
                         "deleted 0"}));
   const Lines syt = Dbfread(dir / "fmt.SYT");
-  EXPECT_EQ(syt, (Lines{"field lchosen L 1 0", "field cyear C 4 0", "live lchosen=True cyear='1997'",
-                        "deleted 0"}));
+  EXPECT_EQ(syt, (Lines{"field lchosen L 1 0", "field cyear C 4 0",
+                        "live lchosen=True cyear='1997'", "deleted 0"}));
   const Lines sqt = Dbfread(dir / "fmt.SQT");
   ASSERT_GE(sqt.size(), 5u);
   EXPECT_EQ(Lines(sqt.begin(), sqt.begin() + 4),
@@ -169,13 +176,13 @@ TEST_F(QueryFilesTest, FilesHoldTheFieldsWidthsAndNullsOfTheFormat) {
   // The removed restriction is not saved.
   const Lines srt = Dbfread(dir / "fmt.SRT");
   EXPECT_EQ(srt.back(), "deleted 0");
-  EXPECT_EQ(std::count_if(srt.begin(), srt.end(), [](const auto& l) { return l.starts_with("live"); }),
-            1);
+  EXPECT_EQ(
+      std::count_if(srt.begin(), srt.end(), [](const auto& l) { return l.starts_with("live"); }),
+      1);
   EXPECT_EQ(Dbfread(dir / "fmt.SOT"),
             (Lines{"field cname C 10 0", "field cyear C 4 0", "field cnameyear C 15 0",
                    "field cascdesc C 1 0",
-                   "live cname='age26' cyear='' cnameyear='age26' cascdesc='A'",
-                   "deleted 0"}));
+                   "live cname='age26' cyear='' cnameyear='age26' cascdesc='A'", "deleted 0"}));
   // The index holds the name's tag only while the variables keep the theme order.
   auto tags = [&] {
     Lines names;
@@ -449,8 +456,9 @@ TEST_F(QueryFilesTest, OpenAnnouncesUnusableYearsAndTheUnitsMessages) {
   d.screen.ChooseFile(PathIn("years.SQT"));
   cmdopenquery_Click(*d.q);
   EXPECT_EQ(d.screen.MessageCodes(), (Lines{"I00046", "I00003"}));
-  const frame::ScriptedScreen::Shown& years = *std::find_if(
-      d.screen.shown().begin(), d.screen.shown().end(), [](const auto& m) { return m.code == "I00046"; });
+  const frame::ScriptedScreen::Shown& years =
+      *std::find_if(d.screen.shown().begin(), d.screen.shown().end(),
+                    [](const auto& m) { return m.code == "I00046"; });
   EXPECT_TRUE(years.text.ends_with(":  1990 2050 ")) << years.text;
   EXPECT_EQ(State().years, (Lines{"1996", "1997"}));
 }

@@ -89,10 +89,9 @@ void cmdviewresults_Click(frame::Program& p, const ViewResultsSteps& steps) {
   if (!within) frame::dispmess(p, "E00002");
   const bool complete = VariablesAndYearsChosen(p);
   if (within && complete) {
-    for (std::string_view key :
-         {"mnuquery", "mnuview", "mnutables", "cmdquitsys", "cmdnewquery", "cmdopenquery",
-          "cmdrestrict", "cmdorderby", "cmdfind", "cmdpreview", "cmdviewresults", "cmddatadir",
-          "cmdbrowse"}) {
+    for (std::string_view key : {"mnuquery", "mnuview", "mnutables", "cmdquitsys", "cmdnewquery",
+                                 "cmdopenquery", "cmdrestrict", "cmdorderby", "cmdfind",
+                                 "cmdpreview", "cmdviewresults", "cmddatadir", "cmdbrowse"}) {
       frame::disabletoolbutton(p, key);
     }
     frame::RedrawMenuBar(p);
