@@ -20,7 +20,11 @@ void Install(definition::QueryScreens& q) {
     });
   });
   p.commands.SetClick("cmdopenquery", [&q] { cmdopenquery_Click(q); });
-  p.commands.SetClick("cmdviewresults", [&p] { cmdviewresults_Click(p, {}); });
+  p.commands.SetClick("cmdviewresults", [&p] {
+    cmdviewresults_Click(p, {.show_options = [&p] {
+                           if (p.services.show_options) p.services.show_options();
+                         }});
+  });
 }
 
 }  // namespace velk::queryfiles
