@@ -22,6 +22,8 @@
 #include "frame/window_set.h"
 #include "generation/forms/escape_filter.h"
 #include "generation/run_control.h"
+#include "output/forms/install.h"
+#include "output/install.h"
 #include "queryfiles/install.h"
 
 int main(int argc, char** argv) {
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     velk::queryfiles::Install(query_screens);
     velk::generation::Install(program);
     velk::generation::forms::Install(program);
+    velk::output::Install(program);
+    velk::output::forms::Install(program, window);
     WindowSetInit(program);
   } catch (const std::exception& e) {
     ReportUntrapped(program, e, "startup");

@@ -17,6 +17,10 @@ std::vector<Services::Hook> Services::Hooks() const {
       {"setlang2", static_cast<bool>(setlang2)},
       {"end_event_loop", static_cast<bool>(end_event_loop)},
       {"submitquery", static_cast<bool>(submitquery)},
+      {"frmbrowse", static_cast<bool>(frmbrowse)},
+      {"useroptions", static_cast<bool>(useroptions)},
+      {"univstatmain", static_cast<bool>(univstatmain)},
+      {"zipquery", static_cast<bool>(zipquery)},
       {"destroy_forms", !destroy_forms.empty()},
   };
 }

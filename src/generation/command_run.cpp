@@ -99,7 +99,11 @@ std::string CommandRun::Text() const {
 }
 
 std::string DataTablePath(const frame::Program& p, std::string_view name, std::string_view year) {
-  std::string path = frame::WithSeparator(frame::RTrim(p.cdatadir));
+  return DataTablePath(p.cdatadir, name, year);
+}
+
+std::string DataTablePath(std::string_view datadir, std::string_view name, std::string_view year) {
+  std::string path = frame::WithSeparator(frame::RTrim(datadir));
   if (!year.empty()) path += "year" + std::string(year) + frame::kSep;
   return path + frame::RTrim(name);
 }

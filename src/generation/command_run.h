@@ -74,6 +74,8 @@ struct DataTable {
 };
 // The path of a data table: `year` empty for a table that exists once.
 std::string DataTablePath(const frame::Program& p, std::string_view name, std::string_view year);
+// The same under the data directory `datadir` (a program text).
+std::string DataTablePath(std::string_view datadir, std::string_view name, std::string_view year);
 
 // Opens the data tables of the commands that follow, shared, each in a free work area under its
 // alias, with the error trap armed and gcDataTable naming the table being opened. False when the

@@ -50,6 +50,7 @@ TEST(RemoveDuplicateKeys, UnchoosesKeysWithoutRegardToCase) {
 
 TEST(MainJobLink, MadeInTheRunsLinksAndRestored) {
   TableLinks links = {{.tablename = "jobsect",
+                       .stored = {},
                        .islong = true,
                        .parent = "loadcntl",
                        .chldkey = {"personid", "", ""},
@@ -57,6 +58,7 @@ TEST(MainJobLink, MadeInTheRunsLinksAndRestored) {
                        .uniqueid = "jobid",
                        .e_num = 29},
                       {.tablename = "loadcntl",
+                       .stored = {},
                        .islong = true,
                        .parent = "",
                        .chldkey = {"personid", "", ""},

@@ -14,6 +14,7 @@
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "generation/command_run.h"
+#include "generation/sqlwrite.h"
 #include "generation/table_links.h"
 
 namespace velk::generation {
@@ -139,7 +140,7 @@ void Call(frame::Program& p, const Generator& g, const GeneratorCall& call, RunS
 
 }  // namespace
 
-Generators BuiltInGenerators() { return {}; }
+Generators BuiltInGenerators() { return {.sqlwrite = sqlwrite}; }
 
 void StartCommands(frame::Program& p) {
   p.g.glkill = false;

@@ -51,6 +51,10 @@ TableLinks ReadTableLinks(frame::Program& p) {
     if (a.Deleted()) continue;
     TableLink l;
     l.tablename = Text(a, "tablename");
+    if (int i = a.FieldIndex("tablename"); i >= 0) {
+      engine::Value v = a.Get(i);
+      if (v.is_text()) l.stored = v.text();
+    }
     if (int i = a.FieldIndex("islong"); i >= 0) {
       engine::Value v = a.Get(i);
       l.islong = v.is_logical() && v.logical();
@@ -68,6 +72,23 @@ TableLinks ReadTableLinks(frame::Program& p) {
     links.push_back(std::move(l));
   }
   return links;
+}
+
+std::vector<std::string> ChildKeys(const TableLink& l) {
+  std::vector<std::string> keys;
+  for (const std::string& k : l.chldkey) {
+    if (k.empty()) break;
+    keys.push_back(k);
+  }
+  return keys;
+}
+
+std::vector<std::string> ParentKeys(const TableLink& l) {
+  std::vector<std::string> keys;
+  for (size_t k = 0; k < l.chldkey.size() && !l.chldkey[k].empty(); ++k) {
+    keys.push_back(l.parkey[k]);
+  }
+  return keys;
 }
 
 const TableLink* FindLink(const TableLinks& links, std::string_view tablename) {

@@ -20,6 +20,7 @@ namespace velk::generation {
 // One row of tbltable, texts trimmed; a blank key is an empty text.
 struct TableLink {
   std::string tablename;
+  std::string stored;  // tablename as stored, with the blanks that fill the field
   bool islong = false;
   std::string parent;
   std::array<std::string, 3> chldkey{};  // chldkey1, Chldkey2, Chldkey3
@@ -33,6 +34,10 @@ using TableLinks = std::vector<TableLink>;
 // directory in a work area of its own that is closed again; the current work area is the same
 // afterwards. A field the table lacks reads as blank.
 TableLinks ReadTableLinks(frame::Program& p);
+
+// The non-blank child keys up to the first blank one, and the parent keys paired with them.
+std::vector<std::string> ChildKeys(const TableLink& l);
+std::vector<std::string> ParentKeys(const TableLink& l);
 
 // The link of a table by name (whole name, trailing blanks ignored), or nullptr.
 const TableLink* FindLink(const TableLinks& links, std::string_view tablename);

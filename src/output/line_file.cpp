@@ -8,8 +8,9 @@
 
 namespace velk::output {
 
-LineFile::LineFile(frame::Program& p, std::string_view table, int width)
+LineFile::LineFile(frame::Program& p, std::string_view table, int width, LineTable start)
     : p_(p), alias_(table), file_(p.g.gcTempdir + std::string(table) + ".dbf"), width_(width) {
+  if (start == LineTable::kContinue && p.session.IsOpen(alias_)) return;
   frame::KeepCurrentArea keep(p.session);
   const engine::fs::Path path = frame::ToPath(file_);
   p.session.CloseFile(path);
@@ -20,6 +21,7 @@ LineFile::LineFile(frame::Program& p, std::string_view table, int width)
 }
 
 LineFile::~LineFile() {
+  if (keep_open_) return;
   try {
     if (p_.session.IsOpen(alias_)) p_.session.Close(alias_);
     engine::fs::Delete(frame::ToPath(file_));
@@ -48,21 +50,6 @@ std::string Fit(std::string_view text, size_t n) {
 std::string PadTo(std::string_view text, size_t n) {
   std::string s(text);
   if (s.size() < n) s.resize(n, ' ');
-  return s;
-}
-
-std::string Upper(std::string_view text) {
-  std::string s(text);
-  for (char& ch : s) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
-      ch = static_cast<char>(c - 0x20);
-    } else if (c == 0x9A || c == 0x9C || c == 0x9E) {
-      ch = static_cast<char>(c - 0x10);
-    } else if (c == 0xFF) {
-      ch = static_cast<char>(0x9F);
-    }
-  }
   return s;
 }
 

@@ -12,12 +12,21 @@
 
 namespace velk::output {
 
+// How a LineFile comes by its line table.
+enum class LineTable {
+  kNew,       // a new, empty table
+  kContinue,  // the table an earlier LineFile of that name left open (KeepOpen), else a new one
+};
+
 class LineFile {
  public:
   // Creates the line table `table` (e.g. "X1ALAY") in gcTempdir, over any file of that name, in a
-  // work area of its own; the current work area stays current.
-  LineFile(frame::Program& p, std::string_view table, int width);
-  // Closes the line table and deletes its file, whether or not it was exported.
+  // work area of its own; the current work area stays current. With LineTable::kContinue a line
+  // table open under that alias is taken up as it stands, so that a file can gather the lines of
+  // several calls (the sections of a run) before one of them exports it.
+  LineFile(frame::Program& p, std::string_view table, int width, LineTable start = LineTable::kNew);
+  // Closes the line table and deletes its file, whether or not it was exported, unless KeepOpen
+  // was called.
   ~LineFile();
   LineFile(const LineFile&) = delete;
   LineFile& operator=(const LineFile&) = delete;
@@ -30,12 +39,17 @@ class LineFile {
   void Blank() { Add(" "); }
   // Writes the lines to the file at `path` (a program text), replacing it.
   void Export(std::string_view path);
+  // Leaves the line table open, with its lines, when this object goes out of scope, for a later
+  // LineFile of the same table with LineTable::kContinue. Call it when the call's lines are all
+  // added: a failure before it still closes and deletes the table.
+  void KeepOpen() { keep_open_ = true; }
 
  private:
   frame::Program& p_;
   std::string alias_;
   std::string file_;  // program text of the table's path
   int width_;
+  bool keep_open_ = false;
 };
 
 // Deletes the file at `path` (a program text) when it exists.
@@ -45,7 +59,5 @@ void DeleteOldFile(std::string_view path);
 std::string Fit(std::string_view text, size_t n);
 // `text` padded with blanks to at least `n` characters.
 std::string PadTo(std::string_view text, size_t n);
-// The text in capitals (Windows-1252 letters included).
-std::string Upper(std::string_view text);
 
 }  // namespace velk::output

@@ -1,29 +1,15 @@
 #include "output/output_date.h"
 
-#include <ctime>
+#include <cstdio>
 
 namespace velk::output {
-namespace {
 
-std::optional<std::string>& Fixed() {
-  static std::optional<std::string> fixed;
-  return fixed;
+std::string OutputDate(const frame::Program& p) {
+  int year = 0, month = 0, day = 0;
+  engine::CalendarDate(p.clock.Today().jd, year, month, day);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d", year, month, day);
+  return text;
 }
-
-}  // namespace
-
-std::string OutputDate() {
-  if (Fixed()) return *Fixed();
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y/%m/%d", &local);
-  return buf;
-}
-
-FixedOutputDate::FixedOutputDate(std::string date) : before_(Fixed()) { Fixed() = std::move(date); }
-
-FixedOutputDate::~FixedOutputDate() { Fixed() = before_; }
 
 }  // namespace velk::output

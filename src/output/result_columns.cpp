@@ -1,18 +1,11 @@
 #include "output/result_columns.h"
 
-#include <cctype>
-
+#include "engine/value/cp1252.h"
 #include "engine/value/value.h"
 #include "frame/text.h"
 
 namespace velk::output {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Reads the live rows of a table without moving its work area's pointer.
 class Rows {
@@ -123,7 +116,7 @@ std::vector<ResultColumn> ResultColumns(frame::Program& p, std::string_view alia
   std::vector<ResultColumn> out;
   for (const engine::ColumnInfo& col : p.session.Area(alias).columns()) {
     ResultColumn r;
-    r.name = Lower(frame::AllTrim(col.name));
+    r.name = engine::Cp1252Lower(frame::AllTrim(col.name));
     r.short_name = r.name.substr(0, r.name.find('_'));
     r.type = col.type;
     r.width = col.width;

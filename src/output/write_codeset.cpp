@@ -65,7 +65,7 @@ void writecodeset(frame::Program& p, const OutputQuery& q) {
   const std::string file = q.File(".COD");
   DeleteOldFile(file);
 
-  WriteCommentBox(out, "/* Codesets/Les codes:" + std::string(48, ' ') + "*/", file, OutputDate());
+  WriteCommentBox(out, "/* Codesets/Les codes:" + std::string(48, ' ') + "*/", file, OutputDate(p));
   out.Blank();
   out.Add("PROC FORMAT;");
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/value/cp1252.h"
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "output/line_file.h"
@@ -74,7 +75,7 @@ std::string TypeText(const Variable& v, std::string_view language) {
   return t + ")";
 }
 
-void WriteHeader(LineFile& out, const OutputQuery& q, bool french) {
+void WriteHeader(LineFile& out, const OutputQuery& q, bool french, const std::string& today) {
   const std::string indent(6, ' '), title(21, ' ');
   if (french) {
     out.Add("Note: Ce fichier plat s'imprimera correctement si vous utilisez une police ");
@@ -89,7 +90,7 @@ void WriteHeader(LineFile& out, const OutputQuery& q, bool french) {
             "Dictionnaire de donn\xE9"
             "es pour " +
             q.queryname);
-    out.Add(title + "Date de l'extraction (aaaa/mm/jj): " + OutputDate());
+    out.Add(title + "Date de l'extraction (aaaa/mm/jj): " + today);
   } else {
     out.Add(
         "Note: This flat file will print correctly by using a fixed-width font (e.g. Courier).");
@@ -97,8 +98,8 @@ void WriteHeader(LineFile& out, const OutputQuery& q, bool french) {
     out.Add(indent + "For landscape orientation, you can use 10 pts.");
     out.Blank();
     out.Add(title + "Velkora");
-    out.Add(title + "Data Dictionary for " + Upper(q.queryname));
-    out.Add(title + "Date of retrieval (yyyy/mm/dd): " + OutputDate());
+    out.Add(title + "Data Dictionary for " + engine::Cp1252Upper(q.queryname));
+    out.Add(title + "Date of retrieval (yyyy/mm/dd): " + today);
   }
   out.Blank();
   out.Add(kSeparator);
@@ -107,8 +108,8 @@ void WriteHeader(LineFile& out, const OutputQuery& q, bool french) {
 
 void WriteEntry(LineFile& out, const Catalogue& catalogue, const Variable& v,
                 const std::string& name, std::string_view language, bool french) {
-  std::string id =
-      "Variable:" + std::string(11, ' ') + Fit(Upper(name), 13) + Fit(TypeText(v, language), 20);
+  std::string id = "Variable:" + std::string(11, ' ') + Fit(engine::Cp1252Upper(name), 13) +
+                   Fit(TypeText(v, language), 20);
   const std::string format = frame::RTrim(InLanguage(language, v.format_e, v.format_f));
   if (!format.empty()) id += "Format: " + format;
   out.Add(id);
@@ -149,7 +150,7 @@ void writedictionary(frame::Program& p, const OutputQuery& q) {
   const Catalogue catalogue = ReadCatalogue(p);
   const bool french = frame::SameNoCase(q.language, "F");
 
-  WriteHeader(out, q, french);
+  WriteHeader(out, q, french, OutputDate(p));
   WalkColumns(
       p, catalogue, q.result, true,
       [&](const ResultColumn&, const ColumnVariable& found) {

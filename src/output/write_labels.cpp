@@ -18,7 +18,7 @@ void writelabels(frame::Program& p, const OutputQuery& q) {
   const Catalogue catalogue = ReadCatalogue(p);
 
   WriteCommentBox(out, "/* Labels/Les \xE9tiquettes:" + std::string(45, ' ') + "*/", file,
-                  OutputDate());
+                  OutputDate(p));
   out.Blank();
 
   const size_t width = static_cast<size_t>(out.width());

@@ -19,7 +19,7 @@ void writetosasfile(frame::Program& p, const OutputQuery& q) {
   DeleteOldFile(file);
 
   WriteCommentBox(out, "/* Layout for File/Le format du Fichier:" + std::string(30, ' ') + "*/",
-                  q.File(".DAT"), OutputDate());
+                  q.File(".DAT"), OutputDate(p));
   out.Blank();
   out.Blank();
 

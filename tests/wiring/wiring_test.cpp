@@ -19,6 +19,8 @@
 #include "frame/window_set.h"
 #include "generation/forms/escape_filter.h"
 #include "generation/run_control.h"
+#include "output/forms/install.h"
+#include "output/install.h"
 #include "queryfiles/install.h"
 
 namespace {
@@ -41,13 +43,14 @@ const std::vector<Provides> kLedger = {
       "cmdviewresults"},
      {"queryregister", "prcsavequery"}},
     {"generation", {}, {"submitquery"}},
+    {"output", {}, {"useroptions", "univstatmain", "frmbrowse"}},
 };
 
 // Not provided by any subsystem yet.
 const Provides kLater = {"later",
                          {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdpreview", "cmdfind",
                           "mnudelete", "mnuzip", "mnuunzip", "mnuimport", "cmdhelp", "mnuabout"},
-                         {"lvarandyearchosen", "find_visible", "hidefrmfind"}};
+                         {"lvarandyearchosen", "find_visible", "hidefrmfind", "zipquery"}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {
@@ -108,6 +111,9 @@ class WiringTest : public QObject {
     velk::generation::Install(p);
     velk::generation::forms::Install(p);
     check(kLedger[3]);
+    velk::output::Install(p);
+    velk::output::forms::Install(p, window);
+    check(kLedger[4]);
     velk::frame::WindowSetInit(p);
     for (const auto& c : kLater.commands) QVERIFY2(!p.commands.HasClick(c), c.c_str());
     for (const auto& h : kLater.hooks) QVERIFY2(!HookSet(p, h), h.c_str());

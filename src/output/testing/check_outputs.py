@@ -191,7 +191,8 @@ def lint(lay_path, lab_path, cod_path):
 def reread(lay_path, dat_path, result_path):
     lay = lint_lay(lay_path)
     table = DBF(result_path, encoding='cp1252', lowernames=True)
-    names = [f.name for f in table.fields]
+    # The hidden null-flags field of a table with nullable columns is no column of the result.
+    names = [f.name for f in table.fields if f.name != '_nullflags']
     if [n for _, n, _, _, _ in lay] != names:
         fault(f'layout names {[n for _, n, _, _, _ in lay]} are not the columns {names}')
         return

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,7 +14,6 @@
 #include "definition/testing/demo.h"
 #include "engine/value/number.h"
 #include "frame/text.h"
-#include "output/output_date.h"
 #include "output/writers.h"
 
 namespace velk::output::testing {
@@ -37,8 +37,12 @@ inline std::string Slurp(const std::filesystem::path& path) {
 class OutputFixture {
  public:
   explicit OutputFixture(std::string language = "E")
-      : demo(definition::testing::DemoOptions{.language = language}), date("2024/03/05") {
+      : demo(definition::testing::DemoOptions{.language = language}) {
     demo.Start();
+    // The files are stamped with the program's clock: 2024/03/05, at noon local time.
+    std::tm when{};
+    when.tm_year = 124, when.tm_mon = 2, when.tm_mday = 5, when.tm_hour = 12, when.tm_isdst = -1;
+    demo.p->clock.Fix(std::mktime(&when));
     query.result = "q1";
     query.querydir = demo.p->g.gcQuerydir;
     query.queryname = "q1";
@@ -182,8 +186,6 @@ class OutputFixture {
     AddCode("znum", "3:9", "3:9 Several", true);
     AddCode("znum", "99", "99 Not applicable", false, "1");
   }
-
-  FixedOutputDate date;
 };
 
 }  // namespace velk::output::testing

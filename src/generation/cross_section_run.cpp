@@ -1,0 +1,99 @@
+#include "generation/cross_section_run.h"
+
+#include <map>
+
+#include "engine/command/command.h"
+#include "engine/fs/fs.h"
+#include "frame/text.h"
+
+namespace velk::generation {
+namespace {
+
+void CloseIfOpen(engine::Session& s, const std::string& alias) {
+  if (s.IsOpen(alias)) s.Close(alias);
+}
+
+// One listed command through the whole protocol; false when the run is to stop.
+bool RunListed(CommandRun& run, const Command& c, std::string_view target = {}) {
+  run.Begin();
+  return run.Add(c.pieces) && run.Finish() && run.Execute(CommandKind::kMakesTable, target);
+}
+
+// Rows whose jobid the join left null take the person's main job from the labour summary (a
+// main job that names no job, or a reserved code, stays as it is), or the not-applicable code
+// when the person has no labour summary row. False when the labour summary is held elsewhere.
+bool FillMainJob(frame::Program& p, const YearCommands& y) {
+  engine::Session& s = p.session;
+  if (!OpenDataTables(p, {*y.labrsumm})) return false;
+  engine::WorkArea& labour = s.Area(y.labrsumm->alias);
+  std::map<std::string, engine::Value> main_job;
+  const int person = labour.RequireField("personid"), job = labour.RequireField("mnjob28");
+  for (labour.GoTop(); !labour.Eof(); labour.Skip()) {
+    engine::Value id = labour.Get(person);
+    if (id.is_text()) main_job.try_emplace(id.text(), labour.Get(job));
+  }
+  s.Close(y.labrsumm->alias);
+
+  engine::WorkArea& joined = s.Area(y.joined);
+  const int jobid = joined.RequireField("jobid"), id = joined.RequireField("personid");
+  std::optional<engine::Number> code = engine::Number::Parse(y.jobid_not_applicable);
+  engine::Value missing = code ? engine::Value::Num(*code) : engine::Value::Null();
+  for (joined.GoTop(); !joined.Eof(); joined.Skip()) {
+    if (!joined.Get(jobid).is_null()) continue;
+    engine::Value v = joined.Get(id);
+    auto found = v.is_text() ? main_job.find(v.text()) : main_job.end();
+    joined.Replace(jobid, found != main_job.end() ? found->second : missing);
+  }
+  return true;
+}
+
+engine::fs::Path TempFile(const CommandInputs& in, const std::string& name, const char* ext) {
+  return engine::fs::Resolve(frame::ToPath(in.tempdir + name + ext));
+}
+
+}  // namespace
+
+YearOutcome RunYearCommands(frame::Program& p, const YearCommands& y, CommandRun& run,
+                            const std::string& result_alias, const CommandInputs& in) {
+  engine::Session& s = p.session;
+  if (y.groups.empty()) return YearOutcome::kDone;
+  for (const GroupCommand& g : y.groups) {
+    if (!OpenDataTables(p, g.tables)) return YearOutcome::kStopped;
+    if (!RunListed(run, g.select)) return YearOutcome::kStopped;
+    CloseIfOpen(s, g.target);
+    for (const DataTable& t : g.tables) CloseIfOpen(s, t.alias);
+  }
+
+  for (const GroupCommand& g : y.groups) {
+    engine::WorkArea& a =
+        s.Use(TempFile(in, g.target, ".dbf").string(),
+              {.mode = engine::dbf::OpenMode::kShared, .alias = g.target, .select = false});
+    for (const std::string& key : y.index_keys) a.IndexOn(key, key);
+  }
+  if (!RunListed(run, y.joining)) return YearOutcome::kStopped;
+
+  if (!y.not_applicable.empty()) {
+    s.Select(y.joined);
+    engine::command::Execute(s, y.not_applicable);
+  }
+  if (y.labrsumm && !FillMainJob(p, y)) return YearOutcome::kStopped;
+
+  if (!RunListed(run, y.final_select)) return YearOutcome::kStopped;
+  if (y.append) {
+    if (!RunListed(run, *y.append, result_alias)) return YearOutcome::kStopped;
+    s.Select(y.appended);
+  }
+  return YearOutcome::kDone;
+}
+
+void RemoveTemporaryTables(frame::Program& p, const YearCommands& y, const CommandInputs& in) {
+  for (const std::string& t : y.temporary) {
+    CloseIfOpen(p.session, t);
+    for (const char* ext : {".dbf", ".cdx"}) {
+      const engine::fs::Path f = TempFile(in, t, ext);
+      if (engine::fs::FileExists(f)) engine::fs::Delete(f);
+    }
+  }
+}
+
+}  // namespace velk::generation

@@ -1,0 +1,26 @@
+#pragma once
+// Runs one cross-sectional year's commands over the session: the tables each group needs opened
+// under their own names (through the trap, a held table stopping the run), the listed commands
+// handed to the command protocol (CommandRun), the index tags, the not-applicable codes and the
+// main job's identifiers put in place between them.
+
+#include "frame/program.h"
+#include "generation/command_run.h"
+#include "generation/cross_section_commands.h"
+
+namespace velk::generation {
+
+enum class YearOutcome { kDone, kStopped };
+
+// Runs the call's phases up to and including the APPEND of a later year. `result_alias` is the
+// result table's alias (the query's name), open on a later call. On kDone the result (first call)
+// or the appended table (later call) is open and current, and the group and joined tables are
+// open; on kStopped glkill is set and what was opened stays open for the clean-up.
+YearOutcome RunYearCommands(frame::Program& p, const YearCommands& y, CommandRun& run,
+                            const std::string& result_alias, const CommandInputs& in);
+
+// Closes the call's temporary tables and deletes their files (table and index) from the
+// temporary directory.
+void RemoveTemporaryTables(frame::Program& p, const YearCommands& y, const CommandInputs& in);
+
+}  // namespace velk::generation

@@ -1,0 +1,186 @@
+// The cross-sectional generator run from submitquery over the demo data, with the screen answering
+// from a script: the results compared with the same questions answered by hand in SQLite
+// (testdata/cross_section_check.py, through dbfread), a declined save, and a stopped run.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "definition/commands.h"
+#include "definition/testing/demo.h"
+#include "engine/fs/fs.h"
+#include "frame/enabling.h"
+#include "frame/text.h"
+#include "generation/run_control.h"
+#include "generation/sqlwrite.h"
+#include "tests/dbf_readers/run_program.h"
+
+namespace velk::generation {
+namespace {
+
+namespace fs = engine::fs;
+using definition::testing::DemoProgram;
+
+struct RunCase {
+  const char* name;  // the case of cross_section_check.py
+  const char* unit;  // cunitanno
+  const char* weight;
+  std::vector<const char*> variables;
+  std::vector<const char*> years;
+  const char* restriction;                                // a row of tblwhere, or empty
+  std::vector<std::pair<const char*, const char*>> sort;  // rows of tblordby
+};
+
+// A demo program with the query q1 saved in a directory whose name holds a blank and an
+// apostrophe, and the query's unit, variables and years chosen.
+class CrossSection {
+ public:
+  CrossSection() {
+    d.Start();
+    frame::Globals& g = p().g;
+    querydir = d.root.path() / "my q's dir";
+    fs::MakeDirs(querydir);
+    g.gcQuerydir = *frame::PathText(querydir) + "/";
+    g.gcfnamewithoutpath = "q1";
+    g.gcquerytbl = g.gcQuerydir + "q1";
+    g.gcsqlfile = g.gcquerytbl + ".SQL";
+    g.glSortvar = true;
+    frame::disabletoolbutton(p(), "cmdsavequery");  // saved and unchanged
+  }
+  frame::Program& p() { return *d.p; }
+
+  void Choose(const RunCase& c) {
+    engine::WorkArea& a = p().session.Area("tblanaly");
+    a.SetFilter("");
+    for (a.GoTop(); !a.Eof(); a.Skip()) {
+      engine::Value n = a.Get("cunitanno");
+      a.Replace("lchosen", engine::Value::Logical(n.is_text() && n.text() == c.unit));
+    }
+    for (const char* v : c.variables) d.Tick("tblvarbi", "v_name", v, true);
+    for (const char* y : c.years) d.Tick("tblyear", "cyear", y, true);
+    p().g.gcWeight = c.weight;
+    if (*c.restriction != 0) {
+      engine::WorkArea& w = p().session.Area("tblwhere");
+      w.AppendBlank();
+      w.Replace("cwhereline", engine::Value::Text(c.restriction));
+      w.Replace("nandor", engine::Value::Int(1));
+    }
+    engine::WorkArea& o = p().session.Area("tblordby");
+    for (const auto& [name, direction] : c.sort) {
+      o.AppendBlank();
+      o.Replace("cnameyear", engine::Value::Text(name));
+      o.Replace("cascdesc", engine::Value::Text(direction));
+    }
+  }
+
+  std::vector<std::string> TempFiles() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::List(frame::ToPath(p().g.gcTempdir), "*")) names.push_back(e.name);
+    return names;
+  }
+  engine::container::Database& Queries() { return *p().session.FindDatabase("queries"); }
+
+  DemoProgram d;
+  fs::Path querydir;
+};
+
+class CrossSectionRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(CrossSectionRun, AnswersTheQuestionAsSqliteDoes) {
+  const RunCase& c = GetParam();
+  CrossSection x;
+  x.Choose(c);
+  frame::Program& p = x.p();
+  submitquery(p, BuiltInGenerators());
+  EXPECT_TRUE(x.d.screen.MessageCodes().empty());
+  // With no output dispatcher the result stays open and registered under the query's name.
+  ASSERT_TRUE(p.session.IsOpen("q1"));
+  EXPECT_TRUE(x.Queries().IsRegistered("q1"));
+  p.session.Close("q1");
+  EXPECT_EQ(x.TempFiles(), std::vector<std::string>{});
+  // The listing: one 254-character line per command string, each ended by CR LF.
+  const fs::Path sql = x.querydir / "q1.SQL";
+  ASSERT_TRUE(fs::FileExists(sql));
+  EXPECT_GT(std::filesystem::file_size(sql), 0u);
+  EXPECT_EQ(std::filesystem::file_size(sql) % 256, 0u);
+
+  std::vector<std::string> args = {
+      "/usr/bin/python3", std::string(VELK_GENERATION_FIXTURES) + "/cross_section_check.py", c.name,
+      p.cdatadir, (x.querydir / "q1.dbf").string()};
+  // The years as run control calls them: ascending.
+  std::vector<std::string> years(c.years.begin(), c.years.end());
+  std::sort(years.begin(), years.end());
+  args.insert(args.end(), years.begin(), years.end());
+  test::RunResult r = test::RunProgram(args, x.d.root.path());
+  std::ifstream listing(sql, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(r.status, 0) << r.out << r.err << "\nlisting:\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoQueries, CrossSectionRun,
+                         ::testing::Values(RunCase{"person",
+                                                   "01",
+                                                   "icswt26",
+                                                   {"age26", "sex26", "totin34", "hlth36", "sex21"},
+                                                   {"1996"},
+                                                   "age26 more than 30",
+                                                   {{"totin34", "DESC"}, {"personid", "ASC"}}},
+                                           RunCase{"household",
+                                                   "11",
+                                                   "ihhwt26",
+                                                   {"region26", "hhsiz25"},
+                                                   {"1997", "1995", "1996"},
+                                                   "",
+                                                   {}},
+                                           RunCase{"main_job",
+                                                   "01",
+                                                   "default",
+                                                   {"lfsta28", "indus29", "hrwge29"},
+                                                   {"1996", "1997"},
+                                                   "",
+                                                   {}}),
+                         [](const ::testing::TestParamInfo<RunCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+TEST(CrossSectionRunControl, ADeclinedSaveRunsNothing) {
+  CrossSection x;
+  x.Choose({"person", "01", "icswt26", {"age26"}, {"1996", "1997"}, "", {}});
+  frame::Program& p = x.p();
+  frame::enabletoolbutton(p, "cmdsavequery");  // unsaved changes
+  int saves = 0;
+  p.services.prcsavequery = [&](std::string_view purpose) {
+    EXPECT_EQ(purpose, "saveAs");
+    ++saves;  // the dialog cancelled: gcnewquery stays empty
+  };
+  x.d.screen.Answer(frame::kAnswerYes);
+  submitquery(p, BuiltInGenerators());
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"Q00003", "I00008"}));
+  EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf"));
+  EXPECT_FALSE(fs::FileExists(x.querydir / "q1.SQL"));
+  EXPECT_TRUE(definition::CommandEnabled(p, "cmdsavequery"));
+}
+
+TEST(CrossSectionRunControl, AStoppedSecondYearLeavesNothing) {
+  CrossSection x;
+  x.Choose({"person", "01", "icswt26", {"age26", "totin34"}, {"1996", "1997"}, "", {}});
+  frame::Program& p = x.p();
+  // Another copy of the program holds a table of the second year.
+  engine::Session holder;
+  holder.Use((fs::FromText(p.cdatadir) / "YEAR1997" / "incsumm.dbf").string(),
+             {.mode = engine::dbf::OpenMode::kExclusive});
+  submitquery(p, BuiltInGenerators());
+  EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"E00013", "I00038"}));
+  EXPECT_FALSE(x.Queries().IsRegistered("q1"));
+  EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf"));
+  EXPECT_FALSE(fs::FileExists(x.querydir / "q1.SQL"));
+  EXPECT_EQ(x.TempFiles(), std::vector<std::string>{});
+  EXPECT_FALSE(p.session.IsOpen("q1"));
+  EXPECT_FALSE(p.g.glkill);
+}
+
+}  // namespace
+}  // namespace velk::generation
