@@ -35,8 +35,8 @@ void cmdnewquery_Click(frame::Program& p, const std::function<void()>& hide_subt
 // What View Results asks of the query definition: the result's column count and the output
 // options dialog.
 struct ViewResultsSteps {
-  std::function<int()> column_count;
-  std::function<void()> show_options;
+  std::function<int()> column_count{};
+  std::function<void()> show_options{};
 };
 
 // View Results (cmdviewresults.Click): above Gnmaxvar columns E00002; then, in every case, the
