@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "queryfiles/query_files_fixture.h"
+#include "queryfiles/query_set_fixture.h"
 
 namespace velk::queryfiles {
 namespace {

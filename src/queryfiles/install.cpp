@@ -1,8 +1,11 @@
 #include "queryfiles/install.h"
 
+#include "queryfiles/deletequery.h"
 #include "queryfiles/open_query.h"
 #include "queryfiles/registry.h"
 #include "queryfiles/save_commands.h"
+#include "queryfiles/unzipquery.h"
+#include "queryfiles/zipquery.h"
 
 namespace velk::queryfiles {
 
@@ -25,6 +28,10 @@ void Install(definition::QueryScreens& q) {
                            if (p.services.show_options) p.services.show_options();
                          }});
   });
+  p.services.zipquery = [&p](std::string_view cWherefrom) { zipquery(p, cWherefrom); };
+  p.commands.SetClick("mnuzip", [&p] { zipquery(p, "mainmenu"); });
+  p.commands.SetClick("mnudelete", [&p] { deletequery(p); });
+  p.commands.SetClick("mnuunzip", [&p] { unzipquery(p); });
 }
 
 }  // namespace velk::queryfiles

@@ -1,151 +1,112 @@
 #pragma once
-// A test's program with the query files installed over the demo catalogue and data, and the small
-// helpers the query files' tests share: a query defined as the screens would leave it, the query
-// on screen as plain values, and a directory's files as bytes.
+// Tests of the query files' operations on disk: the window set loaded over a fresh program
+// directory, a saved query's files written as plain bytes, and a look at a zip archive through
+// the system's independent Python reader; results registered in queries. Header only, for the tests
+// of this library.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "definition/commands.h"
-#include "definition/testing/demo.h"
-#include "definition/unit_type.h"
-#include "definition/years.h"
-#include "engine/session/session.h"
-#include "frame/enabling.h"
-#include "frame/messages.h"
-#include "frame/rows.h"
+#include "engine/container/database.h"
+#include "engine/fs/fs.h"
+#include "frame/testing/program_fixture.h"
 #include "frame/text.h"
-#include "queryfiles/install.h"
+#include "frame/window_set.h"
 
 namespace velk::queryfiles::testing {
 
-namespace sfs = std::filesystem;
+namespace fs = engine::fs;
+using Codes = std::vector<std::string>;
 
-// The query on screen as the save and the open must keep it.
-struct QueryState {
-  bool llong = false;
-  std::string weight, panel, unit;
-  bool sortvar = true, outscope = false;
-  int type = 1;
-  std::vector<std::string> variables;  // name, lorderby, nsequence of the chosen ones
-  std::vector<std::string> years, panels, where, ordby;
-  friend bool operator==(const QueryState&, const QueryState&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const QueryState& s) {
-  auto list = [&](const char* what, const std::vector<std::string>& v) {
-    os << " " << what << "[";
-    for (const auto& x : v) os << x << ";";
-    os << "]";
-  };
-  os << "llong=" << s.llong << " weight=" << s.weight << " panel=" << s.panel << " unit=" << s.unit
-     << " sort=" << s.sortvar << " outscope=" << s.outscope << " type=" << s.type;
-  list("vars", s.variables);
-  list("years", s.years);
-  list("panels", s.panels);
-  list("where", s.where);
-  list("ordby", s.ordby);
-  return os;
-}
-
-class QueryFilesTest : public ::testing::Test {
+class QueryFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    d.Start();
-    Install(*d.q);
-    // The selection rules belong to the query definition; here a query with a variable and a year
-    // may be saved.
-    p().services.lvarandyearchosen = [this] {
-      if (complete) return true;
-      frame::dispmess(p(), "I00004");
-      p().g.Glprocerror = true;
-      return false;
-    };
-    dir = d.root.path() / "saved";
-    sfs::create_directories(dir);
+    f.p->testenvironment = true;
+    frame::WindowSetLoad(*f.p);
+    f.screen.Clear();
   }
+  void TearDown() override { frame::ReleaseWindowSet(*f.p); }
 
-  frame::Program& p() { return *d.p; }
-  engine::Session& s() { return d.p->session; }
-  std::string PathIn(const std::string& file) { return (dir / file).string(); }
+  fs::Path QueryDir() { return frame::ToPath(f.p->g.gcQuerydir); }
+  engine::container::Database& Queries() { return *f.p->session.FindDatabase("queries"); }
+  // A result table registered in queries under its file's name, in `dir`.
+  fs::Path Register(const fs::Path& dir, const std::string& file) {
+    fs::MakeDirs(dir);
+    const fs::Path path = dir / file;
+    engine::WorkArea& a = f.p->session.CreateTableFile(
+        path, {{.name = "personid", .type = 'C', .width = 8}}, {}, &Queries());
+    f.p->session.Close(a.alias());
+    return path;
+  }
+  std::string Text(const fs::Path& path) { return *frame::PathText(path); }
 
-  void Choose(std::string_view alias, std::string_view field, std::string_view value) {
-    d.Tick(alias, field, value, true);
+  // Writes each file of `files` (name: bytes) into `dir`.
+  static void Write(const fs::Path& dir, const std::map<std::string, std::string>& files) {
+    fs::MakeDirs(dir);
+    for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
   }
-  void AddWhere(const std::string& andor, int nandor, const std::string& line,
-                bool deleted = false) {
-    engine::WorkArea& w = s().Area("tblwhere");
-    w.AppendBlank();
-    w.Replace("CAndOr", engine::Value::Text(andor));
-    w.Replace("nandor", engine::Value::Int(nandor));
-    w.Replace("cwhereline", engine::Value::Text(line));
-    if (deleted) w.Delete();
+  static std::string Read(const fs::Path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
   }
-  void AddOrderBy(const std::string& name, const std::string& year, const std::string& dir_word) {
-    engine::WorkArea& o = s().Area("tblordby");
-    o.AppendBlank();
-    o.Replace("cname", engine::Value::Text(name));
-    o.Replace("cyear", engine::Value::Text(year));
-    o.Replace("cnameyear", engine::Value::Text(year.empty() ? name : name + "_" + year));
-    o.Replace("cascdesc", engine::Value::Text(dir_word));
-  }
-  // The query now has unsaved changes, as every change on screen leaves it.
-  void Touched() {
-    definition::Changed(p(), true);
-    frame::variableschosen(p());
-  }
-
-  QueryState State() {
-    QueryState st;
-    const frame::Globals& g = p().g;
-    st.llong = g.gllongitudinal;
-    st.weight = g.gcWeight;
-    st.panel = g.gcPanel;
-    st.sortvar = g.glSortvar;
-    st.outscope = g.glOutofscope;
-    st.type = d.q->s.type_value;
-    const auto units = d.Where("tblanaly", "lchosen", "cunitanno");
-    st.unit = units.empty() ? "" : units.front();
-    engine::WorkArea& vars = s().Area("tblvarbi");
-    const std::string filter = vars.filter();
-    vars.SetFilter("lchosen");
-    for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
-      st.variables.push_back(frame::TextOf(vars, "v_name") + ":" +
-                             (frame::LogicalOf(vars, "lorderby") ? "T" : "F") + ":" +
-                             std::to_string(frame::IntOf(vars, "nsequence")));
-    }
-    vars.SetFilter(filter);
-    std::sort(st.variables.begin(), st.variables.end());
-    st.years = d.Where("tblyear", "lchosen", "cyear");
-    std::sort(st.years.begin(), st.years.end());
-    st.panels = d.Where("tblPanel", "lchosen", "cPanel");
-    st.where = d.Column("tblwhere", "cwhereline", false);
-    for (const auto& f : {"cname", "cyear", "cnameyear", "cascdesc"}) {
-      for (const auto& v : d.Column("tblordby", f)) st.ordby.push_back(v);
-    }
-    return st;
-  }
-
   // Every file of a directory with its bytes.
-  static std::map<std::string, std::string> Files(const sfs::path& in) {
+  static std::map<std::string, std::string> Contents(const fs::Path& dir) {
     std::map<std::string, std::string> out;
-    for (const auto& e : sfs::directory_iterator(in)) {
-      std::ifstream f(e.path(), std::ios::binary);
-      out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(f), {});
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      out[e.path().filename().string()] = e.is_regular_file() ? Read(e.path()) : "<dir>";
     }
     return out;
   }
+  // A saved query's four files, with restrictions and sort order when asked, as written by a save.
+  static std::map<std::string, std::string> QuerySet(const std::string& name, bool optional) {
+    std::map<std::string, std::string> files = {{name + ".SPT", "parameters\x1a"},
+                                                {name + ".SQT", std::string("vars\0\x01", 6)},
+                                                {name + ".SYT", "years"},
+                                                {name + "z.CDX", std::string(600, 'i')}};
+    if (optional) {
+      files[name + ".SRT"] = "restrictions";
+      files[name + ".SOT"] = "sort order";
+    }
+    return files;
+  }
 
-  definition::testing::DemoProgram d;
-  sfs::path dir;
-  bool complete = true;
+  // Runs /usr/bin/python3 with `script` (arguments in sys.argv); its standard output.
+  static std::string Python(const std::string& script, const std::vector<std::string>& args = {}) {
+    test::TempDir tmp;
+    std::ofstream(tmp.path() / "s.py") << script;
+    std::string command = "/usr/bin/python3 '" + (tmp.path() / "s.py").string() + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << script;
+    return out;
+  }
+  // The entries of an archive as Python's zipfile lists them, one per line, after its own test of
+  // every entry's data ("ok" first when all are intact).
+  static std::string PythonListing(const fs::Path& archive) {
+    return Python(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "print('ok' if z.testzip() is None else 'bad')\n"
+        "for i in z.infolist(): print(i.filename, i.compress_type, i.file_size)\n",
+        {archive.string()});
+  }
+
+  static bool Root() { return ::geteuid() == 0; }
+
+  frame::testing::ProgramFixture f;
 };
 
 }  // namespace velk::queryfiles::testing

@@ -7,7 +7,7 @@
 #include "engine/index/cdx_file.h"
 #include "frame/enabling.h"
 #include "queryfiles/open_query.h"
-#include "queryfiles/query_files_fixture.h"
+#include "queryfiles/query_set_fixture.h"
 #include "queryfiles/save_commands.h"
 #include "tests/dbf_readers/run_program.h"
 

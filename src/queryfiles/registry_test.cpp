@@ -5,40 +5,18 @@
 #include <fstream>
 
 #include "engine/container/database.h"
-#include "frame/testing/program_fixture.h"
 #include "frame/text.h"
 #include "frame/window_set.h"
+#include "queryfiles/query_files_fixture.h"
 
 namespace velk::queryfiles {
 namespace {
 
 namespace fs = engine::fs;
-using frame::testing::ProgramFixture;
 
-class Registry : public ::testing::Test {
+class Registry : public testing::QueryFiles {
  protected:
-  void SetUp() override {
-    f.p->testenvironment = true;
-    frame::WindowSetLoad(*f.p);
-    f.screen.Clear();
-  }
-  void TearDown() override { frame::ReleaseWindowSet(*f.p); }
-
-  engine::container::Database& Queries() { return *f.p->session.FindDatabase("queries"); }
-
-  // A result table registered in queries under its file's name, in `dir`.
-  fs::Path Register(const fs::Path& dir, const std::string& file) {
-    fs::MakeDirs(dir);
-    const fs::Path path = dir / file;
-    engine::WorkArea& a = f.p->session.CreateTable(
-        path.string(), {{.name = "personid", .type = 'C', .width = 8}}, {}, &Queries());
-    f.p->session.Close(a.alias());
-    return path;
-  }
   bool Registered(std::string_view name) { return Queries().IsRegistered(name); }
-  fs::Path QueryDir() { return frame::ToPath(f.p->g.gcQuerydir); }
-
-  ProgramFixture f;
 };
 
 TEST_F(Registry, CheckWithNothingRegisteredLeavesNoWorkingObjects) {
@@ -134,6 +112,7 @@ TEST_F(Registry, RemoveRefusesWhatIsNoRegisteredResultTable) {
   EXPECT_TRUE(fs::FileExists(free_table));
   const std::vector<frame::FileDialog> asked = f.screen.FileDialogs();
   ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[0].title, "Remove Table");
   EXPECT_EQ(asked[0].prompt, "Delete table: ");
   EXPECT_EQ(asked[0].button, "Delete");
   EXPECT_EQ(asked[0].types, (std::vector<std::string>{"dbf", "sqr"}));
@@ -143,7 +122,7 @@ TEST_F(Registry, RemoveRefusesWhatIsNoRegisteredResultTable) {
 
 TEST_F(Registry, RemoveDeletesTheRegisteredTablePicked) {
   const fs::Path result = Register(f.root.path() / "elsewhere", "RESULT1.DBF");
-  f.p->session.Use(result.string(), {.alias = "RESULT1"});  // open, as after a run
+  f.p->session.UseFile(result, {.alias = "RESULT1"});  // open, as after a run
   const std::string querydir = f.p->g.gcQuerydir;
   f.p->session.SetDatabase("systemdb");
 

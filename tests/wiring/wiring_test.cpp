@@ -39,9 +39,9 @@ const std::vector<Provides> kLedger = {
      {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
     {"definition", {}, {"newquery", "disableyear", "destroy_forms"}},
     {"queryfiles",
-     {"mnuremove", "cmdsavequery", "cmdsaveasquery", "cmdnewquery", "cmdopenquery",
-      "cmdviewresults"},
-     {"queryregister", "prcsavequery"}},
+     {"mnuremove", "mnuzip", "mnudelete", "mnuunzip", "cmdsavequery", "cmdsaveasquery",
+      "cmdnewquery", "cmdopenquery", "cmdviewresults"},
+     {"queryregister", "zipquery", "prcsavequery"}},
     {"generation", {}, {"submitquery"}},
     {"output", {}, {"useroptions", "univstatmain", "frmbrowse"}},
 };
@@ -49,8 +49,8 @@ const std::vector<Provides> kLedger = {
 // Not provided by any subsystem yet.
 const Provides kLater = {"later",
                          {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdpreview", "cmdfind",
-                          "mnudelete", "mnuzip", "mnuunzip", "mnuimport", "cmdhelp", "mnuabout"},
-                         {"lvarandyearchosen", "find_visible", "hidefrmfind", "zipquery"}};
+                          "mnuimport", "cmdhelp", "mnuabout"},
+                         {"lvarandyearchosen", "find_visible", "hidefrmfind"}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {
