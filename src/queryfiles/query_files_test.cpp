@@ -6,6 +6,7 @@
 #include "engine/fs/faulty_os.h"
 #include "engine/index/cdx_file.h"
 #include "frame/enabling.h"
+#include "frame/window_set.h"
 #include "queryfiles/open_query.h"
 #include "queryfiles/query_set_fixture.h"
 #include "queryfiles/save_commands.h"
@@ -486,6 +487,52 @@ TEST_F(QueryFilesTest, ViewResultsTestsTheColumnsAndTheQueryInOrder) {
   EXPECT_EQ(d.screen.MessageCodes(), (Lines{"E00002", "I00004"}));
   EXPECT_TRUE(definition::CommandEnabled(p(), "cmdviewresults"));
   EXPECT_TRUE(definition::CommandEnabled(p(), "cmdquitsys"));
+}
+
+// --- the shell's runquery ---
+
+TEST_F(QueryFilesTest, RunqueryRunsASavedQueryAsSubmitDoes) {
+  Choose("tblvarbi", "v_name", "age26");
+  Choose("tblyear", "cyear", "1996");
+  Choose("tblyear", "cyear", "1997");
+  AddWhere("   ", 1, "age26 more than 20");
+  Touched();
+  d.screen.ChooseFile(PathIn("shell.SQT"));
+  cmdsaveasquery_Click(p());
+  ASSERT_EQ(d.screen.MessageCodes(), Lines{"I00001"});
+  const std::string data = p().cdatadir;
+  frame::ReleaseWindowSet(p());
+  d.p.reset();
+
+  test::TempDir scratch;
+  // Usage errors name the form of the command.
+  test::RunResult r = test::RunProgram({VELK_RUNQUERY, "--set", "nosuch=on"}, scratch.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("usage: runquery"), std::string::npos);
+
+  r = test::RunProgram({VELK_RUNQUERY, "--program", d.programdir.string(), "--data", data, "--set",
+                        "writetxt=on", "--set", "keeptab=on", PathIn("shell.SQT")},
+                       scratch.path());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("I00003"), std::string::npos) << r.out;
+  if (r.out.find("I00002") != std::string::npos) {
+    GTEST_SKIP() << "the selection rules (the lvarandyearchosen service) are not in this build";
+  }
+  // The result kept, its text data file and the listing written beside the query.
+  ASSERT_TRUE(engine::fs::FileExists(dir / "shell.dbf")) << r.out;
+  EXPECT_TRUE(engine::fs::FileExists(dir / "shell.DAT")) << r.out;
+  EXPECT_TRUE(engine::fs::FileExists(dir / "shell.SQL")) << r.out;
+  auto result = engine::dbf::Table::Open(dir / "shell.dbf", engine::dbf::OpenMode::kReadOnly);
+  const int age = result->FieldIndex("age26"), year = result->FieldIndex("year");
+  ASSERT_GE(age, 0);
+  ASSERT_GE(year, 0);
+  ASSERT_GT(result->RecordCount(), 0u);
+  for (uint32_t i = 1; i <= result->RecordCount(); ++i) {
+    EXPECT_GT(frame::IntOf(result->Get(i, age)), 20);
+    const engine::Value v = result->Get(i, year);
+    const std::string y = v.is_text() ? frame::TextOf(v) : std::to_string(frame::IntOf(v));
+    EXPECT_TRUE(y == "1996" || y == "1997") << y;
+  }
 }
 
 }  // namespace
