@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "definition/commands.h"
+#include "definition/default_weight.h"
+#include "definition/selection_rules.h"
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
 #include "frame/error_trap.h"
@@ -107,7 +109,8 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   // The query read once, and its restriction and sort rows refused before anything runs or is
   // deleted.
   const ChosenUnit unit = ReadChosenUnit(p);
-  const bool labour = checklabourvar(p);
+  bool labour = false;
+  definition::checklabourvar(p, labour);
   const bool main_job = HasMainJob(unit.control) && labour;
   TableLinks links = ReadTableLinks(p);
   if (main_job) {
@@ -117,7 +120,8 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   }
   removeduplicatekeys(p, loadkeyarray(links, unit.control, false, main_job));
   const bool default_weight = frame::AllTrim(g.gcWeight) == "default";
-  std::string weight = default_weight ? defaultweight(unit, labour) : frame::RTrim(g.gcWeight);
+  std::string weight = frame::RTrim(g.gcWeight);
+  if (default_weight) definition::defaultweight(p, weight);
   if (weight.size() > kWeightWidth) weight.resize(kWeightWidth);
   weight = frame::RTrim(weight);
   const CrossSectionQuery q =

@@ -1,5 +1,6 @@
 #include "queryfiles/install.h"
 
+#include "definition/selection_rules.h"
 #include "queryfiles/deletequery.h"
 #include "queryfiles/open_query.h"
 #include "queryfiles/registry.h"
@@ -24,9 +25,16 @@ void Install(definition::QueryScreens& q) {
   });
   p.commands.SetClick("cmdopenquery", [&q] { cmdopenquery_Click(q); });
   p.commands.SetClick("cmdviewresults", [&p] {
-    cmdviewresults_Click(p, {.show_options = [&p] {
-                           if (p.services.show_options) p.services.show_options();
-                         }});
+    cmdviewresults_Click(p, {.column_count =
+                                 [&p] {
+                                   int columns = 0, variables = 0, years = 0;
+                                   definition::variablecounter(p, columns, variables, years);
+                                   return columns;
+                                 },
+                             .show_options =
+                                 [&p] {
+                                   if (p.services.show_options) p.services.show_options();
+                                 }});
   });
   p.services.zipquery = [&p](std::string_view cWherefrom) { zipquery(p, cWherefrom); };
   p.commands.SetClick("mnuzip", [&p] { zipquery(p, "mainmenu"); });

@@ -3,6 +3,7 @@
 #include <map>
 #include <sstream>
 
+#include "definition/selection_rules.h"
 #include "definition/table_helpers.h"
 #include "definition/themes.h"
 #include "definition/unit_type.h"
@@ -32,18 +33,6 @@ bool InBadYears(std::string_view badyears, std::string_view year) {
   std::istringstream in{std::string(badyears)};
   for (std::string y; in >> y;) {
     if (y == year) return true;
-  }
-  return false;
-}
-
-// A chosen variable of the whole dictionary whose theme code begins with 053 or 054 (the
-// labour themes).
-bool LabourVariableChosen(engine::WorkArea& vars) {
-  frame::TableState keep(vars);
-  for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
-    if (!LogicalOf(vars, "lchosen")) continue;
-    const std::string code = TextOf(vars, "ct_code");
-    if (code.starts_with("053") || code.starts_with("054")) return true;
   }
   return false;
 }
@@ -223,9 +212,10 @@ void Load(QueryScreens& q) {
   definition::Redraw(q, Part::kType);
 
   // 24.
-  if ((unit == "01" || unit == "07" || unit == "08" || unit == "11") &&
-      LabourVariableChosen(vars)) {
-    frame::dispmess(p, "I00054");
+  if (unit == "01" || unit == "07" || unit == "08" || unit == "11") {
+    bool labour = false;
+    definition::checklabourvar(p, labour);
+    if (labour) frame::dispmess(p, "I00054");
   }
 }
 

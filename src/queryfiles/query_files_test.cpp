@@ -515,9 +515,6 @@ TEST_F(QueryFilesTest, RunqueryRunsASavedQueryAsSubmitDoes) {
                        scratch.path());
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("I00003"), std::string::npos) << r.out;
-  if (r.out.find("I00002") != std::string::npos) {
-    GTEST_SKIP() << "the selection rules (the lvarandyearchosen service) are not in this build";
-  }
   // The result kept, its text data file and the listing written beside the query.
   ASSERT_TRUE(engine::fs::FileExists(dir / "shell.dbf")) << r.out;
   EXPECT_TRUE(engine::fs::FileExists(dir / "shell.DAT")) << r.out;
