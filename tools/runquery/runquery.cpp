@@ -150,7 +150,10 @@ int main(int argc, char** argv) {
         }
       }
     };
-    frame::WindowSetLoad(p);
+    if (frame::WindowSetLoad(p) != frame::LoadResult::kLoaded) {
+      frame::ReleaseWindowSet(p);
+      return 1;
+    }
     definition::Install(q);
     queryfiles::Install(q);
     generation::Install(p);
