@@ -110,6 +110,14 @@ void FrmVariables::DrawDetails() {
   txtformat->setText(ToQt(d.format));
   grdcodes->clear();
   for (const std::string& c : d.codes) grdcodes->addItem(ToQt(c));
+  // The Find box's match turns the box of a matched type, length or format white.
+  const FindState& f = q_.s.find;
+  for (auto [box, white] : {std::pair{txttype, f.type_white},
+                            {txtlength, f.length_white},
+                            {txtformat, f.format_white}}) {
+    box->setStyleSheet(white ? "QLineEdit { background-color: rgb(255, 255, 255); }"
+                             : "QLineEdit { background-color: rgb(192, 192, 192); }");
+  }
 }
 
 void FrmVariables::Draw(Part part) {

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <memory>
 
+#include "definition/find.h"
+#include "definition/forms/frm_find.h"
 #include "definition/forms/frm_variables.h"
 #include "definition/forms/frm_where.h"
 #include "definition/forms/run_dialogs_forms.h"
@@ -40,13 +42,18 @@ QueryScreensForms& Install(QueryScreens& q, QMainWindow& window) {
   q.p.paths.AddRedraw([weak = std::weak_ptr<FrmWhere>(wizard_form)] {
     if (auto f = weak.lock()) f->Redraw();
   });
+  // The Find box and the Search Data Definitions command that opens it.
+  auto find_form = std::make_shared<FrmFind>(q, &window);
+  q.p.commands.SetClick("cmdfind", [&q] { cmdfind_Click(q); });
   QueryScreensForms& shown = *forms;
   q.p.services.destroy_forms.push_back(
-      [forms, dialogs, dialog_forms, wizard, wizard_form, &q]() mutable {
+      [forms, dialogs, dialog_forms, wizard, wizard_form, find_form, &q]() mutable {
         q.hide_options = nullptr;
         q.p.services.show_options = nullptr;
         q.p.commands.SetClick("cmdrestrict", nullptr);
         q.p.commands.SetClick("cmdorderby", nullptr);
+        q.p.commands.SetClick("cmdfind", nullptr);
+        find_form.reset();
         wizard_form.reset();
         wizard.reset();
         dialog_forms.reset();

@@ -1,0 +1,176 @@
+// The Find box under Qt's offscreen platform, over the variables screen: a search typed and found
+// in both languages, the matched type box turned white, Cancel giving the commands back, the box's
+// settings kept to the next opening, and every translation row of the box resolved. Screenshots
+// go to artefacts/.
+
+#include "definition/forms/frm_find.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "definition/commands.h"
+#include "definition/find.h"
+#include "definition/forms/frm_variables.h"
+#include "definition/forms/query_screens_forms.h"
+#include "definition/testing/query.h"
+#include "frame/forms/retrievgrid.h"
+#include "frame/language.h"
+
+using velk::definition::testing::Query;
+namespace vd = velk::definition;
+
+namespace {
+
+void Shot(QWidget* w, const QString& name) {
+  QDir().mkpath(VELK_ARTEFACTS_DIR);
+  w->grab().save(QString(VELK_ARTEFACTS_DIR) + "/definition_" + name + ".png");
+}
+
+// The background of a detail box, read from its drawing (right of any text).
+QColor Background(QLineEdit* box) {
+  return box->grab().toImage().pixelColor(box->width() - 6, box->height() / 2);
+}
+
+struct Forms {
+  explicit Forms(const char* language) : t(vd::kCrossSectional, "01", {.language = language}) {
+    t.Years({"1996"});
+    screens = std::make_unique<vd::forms::QueryScreensForms>(*t.d.q);
+    find = std::make_unique<vd::forms::FrmFind>(*t.d.q, nullptr);
+    velk::frame::setlang2(*t.d.p);
+    v = screens->variables();
+    t.d.p->g.gcwherefrom = "FrmSubtheme";
+  }
+  ~Forms() {
+    find.reset();
+    screens.reset();
+  }
+  // The names the variables screen lists.
+  QStringList Listed() {
+    QStringList names;
+    for (int r = 0; r < v->grdvariables->RowCount(); ++r) {
+      names << v->grdvariables->model()->index(r, 1).data().toString().trimmed();
+    }
+    return names;
+  }
+  Query t;
+  std::unique_ptr<vd::forms::QueryScreensForms> screens;
+  std::unique_ptr<vd::forms::FrmFind> find;
+  vd::forms::FrmVariables* v;
+};
+
+}  // namespace
+
+class FrmFindTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void findsCancelsAndKeepsItsSettings_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("english") << "E"
+                             << "Find &Next"
+                             << "Search Data Definitions: NEW QUERY";
+    QTest::newRow("french") << "F"
+                            << "&Suivant"
+                            << QString::fromUtf8(
+                                   "Recherche de définition de donnée: NOUVELLE "
+                                   "REQUÊTE");
+  }
+  void findsCancelsAndKeepsItsSettings() {
+    QFETCH(QString, language);
+    QFETCH(QString, next);
+    QFETCH(QString, title);
+    Forms f(language.toLatin1().constData());
+    vd::forms::FrmFind* box = f.find.get();
+    QVERIFY(!box->isVisible());
+    vd::cmdfind_Click(*f.t.d.q);
+    QVERIFY(box->isVisible() && f.v->isVisible());
+    QCOMPARE(f.v->windowTitle(), title);
+    QCOMPARE(box->cmdFind->text(), next);
+    QVERIFY(f.Listed().isEmpty());
+    QVERIFY(!box->cmdFind->isEnabled());
+    QVERIFY(box->optSvname->isChecked() && !box->chkCase->isChecked());
+    QVERIFY(!vd::CommandEnabled(*f.t.d.p, "cmdfind"));
+    QVERIFY(!vd::CommandEnabled(*f.t.d.p, "cmdrestrict"));
+
+    // Blanks alone keep Find Next grey; the word found in the short names, one at a time.
+    QTest::keyClicks(box->cboString->lineEdit(), "  ");
+    QVERIFY(!box->cmdFind->isEnabled());
+    box->cboString->lineEdit()->clear();
+    QTest::keyClicks(box->cboString->lineEdit(), "inc");
+    QVERIFY(box->cmdFind->isEnabled());
+    QTest::mouseClick(box->cmdFind, Qt::LeftButton);
+    QCOMPARE(f.Listed(), QStringList{"atINC34"});
+    QTest::mouseClick(box->cmdFind, Qt::LeftButton);
+    QCOMPARE(f.Listed(), QStringList{"cfINC24"});
+
+    // All: a type word matched shows in capitals in a white type box; the length box stays grey.
+    box->optAll->click();
+    QCOMPARE(f.t.d.q->s.find.scope, vd::kScopeAll);
+    box->cboString->lineEdit()->selectAll();
+    QTest::keyClicks(box->cboString->lineEdit(), "num");
+    QTest::mouseClick(box->cmdFind, Qt::LeftButton);
+    QCOMPARE(f.Listed().size(), 1);
+    QVERIFY2(f.v->txttype->text().startsWith("NUM"), qPrintable(f.v->txttype->text()));
+    QCOMPARE(Background(f.v->txttype), QColor(255, 255, 255));
+    QCOMPARE(Background(f.v->txtlength), QColor(192, 192, 192));
+    Shot(box, "find_box_" + language);
+    Shot(f.v, "find_match_" + language);
+
+    // Cancel: the highlight undone, the commands back, the screen the user came from.
+    QTest::mouseClick(box->cmdCancel, Qt::LeftButton);
+    QVERIFY(!box->isVisible() && !f.v->isVisible());
+    QVERIFY(vd::CommandEnabled(*f.t.d.p, "cmdfind"));
+    QVERIFY(vd::CommandEnabled(*f.t.d.p, "mnuview"));
+    QVERIFY(vd::CommandEnabled(*f.t.d.p, "mnuimport"));
+    for (const std::string& name : f.t.d.Column("tblvarbi", "v_name")) {
+      QVERIFY2(name.find("INC") == std::string::npos, name.c_str());
+    }
+    for (const std::string& type : f.t.d.Column("tblvarbi", "v_typee")) {
+      QVERIFY2(type.find("NUM") == std::string::npos, type.c_str());
+    }
+
+    // The next opening keeps the text, the scope and Match case, and starts grey.
+    box->chkCase->click();
+    vd::cmdfind_Click(*f.t.d.q);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->cboString->currentText(), QString("num"));
+    QVERIFY(box->optAll->isChecked() && box->chkCase->isChecked());
+    QVERIFY(box->cmdFind->isEnabled());
+    QCOMPARE(Background(f.v->txttype), QColor(192, 192, 192));
+    // Escape and the window's close leave it open: only Cancel closes it.
+    QTest::keyClick(box, Qt::Key_Escape);
+    box->close();
+    QVERIFY(box->isVisible());
+  }
+
+  void everyRowOfTheBoxResolves() {
+    Forms f("E");
+    int applied = 0;
+    for (const char* lang : {"F", "E"}) {
+      for (const velk::frame::TransRow& row : velk::frame::ReadTransRows(*f.t.d.p)) {
+        if (!row.property.starts_with("frmFind.") || !velk::frame::RowApplies(*f.t.d.p, row)) {
+          continue;
+        }
+        QVERIFY2(!velk::frame::RowOfMissingForm(*f.t.d.p, row), row.property.c_str());
+        try {
+          velk::frame::ApplyRow(*f.t.d.p, row, lang);
+          ++applied;
+        } catch (const std::exception& e) {
+          QFAIL((row.property + ": " + e.what()).c_str());
+        }
+      }
+    }
+    QCOMPARE(applied, 2 * 9);
+    QCOMPARE(f.find->windowTitle(), QString("Find"));
+    QCOMPARE(f.find->chkCase->text(), QString("Match c&ase"));
+  }
+};
+
+QTEST_MAIN(FrmFindTest)
+#include "frm_find_test.moc"
