@@ -1,5 +1,7 @@
 #include "generation/literals.h"
 
+#include <stdexcept>
+
 namespace velk::generation {
 
 std::optional<std::string> QuotedPath(std::string_view path) {
@@ -7,6 +9,12 @@ std::optional<std::string> QuotedPath(std::string_view path) {
     if (path.find(q) == std::string_view::npos) return q + std::string(path) + q;
   }
   return std::nullopt;
+}
+
+std::string CommandPath(std::string_view path) {
+  std::optional<std::string> q = QuotedPath(path);
+  if (!q) throw std::runtime_error("The path " + std::string(path) + " cannot be written in a command.");
+  return *q;
 }
 
 std::optional<std::string> QuotedText(std::string_view value) {

@@ -13,6 +13,10 @@ namespace velk::generation {
 // command reader takes nothing else as a quoted name. nullopt when the path holds both quotes.
 std::optional<std::string> QuotedPath(std::string_view path);
 
+// QuotedPath for a path the run has already checked (RunPathsQuotable): one that cannot be
+// quoted raises std::runtime_error naming it.
+std::string CommandPath(std::string_view path);
+
 // A text value as a string literal of an expression: '...', "..." or [...], the first delimiter the
 // value does not contain. nullopt when it holds all three.
 std::optional<std::string> QuotedText(std::string_view value);

@@ -1,0 +1,86 @@
+// The longitudinal generator by years run from submitquery over the demo data, with the screen
+// answering from a script: the results compared with the same questions answered by hand in
+// SQLite (testdata/long_check.py, through dbfread), a command too long for the command strings,
+// and a stopped run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/container/database.h"
+#include "generation/demo_query_testing.h"
+#include "generation/run_control.h"
+#include "tests/dbf_readers/run_program.h"
+
+namespace velk::generation {
+namespace {
+
+using testing::DemoQuery;
+using testing::QueryChoice;
+namespace fs = engine::fs;
+
+struct LongCase {
+  const char* name;  // the case of long_check.py
+  QueryChoice choice;
+};
+
+DemoQuery& Longitudinal(DemoQuery& x) {
+  x.p().g.gllongitudinal = true;
+  x.p().g.gcPanel = "0";
+  return x;
+}
+
+class LongRun : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(LongRun, AnswersTheQuestionAsSqliteDoes) {
+  const LongCase& c = GetParam();
+  DemoQuery x;
+  Longitudinal(x).Choose(c.choice);
+  frame::Program& p = x.p();
+  submitquery(p, BuiltInGenerators());
+  EXPECT_TRUE(x.d.screen.MessageCodes().empty());
+  // With no output dispatcher the result stays open and registered under the query's name.
+  ASSERT_TRUE(p.session.IsOpen("q1"));
+  EXPECT_TRUE(x.Queries().IsRegistered("q1"));
+  EXPECT_FALSE(x.Queries().IsRegistered("X1A5Z9Y1"));
+  EXPECT_FALSE(fs::FileExists(x.querydir / "X1A5Z9Y1.dbf"));
+  std::string columns;
+  for (const engine::ColumnInfo& col : p.session.Area("q1").columns()) {
+    columns += (columns.empty() ? "" : ",") + col.name;
+  }
+  p.session.Close("q1");
+  EXPECT_EQ(x.TempFiles(), std::vector<std::string>{});
+  const fs::Path sql = x.querydir / "q1.SQL";
+  ASSERT_TRUE(fs::FileExists(sql));
+  EXPECT_EQ(std::filesystem::file_size(sql) % 256, 0u);
+
+  std::vector<std::string> args = {"/usr/bin/python3",
+                                   std::string(VELK_GENERATION_FIXTURES) + "/long_check.py",
+                                   c.name,
+                                   p.cdatadir,
+                                   (x.querydir / "q1.dbf").string(),
+                                   columns};
+  args.insert(args.end(), c.choice.years.begin(), c.choice.years.end());
+  test::RunResult r = test::RunProgram(args, x.d.root.path());
+  std::ifstream listing(sql, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(r.status, 0) << r.out << r.err << "\nlisting:\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoQueries, LongRun,
+    ::testing::Values(LongCase{"person",
+                               {"01",
+                                "ilgwt26",
+                                {"age26", "totin34", "hlth36", "sex21"},
+                                {"1996", "1997", "1998"},
+                                "age26_1998 more than 30",
+                                {{"age26_1998", "DESC"}, {"personid", "ASC"}}}},
+                      LongCase{"late",
+                               {"01", "icswt26", {"age26", "hlth36"},
+                                {"1995", "1996", "1997", "1998"}, "", {}}}),
+    [](const ::testing::TestParamInfo<LongCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace velk::generation

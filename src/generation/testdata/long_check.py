@@ -1,0 +1,98 @@
+"""Answers a longitudinal question by years independently of the program: each year's survey
+tables read with dbfread into SQLite, the question written by hand in SQL (the sample of the latest
+year, then one LEFT JOIN per year and table), the rows compared with the result table the program
+wrote. Also checks that the demo data holds a person absent from a middle year and one who joined
+after the first year. Prints the differences; exits 1 when there are any.
+
+usage: long_check.py CASE DATADIR RESULT.dbf COLUMN,... YEAR...
+"""
+import sqlite3
+import sys
+
+from dbfread import DBF
+
+from cross_section_check import find, load, norm
+
+# case: weight, panel join, restriction, order, year-dependent (name, table, code), fixed ones
+CASES = {
+    "person": ("ilgwt26", True, "{age}_{latest} > 30", "{age}_{latest} DESC, personid ASC",
+               [("age26", "dec31m", 999), ("totin34", "incsumm", 99999999),
+                ("hlth36", "hlthstat", "9")],
+               [("sex21", "person", "9")]),
+    "late": ("icswt26", False, None, None,
+             [("age26", "dec31m", 999), ("hlth36", "hlthstat", "9")], []),
+}
+
+
+def main():
+    case, datadir, result, columns, years = (sys.argv[1], sys.argv[2], sys.argv[3],
+                                             sys.argv[4].split(","), sys.argv[5:])
+    weight, panel, where, order, yearly, fixed = CASES[case]
+    latest = years[-1]
+    db = sqlite3.connect(":memory:")
+    load(db, "person", find(datadir, "person.dbf"))
+    for y in years:
+        folder = find(datadir, "year" + y)
+        for t in {"loadcntl", "dec31m"} | {t for _, t, _ in yearly}:
+            load(db, f"{t}_{y}", find(folder, t + ".dbf"))
+
+    sample = (f"SELECT l.personid, d.{weight} AS w FROM loadcntl_{latest} l "
+              f"JOIN dec31m_{latest} d ON d.personid = l.personid AND l.resp99 = '01' "
+              f"AND d.{weight} > 0 AND d.year26 = {latest}")
+    if panel:
+        code = max((int(latest) - 1993) // 3, 1)
+        sample += f" JOIN person p ON p.personid = l.personid AND p.panel21 = '{code:02d}'"
+    select = ["s.personid", "s.w"]
+    joins = []
+    for name, table, _ in fixed:
+        joins.append(f"LEFT JOIN {table} f_{table} ON f_{table}.personid = s.personid")
+    for name, table, code in fixed:
+        select.append(f"COALESCE(f_{table}.{name}, {code!r}) AS {name}")
+    for name, table, code in yearly:
+        for y in years:
+            alias = f"{table}_{y}_j"
+            if f"JOIN {table}_{y} {alias}" not in " ".join(joins):
+                joins.append(f"LEFT JOIN {table}_{y} {alias} ON {alias}.personid = s.personid")
+            select.append(f"COALESCE({alias}.{name}, {code!r}) AS {name}_{y}")
+    sql = f"SELECT {', '.join(select)} FROM ({sample}) s {' '.join(joins)}"
+    sql = f"SELECT * FROM ({sql})"
+    if where:
+        sql += " WHERE " + where.format(age="age26", latest=latest)
+    sql += " ORDER BY " + (order.format(age="age26", latest=latest) if order else "personid")
+    want_columns = ["personid", "a" + weight] + [n for n, _, _ in fixed] + [
+        f"{n}_{y}" for n, _, _ in yearly for y in years]
+    want = [tuple(norm(v) for v in row) for row in db.execute(sql)]
+
+    table = DBF(result, load=True)
+    fields = [f for f in table.field_names if not f.startswith("_")]
+    got = [tuple(norm(r[f]) for f in fields) for r in table]
+    if not order:
+        got.sort(key=lambda r: r[0])
+    problems = []
+    if columns != want_columns:
+        problems.append(f"columns {columns}, expected {want_columns}")
+    if any(v is None for row in got for v in row):
+        problems.append("a null in the result")
+    if got != want:
+        problems.append(f"{len(got)} rows, expected {len(want)}")
+        for i in range(max(len(got), len(want))):
+            g = got[i] if i < len(got) else None
+            w = want[i] if i < len(want) else None
+            if g != w:
+                problems.append(f"row {i + 1}: {g} expected {w}")
+    # The cases the question must meet in the data: absent from a middle year, joined late.
+    age = [want_columns.index(f"age26_{y}") for y in years]
+    middle = sum(1 for r in want if any(r[age[k]] == 999 and r[age[0]] != 999 and
+                                        r[age[-1]] != 999 for k in range(1, len(age) - 1)))
+    late = sum(1 for r in want if r[age[0]] == 999 and r[age[-1]] != 999)
+    if case == "late" and (middle == 0 or late == 0):
+        problems.append(f"the data holds {middle} persons absent from a middle year and {late} "
+                        "who joined late")
+    print(f"{len(got)} rows; {middle} absent from a middle year, {late} joined late")
+    for p in problems[:20]:
+        print(p)
+    sys.exit(1 if problems else 0)
+
+
+if __name__ == "__main__":
+    main()
