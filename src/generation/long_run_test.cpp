@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -31,6 +32,38 @@ DemoQuery& Longitudinal(DemoQuery& x) {
   return x;
 }
 
+// Takes a person of the latest year's sample who was there in the first year out of a middle year:
+// the middle year's records of the person marked deleted, as if the person had not been met.
+void RemoveFromMiddleYear(frame::Program& p, const char* first, const char* middle,
+                          const char* latest) {
+  engine::Session other;
+  auto ids = [&](const char* year) {
+    engine::WorkArea& a = other.Use(
+        (fs::FromText(p.cdatadir) / (std::string("YEAR") + year) / "dec31m.dbf").string(), {});
+    std::vector<std::string> out;
+    for (a.GoTop(); !a.Eof(); a.Skip()) {
+      engine::Value w = a.Get("icswt26");
+      if (w.is_number() && !w.number().IsZero()) out.push_back(a.Get("personid").text());
+    }
+    other.CloseArea(a.number());
+    return out;
+  };
+  const std::vector<std::string> then = ids(first), now = ids(latest);
+  std::string person;
+  for (const std::string& id : now) {
+    if (std::find(then.begin(), then.end(), id) != then.end()) person = id;
+  }
+  ASSERT_FALSE(person.empty());
+  for (const char* table : {"loadcntl.dbf", "dec31m.dbf", "hlthstat.dbf"}) {
+    engine::WorkArea& a = other.Use(
+        (fs::FromText(p.cdatadir) / (std::string("YEAR") + middle) / table).string(), {});
+    for (a.GoTop(); !a.Eof(); a.Skip()) {
+      if (a.Get("personid").text() == person) a.Delete();
+    }
+    other.CloseArea(a.number());
+  }
+}
+
 class LongRun : public ::testing::TestWithParam<LongCase> {};
 
 TEST_P(LongRun, AnswersTheQuestionAsSqliteDoes) {
@@ -38,6 +71,7 @@ TEST_P(LongRun, AnswersTheQuestionAsSqliteDoes) {
   DemoQuery x;
   Longitudinal(x).Choose(c.choice);
   frame::Program& p = x.p();
+  if (std::string(c.name) == "late") RemoveFromMiddleYear(p, "1995", "1996", "1998");
   submitquery(p, BuiltInGenerators());
   EXPECT_TRUE(x.d.screen.MessageCodes().empty());
   // With no output dispatcher the result stays open and registered under the query's name.
