@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/container/database.h"
+#include "frame/rows.h"
 #include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
 #include "tests/dbf_readers/run_program.h"
@@ -115,6 +116,55 @@ INSTANTIATE_TEST_SUITE_P(
                                {"01", "icswt26", {"age26", "hlth36"},
                                 {"1995", "1996", "1997", "1998"}, "", {}}}),
     [](const ::testing::TestParamInfo<LongCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace velk::generation
+
+namespace velk::generation {
+namespace {
+
+TEST(LongRunControl, AStoppedRunLeavesNothing) {
+  DemoQuery x;
+  Longitudinal(x).Choose({"01", "ilgwt26", {"age26", "hlth36"}, {"1996", "1997", "1998"},
+                          "age26_1998 more than 30", {}});
+  frame::Program& p = x.p();
+  // Another copy of the program holds a table of a middle year.
+  engine::Session holder;
+  holder.Use((fs::FromText(p.cdatadir) / "YEAR1997" / "hlthstat.dbf").string(),
+             {.mode = engine::dbf::OpenMode::kExclusive});
+  submitquery(p, BuiltInGenerators());
+  EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"E00013", "I00038"}));
+  EXPECT_FALSE(x.Queries().IsRegistered("q1"));
+  EXPECT_FALSE(x.Queries().IsRegistered("X1A5Z9Y1"));
+  EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf"));
+  EXPECT_FALSE(fs::FileExists(x.querydir / "X1A5Z9Y1.dbf"));
+  EXPECT_FALSE(fs::FileExists(x.querydir / "q1.SQL"));
+  EXPECT_EQ(x.TempFiles(), std::vector<std::string>{});
+  EXPECT_FALSE(p.g.glkill);
+}
+
+TEST(LongRunControl, ACommandTooLongIsRefusedBeforeAnythingIsTouched) {
+  DemoQuery x;
+  Longitudinal(x).Choose({"01", "ilgwt26", {}, {}, "", {}});
+  frame::Program& p = x.p();
+  // Every variable over every year: far more than the 32 command strings hold.
+  engine::WorkArea& vars = p.session.Area("tblvarbi");
+  vars.SetFilter("");
+  for (vars.GoTop(); !vars.Eof(); vars.Skip()) vars.Replace("lchosen", engine::Value::Logical(true));
+  engine::WorkArea& years = p.session.Area("tblyear");
+  years.SetFilter("");
+  for (years.GoTop(); !years.Eof(); years.Skip()) {
+    if (frame::TextOf(years, "cyear") >= "1992") {
+      years.Replace("lchosen", engine::Value::Logical(true));
+    }
+  }
+  std::ofstream(x.querydir / "q1.SQL") << "the listing of an earlier run";
+  submitquery(p, BuiltInGenerators());
+  EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"E00004"}));
+  EXPECT_TRUE(fs::FileExists(x.querydir / "q1.SQL"));
+  EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf"));
+  EXPECT_FALSE(x.Queries().IsRegistered("q1"));
+}
 
 }  // namespace
 }  // namespace velk::generation
