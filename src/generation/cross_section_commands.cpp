@@ -224,8 +224,8 @@ Command FinalSelect(size_t groups, bool first_call, const CommandInputs& in) {
   Command c;
   c.pieces.push_back("SELECT * FROM " + TemporaryTable(groups + 1));
   if (first_call) {
-    c.pieces.push_back(" INTO TABLE " + CommandPath(in.result) + " DATABASE " + CommandPath(in.database) +
-                       " PLAIN NOCONSOLE");
+    c.pieces.push_back(" INTO TABLE " + CommandPath(in.result) + " DATABASE " +
+                       CommandPath(in.database) + " PLAIN NOCONSOLE");
   } else {
     c.pieces.push_back(IntoTemporary(groups + 2, in));
   }

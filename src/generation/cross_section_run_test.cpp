@@ -13,9 +13,9 @@
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
 #include "frame/text.h"
+#include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
 #include "generation/sqlwrite.h"
-#include "generation/demo_query_testing.h"
 #include "tests/dbf_readers/run_program.h"
 
 namespace velk::generation {

@@ -13,7 +13,8 @@ std::optional<std::string> QuotedPath(std::string_view path) {
 
 std::string CommandPath(std::string_view path) {
   std::optional<std::string> q = QuotedPath(path);
-  if (!q) throw std::runtime_error("The path " + std::string(path) + " cannot be written in a command.");
+  if (!q)
+    throw std::runtime_error("The path " + std::string(path) + " cannot be written in a command.");
   return *q;
 }
 

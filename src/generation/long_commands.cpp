@@ -43,14 +43,17 @@ std::string DefaultClause(const ChosenVariable& v) {
 
 std::string SampleKeys(const LongQuery& q) {
   std::string s;
-  for (size_t k = 0; k < q.keys.size(); ++k) s += (k > 0 ? "," : "") + kSample + "." + q.keys[k].name;
+  for (size_t k = 0; k < q.keys.size(); ++k)
+    s += (k > 0 ? "," : "") + kSample + "." + q.keys[k].name;
   return s;
 }
 
 // The ON conditions of a data table in a group SELECT.
 std::string JoinConditions(const LongQuery& q, const TableLink& t) {
-  const bool to_parent = Contains(q.grouped, t.tablename) || t.tablename == "employer" ||
-                         (q.query.main_job && t.parent != "loadcntl");
+  // A table without a parent (loadcntl itself) always joins the sample.
+  const bool to_parent =
+      !t.parent.empty() && (Contains(q.grouped, t.tablename) || t.tablename == "employer" ||
+                            (q.query.main_job && t.parent != "loadcntl"));
   const std::string right = to_parent ? t.parent : kSample;
   const std::vector<std::string> child = ChildKeys(t), parent = ParentKeys(t);
   std::string s;
@@ -214,7 +217,8 @@ Command PersonSample(const LongQuery& q, const LongInputs& in) {
   const std::string& w = q.query.weight;
   std::string first = "SELECT loadcntl.personid, loadcntl.year99, " + w + " a" + w +
                       " FROM FORCE loadcntl INNER JOIN dec31m ON dec31m.personid=loadcntl.personid"
-                      " AND loadcntl.year99 = " + q.latest();
+                      " AND loadcntl.year99 = " +
+                      q.latest();
   first += q.out_of_scope ? " AND resp99 >= \"01\" AND resp99 <= \"07\"" : " AND resp99 = \"01\"";
   first += " AND " + w + " > 0 AND dec31m.year26=loadcntl.year99";
   std::string second;
@@ -281,8 +285,8 @@ YearFill BuildYearFill(const LongQuery& q, const std::string& year, bool latest,
     GroupCommand g;
     for (const std::string& name : groups[k].tables) {
       const TableLink* t = q.query.Table(name);
-      g.tables.push_back({DataTablePath(in.datadir, name, t != nullptr && t->islong ? year : ""),
-                          name});
+      g.tables.push_back(
+          {DataTablePath(in.datadir, name, t != nullptr && t->islong ? year : ""), name});
     }
     g.select = GroupSelect(q, groups[k], k + 2, in);
     g.target = TemporaryTable(k + 3);
@@ -320,7 +324,8 @@ LongCommands BuildLongCommands(const LongQuery& q, const LongInputs& in) {
 }
 
 const Command* FirstOverlong(const LongCommands& c, int strings) {
-  const size_t room = static_cast<size_t>(strings) * static_cast<size_t>(frame::kCommandStringWidth);
+  const size_t room =
+      static_cast<size_t>(strings) * static_cast<size_t>(frame::kCommandStringWidth);
   for (const Command* command : c.Listed()) {
     if (command->Text().size() > room) return command;
   }

@@ -27,10 +27,10 @@ struct LongQuery {
   // The unit (control, groupby), the main-job case, the weight, the chosen variables in variable
   // order and the links the run follows (year empty).
   CrossSectionQuery query{};
-  std::string parent{};         // tbltable.parent of the unit table
-  bool control_islong = false;  // the unit table has a file per year
-  std::vector<std::string> years{};  // four digits, ascending; the last is the latest year
-  std::vector<TypedColumn> keys{};   // the unit's keys in key order
+  std::string parent{};                // tbltable.parent of the unit table
+  bool control_islong = false;         // the unit table has a file per year
+  std::vector<std::string> years{};    // four digits, ascending; the last is the latest year
+  std::vector<TypedColumn> keys{};     // the unit's keys in key order
   std::vector<std::string> formats{};  // per variable of query.variables: its column type text
   std::vector<bool> by_year{};         // per variable: its source table is year-dependent
   // Control tables of the units whose rows are grouped (joined to their parent, not the sample).
@@ -53,7 +53,8 @@ std::vector<std::string> LongitudinalYears(frame::Program& p);
 // The default weight of a longitudinal query by years: ilwcp26 when the lowest and the highest
 // year (the highest for both with marstat and certifct) lie in the same three-year block from
 // 1993, else ilgwt26.
-std::string LongitudinalDefaultWeight(std::string_view control, const std::vector<std::string>& years);
+std::string LongitudinalDefaultWeight(std::string_view control,
+                                      const std::vector<std::string>& years);
 
 // Reads the query. REQUIRES the variables that are keys already unchosen, `years` not empty.
 LongQuery ReadLongQuery(frame::Program& p, bool main_job, std::string_view weight, TableLinks links,

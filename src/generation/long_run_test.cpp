@@ -56,8 +56,8 @@ void RemoveFromMiddleYear(frame::Program& p, const char* first, const char* midd
   }
   ASSERT_FALSE(person.empty());
   for (const char* table : {"loadcntl.dbf", "dec31m.dbf", "hlthstat.dbf"}) {
-    engine::WorkArea& a = other.Use(
-        (fs::FromText(p.cdatadir) / (std::string("YEAR") + middle) / table).string(), {});
+    engine::WorkArea& a =
+        other.Use((fs::FromText(p.cdatadir) / (std::string("YEAR") + middle) / table).string(), {});
     for (a.GoTop(); !a.Eof(); a.Skip()) {
       if (a.Get("personid").text() == person) a.Delete();
     }
@@ -105,16 +105,16 @@ TEST_P(LongRun, AnswersTheQuestionAsSqliteDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     DemoQueries, LongRun,
-    ::testing::Values(LongCase{"person",
-                               {"01",
-                                "ilgwt26",
-                                {"age26", "totin34", "hlth36", "sex21"},
-                                {"1996", "1997", "1998"},
-                                "age26_1998 more than 30",
-                                {{"age26_1998", "DESC"}, {"personid", "ASC"}}}},
-                      LongCase{"late",
-                               {"01", "icswt26", {"age26", "hlth36"},
-                                {"1995", "1996", "1997", "1998"}, "", {}}}),
+    ::testing::Values(
+        LongCase{"person",
+                 {"01",
+                  "ilgwt26",
+                  {"age26", "totin34", "hlth36", "sex21"},
+                  {"1996", "1997", "1998"},
+                  "age26_1998 more than 30",
+                  {{"age26_1998", "DESC"}, {"personid", "ASC"}}}},
+        LongCase{"late",
+                 {"01", "icswt26", {"age26", "hlth36"}, {"1995", "1996", "1997", "1998"}, "", {}}}),
     [](const ::testing::TestParamInfo<LongCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
@@ -125,8 +125,12 @@ namespace {
 
 TEST(LongRunControl, AStoppedRunLeavesNothing) {
   DemoQuery x;
-  Longitudinal(x).Choose({"01", "ilgwt26", {"age26", "hlth36"}, {"1996", "1997", "1998"},
-                          "age26_1998 more than 30", {}});
+  Longitudinal(x).Choose({"01",
+                          "ilgwt26",
+                          {"age26", "hlth36"},
+                          {"1996", "1997", "1998"},
+                          "age26_1998 more than 30",
+                          {}});
   frame::Program& p = x.p();
   // Another copy of the program holds a table of a middle year.
   engine::Session holder;
@@ -150,7 +154,8 @@ TEST(LongRunControl, ACommandTooLongIsRefusedBeforeAnythingIsTouched) {
   // Every variable over every year: far more than the 32 command strings hold.
   engine::WorkArea& vars = p.session.Area("tblvarbi");
   vars.SetFilter("");
-  for (vars.GoTop(); !vars.Eof(); vars.Skip()) vars.Replace("lchosen", engine::Value::Logical(true));
+  for (vars.GoTop(); !vars.Eof(); vars.Skip())
+    vars.Replace("lchosen", engine::Value::Logical(true));
   engine::WorkArea& years = p.session.Area("tblyear");
   years.SetFilter("");
   for (years.GoTop(); !years.Eof(); years.Skip()) {

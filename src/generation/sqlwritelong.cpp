@@ -45,7 +45,8 @@ void DropFillTable(frame::Program& p, const std::string& fill_alias) {
   if (engine::container::Database* db = s.FindDatabase("queries")) {
     db->Remove(kFillTable, true);
   }
-  const fs::Path file = fs::Resolve(frame::ToPath(p.g.gcQuerydir + std::string(kFillTable) + ".dbf"));
+  const fs::Path file =
+      fs::Resolve(frame::ToPath(p.g.gcQuerydir + std::string(kFillTable) + ".dbf"));
   if (fs::FileExists(file)) fs::Delete(file);
 }
 
