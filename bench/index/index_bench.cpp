@@ -74,7 +74,7 @@ int Gen(const fs::Path& dir) {
 
 int Build(const fs::Path& dir, bool seek) {
   Session s;
-  WorkArea& a = s.Use((dir / "keys.dbf").string(), {.mode = dbf::OpenMode::kExclusive});
+  WorkArea& a = s.UseFile(dir / "keys.dbf", {.mode = dbf::OpenMode::kExclusive});
   a.IndexOn("k", "k", false, {}, false);
   if (!seek) {
     std::printf("%u keys indexed\n", a.RecCount());
@@ -98,7 +98,7 @@ int Build(const fs::Path& dir, bool seek) {
 
 int Filter(const fs::Path& table) {
   Session s;
-  WorkArea& a = s.Use(table.string(), {.mode = dbf::OpenMode::kReadOnly});
+  WorkArea& a = s.UseFile(table, {.mode = dbf::OpenMode::kReadOnly});
   // Two conditions of the kind the screens set: a code and a logical field.
   a.SetFilter("Q101 <= 1 AND FLAG0");
   std::vector<int> all;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/command/scanner.h"
 #include "engine/session/session.h"
 #include "engine/value/cp1252.h"
 #include "frame/guards.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr std::string_view kMissing = "Missing dataset/Fichier absent: ";
 constexpr int kFirstPanelYear = 1993;
+// The width of the data directory's setting, tblsyscf.cdatadir.
+constexpr size_t kMaxDataDirLength = 254;
 
 std::optional<int> YearOf(std::string_view text) {
   std::string t = AllTrim(text);
@@ -27,7 +30,7 @@ std::optional<int> YearOf(std::string_view text) {
 
 // A directory text as a path; a relative one is taken against the program's directory.
 engine::fs::Path Where(Program& p, std::string_view text) {
-  return engine::fs::Join(p.session.default_dir(), ToPath(text).string());
+  return engine::fs::Join(p.session.default_dir(), text);
 }
 
 struct YearRow {
@@ -214,6 +217,19 @@ bool StoreDataDir(Program& p, std::string_view dir) {
   return true;
 }
 
+bool RefuseChosenDirectory(Program& p, std::string_view dir) {
+  const std::string text = RTrim(dir);
+  if (text.size() > kMaxDataDirLength) {
+    dispmess(p, "E00017");
+    return true;
+  }
+  if (!engine::command::QuotedName(text)) {
+    dispmess(p, "E00016", text);
+    return true;
+  }
+  return false;
+}
+
 void cmddatadir_Click(Program& p) {
   KeepCurrentArea keep(p.session);
   engine::WorkArea& years = p.session.Area("tblyear");
@@ -226,10 +242,13 @@ void cmddatadir_Click(Program& p) {
                                                             "es?"));
     if (!chosen) break;
     std::string dir = WithSeparator(*chosen);
+    if (RefuseChosenDirectory(p, dir)) {
+      offer = dir;
+      continue;
+    }
     if (!before) before = TakeYears(years);
     bool valid = false;
-    // A directory whose name does not fit the setting cannot be kept, so it is not usable.
-    if (RTrim(dir).size() <= 254) CHECKDATADIR(p, valid, dir);
+    CHECKDATADIR(p, valid, dir);
     if (valid) {
       accepted = dir;
       break;
@@ -251,6 +270,8 @@ void cmddatadir_Click(Program& p) {
   if (p.services.setlang2) p.services.setlang2();
   years.SetOrder("cyeard");
   years.GoTop();
+  // The grids list the new years and panels in their display order.
+  p.paths.RedrawForms();
 }
 
 }  // namespace velk::frame

@@ -47,6 +47,12 @@ void setyearrange(Program& p);
 // current work area is the same afterwards.
 void cmddatadir_Click(Program& p);
 
+// Refuses a directory the user chose as the data directory that the program cannot keep, saying
+// why: a path longer than the setting holds (E00017), or one that no command can name because it
+// holds `'`, `"` and `]` (E00016, with the path). False, showing nothing, when the directory can be
+// kept; whether it is usable is CHECKDATADIR's question.
+bool RefuseChosenDirectory(Program& p, std::string_view dir);
+
 // Writes the data directory into the settings record of tblsyscf (the table must be open); false,
 // writing nothing, when the text does not fit the field.
 bool StoreDataDir(Program& p, std::string_view dir);

@@ -232,5 +232,26 @@ TEST_F(DataDirectoryCommandTest, GivingUpKeepsTheDirectoryInForce) {
   EXPECT_EQ(p().g.gcYearrange, "1993-2004");
 }
 
+// A directory the setting cannot keep or no command can name is refused with why, and the dialog
+// comes back offering it; nothing of the directory in force changes until a usable one is chosen.
+TEST_F(DataDirectoryCommandTest, UnkeepableDirectoriesAreRefusedWithWhy) {
+  const std::string too_long = Text(f->root.path() / std::string(260, 'd'));
+  const std::string unquotable = Text(f->root.path() / "it's \"q\" [x]");
+  screen().ChooseDirectory(too_long);
+  screen().ChooseDirectory(unquotable);
+  screen().ChooseDirectory(Text(other));
+  cmddatadir_Click(p());
+  EXPECT_EQ(screen().MessageCodes(), (std::vector<std::string>{"E00017", "E00016", "I00046"}));
+  std::vector<std::string> offered;
+  for (const auto& s : screen().shown()) {
+    if (s.kind == ScriptedScreen::Kind::kDirectory) offered.push_back(s.text);
+    if (s.code == "E00016") {
+      EXPECT_NE(s.text.find(unquotable.substr(0, unquotable.size() - 1)), std::string::npos);
+    }
+  }
+  EXPECT_EQ(offered, (std::vector<std::string>{f->DataDirText(), too_long, unquotable}));
+  EXPECT_EQ(p().cdatadir, Text(other));
+}
+
 }  // namespace
 }  // namespace velk::frame

@@ -75,12 +75,20 @@ bool In(int n, std::initializer_list<int> set) {
 
 }  // namespace
 
-bool RunReported(Program& p, std::string_view routine, const std::function<void()>& fn) {
+bool RunReported(Program& p, std::string_view routine, const std::function<void()>& fn,
+                 std::string_view line_text, std::source_location where) {
   try {
     fn();
     return true;
   } catch (const std::exception& e) {
-    ReportUntrapped(p, e, routine);
+    if (!p.trap.armed) {
+      ReportUntrapped(p, e, routine);
+      return false;
+    }
+    std::optional<int> lineno;
+    if (p.trap.passes_line) lineno = static_cast<int>(where.line());
+    faterror(p, MessageOf(e), line_text.empty() ? routine : line_text, routine, ErrorNumber(e),
+             lineno);
     return false;
   }
 }
@@ -140,6 +148,10 @@ void faterror(Program& p, std::string_view cmess, std::string_view cmess1,
   } else if (in_use) {
     box("E00013", MessageText(p, "E00013", p.g.gclanguage) + " " + p.g.gcDataTable,
         Icon::kInformation, Buttons::kOk);
+  } else if (In(n, {13, 15}) && SameNoCase(p.g.gcDataTable, kStartup)) {
+    // A settings or message table of the start that is damaged: the fatal error window names the
+    // file and what is wrong with it, and the start ends.
+    fatal(true);
   } else if (In(n, {13, 15})) {
     box("I00031", Bilingual(p, "I00031"), Icon::kInformation, Buttons::kOk);
   } else if (n == kBadDataDirectory) {

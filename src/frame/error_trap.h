@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -54,10 +55,14 @@ int ErrorNumber(const std::exception& e);
 // dump and no change to the trap.
 void ReportUntrapped(Program& p, const std::exception& e, std::string_view routine);
 
-// Runs an event handler of `routine` ("GrdTheme.Click"): an error it raises goes to the error
-// report (ReportUntrapped) instead of unwinding into the toolkit. Yields true when it raised
-// nothing.
-bool RunReported(Program& p, std::string_view routine, const std::function<void()>& fn);
+// Runs an event handler of `routine` ("GrdTheme.Click") so that no error unwinds into the toolkit:
+// while the trap is armed an error it raises goes to faterror like any other (the dump, the fatal
+// error window with `line_text` as the failing line, the line number when the trap passes one);
+// while it is off, to ReportUntrapped. `line_text` empty: the routine's name stands in. Yields true
+// when it raised nothing.
+bool RunReported(Program& p, std::string_view routine, const std::function<void()>& fn,
+                 std::string_view line_text = {},
+                 std::source_location where = std::source_location::current());
 
 // The name of the diagnostic dump for a moment: "sysDump.D" yyyymmdd ".T" hhmmss ".txt".
 std::string DumpFileName(std::time_t when);

@@ -48,6 +48,7 @@ TEST_F(ErrorTrapTest, ChoosesWhatToShowByNumberAndTable) {
       {1705, table, "E00013", Icon::kInformation, Buttons::kOk},
       {13, "", "I00031", Icon::kInformation, Buttons::kOk},
       {15, table, "I00031", Icon::kInformation, Buttons::kOk},
+      {15, "startup", nullptr, {}, {}},
       {3001, "startup", "I00027", Icon::kExclamation, Buttons::kOkCancel},
       {9, "", nullptr, {}, {}},
       {2005, "startup", nullptr, {}, {}},
@@ -173,6 +174,36 @@ TEST_F(ErrorTrapTest, RiskyStepsGoToTheHandlerOnlyWhileArmed) {
   EXPECT_FALSE(p->trap.armed);
   // With the trap off the error reaches the caller.
   EXPECT_THROW(VELK_TRAPPED(*p, "Load", p->session.Use("tblnothere")), engine::Error);
+}
+
+// An event handler's error while the trap is armed is handled like any trapped step: the dump,
+// the fatal error window with the failing line, the trap off after Quit. With the trap off it is
+// reported without a dump and the trap stays as it was.
+TEST_F(ErrorTrapTest, EventHandlerErrorsGoToTheHandlerWhileArmed) {
+  auto raise = [&] { p->session.Use("tblnothere"); };
+  ArmTrap(*p, true);
+  screen.LeaveFatal(true);
+  EXPECT_FALSE(RunReported(*p, "GrdTheme.Click", raise, "GrdTheme_Click(q)"));
+  EXPECT_EQ(p->g.gnerror, engine::kFileNotFound);
+  EXPECT_EQ(Dumps().size(), 1u);
+  const auto& f = screen.shown().back().fatal;
+  EXPECT_EQ(f.line_text, "GrdTheme_Click(q)");
+  EXPECT_EQ(f.program, "GrdTheme.Click");
+  EXPECT_NE(f.line_number, "999999999");
+  EXPECT_FALSE(p->trap.armed);
+
+  // Without a line text the routine stands in.
+  ArmTrap(*p, false);
+  screen.LeaveFatal(true);
+  RunReported(*p, "cmdquitsys.Click", raise);
+  EXPECT_EQ(screen.shown().back().fatal.line_text, "cmdquitsys.Click");
+  EXPECT_EQ(screen.shown().back().fatal.line_number, "999999999");
+
+  for (const std::string& d : Dumps()) std::filesystem::remove(programdir / d);
+  RunReported(*p, "GrdTheme.Click", raise);
+  EXPECT_EQ(screen.shown().back().kind, ScriptedScreen::Kind::kFatal);
+  EXPECT_TRUE(Dumps().empty());
+  EXPECT_FALSE(p->trap.armed);
 }
 
 }  // namespace

@@ -13,14 +13,14 @@ class GuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Years: 1993 to 1997 in record order, 1995 invalid.
-    years = &p.session.CreateTable(
-        (dir.path() / "tblyear.dbf").string(),
+    years = &p.session.CreateTableFile(
+        dir.path() / "tblyear.dbf",
         {{.name = "cyear", .type = 'C', .width = 4}, {.name = "lvalid", .type = 'L'}});
     for (int y = 1993; y <= 1997; ++y) {
       years->Append({engine::Value::Text(std::to_string(y)), engine::Value::Logical(y != 1995)});
     }
-    other = &p.session.CreateTable((dir.path() / "other.dbf").string(),
-                                   {{.name = "n", .type = 'N', .width = 3}});
+    other = &p.session.CreateTableFile(dir.path() / "other.dbf",
+                                       {{.name = "n", .type = 'N', .width = 3}});
     other->Append({engine::Value::Int(1)});
     p.session.Select("tblyear");
   }

@@ -54,11 +54,7 @@ void Restore(Program& p, const GuardNames& n) {
 
 // Runs one step whose failure the error handler reports; the switch goes on either way.
 void Reported(Program& p, std::string_view step, const std::function<void()>& fn) {
-  if (p.trap.armed) {
-    Trapped(p, step, "setlang2", 0, fn);
-    return;
-  }
-  RunReported(p, "setlang2", fn);
+  RunReported(p, "setlang2", fn, step);
 }
 
 void RewriteRestrictions(Program& p) {

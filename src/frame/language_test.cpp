@@ -26,7 +26,7 @@ class LanguageTest : public ::testing::Test {
  protected:
   LanguageTest() {
     engine::Session& s = f.p->session;
-    s.OpenDatabase((f.programdir / "systemdb").string());
+    s.OpenDatabaseFile(f.programdir / "systemdb");
     for (const char* t : {"tbltrans", "tbloper", "tblwhere"}) {
       s.Use(t, {.mode = engine::dbf::OpenMode::kExclusive, .alias = t});
     }

@@ -10,10 +10,10 @@ namespace {
 class CommandBufferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    p.session.CreateTable((dir.path() / "X1ASQL.dbf").string(),
-                          {{.name = "cText", .type = 'C', .width = 254}});
-    p.session.CreateTable((dir.path() / "X1AUST.dbf").string(),
-                          {{.name = "cText", .type = 'C', .width = 5}});
+    p.session.CreateTableFile(dir.path() / "X1ASQL.dbf",
+                              {{.name = "cText", .type = 'C', .width = 254}});
+    p.session.CreateTableFile(dir.path() / "X1AUST.dbf",
+                              {{.name = "cText", .type = 'C', .width = 5}});
     p.session.Select(0);  // an empty work area is current, as callers may have it
     home = p.session.current_number();
   }

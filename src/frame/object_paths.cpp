@@ -41,7 +41,7 @@ void ObjectPaths::Clear() {
   pads_.clear();
   bars_.clear();
   guards_.clear();
-  redraw_ = nullptr;
+  redraws_.clear();
 }
 
 bool ObjectPaths::Has(std::string_view path) const {

@@ -52,16 +52,18 @@ class ObjectPaths {
   using CaptionGuard = std::function<std::function<void()>()>;
   void AddCaptionGuard(CaptionGuard guard) { guards_.push_back(std::move(guard)); }
   const std::vector<CaptionGuard>& caption_guards() const { return guards_; }
-  // Redraws the forms after a language switch.
-  void SetRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
+  // The last step of a language switch draws every form again from the program's tables and
+  // state (grids re-read their rows, captions and lists follow). Each forms Install adds the
+  // redraw of its forms; they run in the order added.
+  void AddRedraw(std::function<void()> redraw) { redraws_.push_back(std::move(redraw)); }
   void RedrawForms() const {
-    if (redraw_) redraw_();
+    for (const auto& redraw : redraws_) redraw();
   }
 
  private:
   std::map<std::string, Setter, std::less<>> paths_, pads_, bars_;
   std::vector<CaptionGuard> guards_;
-  std::function<void()> redraw_;
+  std::vector<std::function<void()>> redraws_;
 };
 
 }  // namespace velk::frame

@@ -53,7 +53,7 @@ struct FileDialog {
   std::string start_dir{};           // program text ending in the separator
   std::string file_name{};           // proposed in the name box; empty for none
   std::vector<std::string> types{};  // extensions offered, without the period; empty: all files
-  bool must_exist = false;           // only an existing file can be accepted
+  bool must_exist = false;           // a file to open: the caller refuses a name of no file itself
   // A dialog for a file to be written: a name that does not exist yet may be typed, and the dialog
   // itself never asks before an existing file is chosen (the caller asks, in its own words).
   bool save = false;

@@ -59,26 +59,36 @@ StartupResult startup(Program& p) {
     return StartupResult::kFailed;
   }
 
+  // A refused choice has said why; the dialog comes back without the general prompt.
+  bool explained = false;
   while (!usable) {
-    g.gnerror = kBadDataDirectory;
-    faterror(p, "", "", std::string(kStartupName), kBadDataDirectory);
-    g.gnerror = 0;
-    if (g.gndispcode != kAnswerOk) {
-      CloseStartTables(p);
-      return StartupResult::kCancelled;
+    if (!explained) {
+      g.gnerror = kBadDataDirectory;
+      faterror(p, "", "", std::string(kStartupName), kBadDataDirectory);
+      g.gnerror = 0;
+      if (g.gndispcode != kAnswerOk) {
+        CloseStartTables(p);
+        return StartupResult::kCancelled;
+      }
     }
+    explained = false;
     auto chosen = p.screen.GetDirectory(stored, g.gclanguage == "E" ? "Where is your data?"
                                                                     : "O\xF9 sont vos donn\xE9"
                                                                       "es?");
     if (!chosen) continue;
     std::string dir = WithSeparator(*chosen);
+    if (RefuseChosenDirectory(p, dir)) {
+      explained = true;
+      continue;
+    }
     // The choice is kept before it is tested, so the next dialog starts there.
     if (!StoreDataDir(p, dir)) continue;
     stored = RTrim(dir);
     CHECKDATADIR(p, usable, dir);
   }
 
-  CloseStartTables(p);
+  // The guard passes to the window set still held: tblsyscf stays open for its data environment.
+  for (const char* t : {"tblmess1", "tblyear", "tblPanel"}) p.session.Close(t);
   return StartupResult::kOpenWindowSet;
 }
 

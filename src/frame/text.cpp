@@ -22,12 +22,10 @@ bool SameNoCase(std::string_view a, std::string_view b) {
   return engine::fs::EqualsNoCase(RTrim(a), RTrim(b));
 }
 
-engine::fs::Path ToPath(std::string_view text) {
-  return engine::fs::FromText(engine::Cp1252ToUtf8(text));
-}
+engine::fs::Path ToPath(std::string_view text) { return engine::fs::FromText(text); }
 
 std::optional<std::string> PathText(const engine::fs::Path& path) {
-  return engine::Utf8ToCp1252(path.string());
+  return engine::fs::ToText(path);
 }
 
 std::string WithSeparator(std::string_view dir) {

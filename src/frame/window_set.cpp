@@ -17,6 +17,8 @@ constexpr std::string_view kLoad = "FrsRetrieval.Load";
 void OpenDataEnvironment(Program& p) {
   for (const char* name : kDataEnvironment) {
     std::string_view n = name;
+    // The settings table is the single-copy guard, open exclusively since start-up.
+    if (n == "tblsyscf" && p.session.IsOpen(n)) continue;
     bool exclusive = n == "tblwhere" || n == "tblordby";
     engine::WorkArea& a = p.session.Use(
         n, {.mode = exclusive ? OpenMode::kExclusive : OpenMode::kShared, .alias = std::string(n)});
@@ -34,13 +36,13 @@ void Open(Program& p, std::string_view name, OpenMode mode, std::string_view ord
 
 void OpenDatabases(Program& p) {
   const engine::fs::Path queries = p.systemdir() / "queries" / "queries.dbc";
-  VELK_TRAPPED(p, kLoad, p.session.OpenDatabase((p.systemdir() / "systemdb").string()));
+  VELK_TRAPPED(p, kLoad, p.session.OpenDatabaseFile(p.systemdir() / "systemdb"));
   // An empty container stands in for a missing one, as the directories do.
   VELK_TRAPPED(p, kLoad, {
     if (engine::fs::FileExists(queries)) {
-      p.session.OpenDatabase(queries.string());
+      p.session.OpenDatabaseFile(queries);
     } else {
-      p.session.CreateDatabase(queries.string());
+      p.session.CreateDatabaseFile(queries);
     }
   });
 }
@@ -67,8 +69,8 @@ void InitialValues(Globals& g) {
 // tblqueryflds: every variable chosen and not a sort key, written anew at each start.
 void WriteQueryFields(Program& p) {
   engine::WorkArea& vars = p.session.Area("tblvarbi");
-  engine::WorkArea& out = p.session.CreateTable((p.systemdir() / "tblqueryflds.dbf").string(),
-                                                {{.name = "v_name", .type = 'C', .width = 10}});
+  engine::WorkArea& out = p.session.CreateTableFile(p.systemdir() / "tblqueryflds.dbf",
+                                                    {{.name = "v_name", .type = 'C', .width = 10}});
   for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
     engine::Value chosen = vars.Get("lchosen"), sortkey = vars.Get("lorderby");
     if (chosen.is_logical() && chosen.logical() && !(sortkey.is_logical() && sortkey.logical())) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "engine/error.h"
 #include "frame/error_trap.h"
 #include "frame/quit.h"
 #include "frame/startup.h"
@@ -36,7 +37,7 @@ TEST_F(StartTest, StartLoadAndQuitKeepingTheLanguage) {
   std::filesystem::remove_all(f->programdir / "queries" / "temp");
   ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
   EXPECT_EQ(p().g.gclanguage, "F");
-  EXPECT_TRUE(p().session.Aliases().empty());
+  EXPECT_EQ(p().session.Aliases(), std::vector<std::string>{"tblsyscf"});  // the guard
 
   bool ended = false;
   p().services.end_event_loop = [&] { ended = true; };
@@ -143,7 +144,7 @@ TEST_F(StartTest, AnUnusableStoredDirectoryLeadsToThePrompt) {
   const std::string bad = *testing::ProgramFixture::PathText(f->root.path() / "bad dir") + "/";
   {  // the stored directory does not exist
     engine::Session s;
-    auto& cf = s.Use((f->programdir / "tblsyscf.dbf").string());
+    auto& cf = s.UseFile(f->programdir / "tblsyscf.dbf");
     cf.GoTop();
     cf.Replace("cdatadir", engine::Value::Text("/nowhere/"));
   }
@@ -166,8 +167,57 @@ TEST_F(StartTest, AnUnusableStoredDirectoryLeadsToThePrompt) {
             "O\xF9 sont vos donn\xE9"
             "es?");
   EXPECT_EQ(screen().WaitTexts().size(), 1u);  // the bad directory's missing table
-  EXPECT_EQ(testing::StoredDataDir(f->programdir), f->datadir.string() + "/");
   EXPECT_FALSE(p().trap.armed);
+  EXPECT_EQ(p().session.Aliases(), std::vector<std::string>{"tblsyscf"});
+  p().session.Close("tblsyscf");
+  EXPECT_EQ(testing::StoredDataDir(f->programdir), f->datadir.string() + "/");
+}
+
+// A choice the setting cannot keep says why and the dialog comes back, without the general prompt.
+TEST_F(StartTest, AChosenPathTooLongOrUnquotableIsRefusedWithWhy) {
+  Make({}, {.years = testing::Years(1993, 1995), .year_folders = false});
+  testing::MakeDataDir(f->root.path() / "good", {.years = testing::Years(1993, 1995)});
+  screen().Answer(kAnswerOk);  // I00027
+  screen().ChooseDirectory("/" + std::string(300, 'd') + "/");
+  screen().ChooseDirectory("/it's \"q\" [x]/");
+  screen().ChooseDirectory(*testing::ProgramFixture::PathText(f->root.path() / "good") + "/");
+  ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
+  EXPECT_EQ(screen().MessageCodes(), (std::vector<std::string>{"I00027", "E00017", "E00016"}));
+  p().session.Close("tblsyscf");
+  EXPECT_EQ(testing::StoredDataDir(f->programdir), (f->root.path() / "good").string() + "/");
+}
+
+// The guard is never let go between start-up and the window set: another opener of the settings
+// table (a second copy's start-up) is refused at every step of the hand-over.
+TEST_F(StartTest, TheGuardHoldsAcrossTheHandOverToTheWindowSet) {
+  Make();
+  auto second_copy_refused = [&] {
+    engine::Session other;
+    try {
+      other.UseFile(f->programdir / "tblsyscf.dbf", {.mode = engine::dbf::OpenMode::kExclusive});
+      return false;
+    } catch (const engine::Error& e) {
+      return e.code() == engine::kFileInUse;
+    }
+  };
+  ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
+  EXPECT_TRUE(second_copy_refused());
+  WindowSetLoad(p());
+  EXPECT_TRUE(second_copy_refused());
+  EXPECT_TRUE(p().session.IsOpen("tblwhere"));
+}
+
+// A damaged settings table is named in the fatal error window, not taken for a result table, and
+// the start ends.
+TEST_F(StartTest, ADamagedSettingsTableIsNamedAndEndsTheStart) {
+  Make();
+  std::filesystem::resize_file(f->programdir / "tblsyscf.dbf", 20);
+  EXPECT_EQ(startup(p()), StartupResult::kFailed);
+  EXPECT_TRUE(screen().MessageCodes().empty());
+  ASSERT_FALSE(screen().shown().empty());
+  const auto& last = screen().shown().back();
+  ASSERT_EQ(last.kind, ScriptedScreen::Kind::kFatal);
+  EXPECT_NE(last.fatal.message.find("tblsyscf"), std::string::npos) << last.fatal.message;
   EXPECT_TRUE(p().session.Aliases().empty());
 }
 

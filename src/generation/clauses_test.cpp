@@ -96,9 +96,9 @@ TEST(SqlWhere, TheClauseSelectsTheRowsItSays) {
   test::TempDir dir;
   engine::Session s;
   s.set_default_dir(dir.path());
-  engine::WorkArea& t = s.CreateTable((dir.path() / "src.dbf").string(),
-                                      {{.name = "chr1", .type = 'C', .width = 3},
-                                       {.name = "dec1", .type = 'N', .width = 6, .decimals = 2}});
+  engine::WorkArea& t = s.CreateTableFile(
+      dir.path() / "src.dbf", {{.name = "chr1", .type = 'C', .width = 3},
+                               {.name = "dec1", .type = 'N', .width = 6, .decimals = 2}});
   int expected = 0;
   for (int i = 0; i < 200; ++i) {
     const std::string code = i % 3 == 0 ? "A'B" : i % 3 == 1 ? "05" : "x";

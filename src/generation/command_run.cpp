@@ -117,7 +117,7 @@ bool OpenDataTables(frame::Program& p, const std::vector<DataTable>& tables) {
     p.g.gcDataTable = t.path;
     opened = VELK_TRAPPED(
         p, "sqlwrite",
-        p.session.Use(frame::ToPath(t.path).string(),
+        p.session.Use(t.path,
                       {.mode = engine::dbf::OpenMode::kShared, .alias = t.alias, .select = false}));
     if (!opened) break;
   }

@@ -25,12 +25,11 @@ class CommandRunTest : public ::testing::Test {
     frame::Globals& g = f.p->g;
     g.gcTempdir = *f.PathText(f.programdir / "queries" / "temp") + "/";
     g.gcsqlfile = *f.PathText(f.programdir / "queries") + "/q it's.SQL";
-    // The interpreter takes the bytes of a path in command text as the file system's, so the
-    // source lies where the path has a blank but no accented letter.
+    // The source's path has a blank and an accented letter.
     engine::dbf::Table::Create(
-        f.programdir / "person.dbf",
+        f.datadir / "source.dbf",
         std::vector<engine::dbf::FieldSpec>{{.name = "personid", .type = 'C', .width = 8}});
-    source = *QuotedPathText(f.programdir / "person.dbf");
+    source = *QuotedPathText(f.datadir / "source.dbf");
     CreateListing(*f.p);
   }
   static std::optional<std::string> QuotedPathText(const engine::fs::Path& path) {
@@ -158,8 +157,8 @@ TEST_F(CommandRunTest, AFailedCommandIsReportedAndStopsTheRun) {
 
 TEST_F(CommandRunTest, ADataTableHeldByAnotherUserShowsE00013WithItsPath) {
   engine::Session other;
-  other.Use((f.datadir / "YEAR1996" / "loadcntl.dbf").string(),
-            {.mode = engine::dbf::OpenMode::kExclusive});
+  other.UseFile(f.datadir / "YEAR1996" / "loadcntl.dbf",
+                {.mode = engine::dbf::OpenMode::kExclusive});
   f.p->cdatadir = f.DataDirText();
   const std::vector<DataTable> tables = {{DataTablePath(*f.p, "person", ""), "person"},
                                          {DataTablePath(*f.p, "loadcntl", "1996"), "loadcntl1996"}};

@@ -2,13 +2,12 @@
 
 #include <stdexcept>
 
+#include "engine/command/scanner.h"
+
 namespace velk::generation {
 
 std::optional<std::string> QuotedPath(std::string_view path) {
-  for (char q : {'\'', '"'}) {
-    if (path.find(q) == std::string_view::npos) return q + std::string(path) + q;
-  }
-  return std::nullopt;
+  return engine::command::QuotedName(path);
 }
 
 std::string CommandPath(std::string_view path) {
@@ -19,11 +18,8 @@ std::string CommandPath(std::string_view path) {
 }
 
 std::optional<std::string> QuotedText(std::string_view value) {
-  for (char q : {'\'', '"'}) {
-    if (value.find(q) == std::string_view::npos) return q + std::string(value) + q;
-  }
-  if (value.find(']') == std::string_view::npos) return "[" + std::string(value) + "]";
-  return std::nullopt;
+  // The expression language's string delimiters are those of quoted names.
+  return engine::command::QuotedName(value);
 }
 
 }  // namespace velk::generation

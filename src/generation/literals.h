@@ -9,16 +9,16 @@
 
 namespace velk::generation {
 
-// A path as a quoted name of a command ('...' or, when the path holds an apostrophe, "..."); the
-// command reader takes nothing else as a quoted name. nullopt when the path holds both quotes.
+// A path as a quoted name of a command: '...', "..." or [...], the first delimiter the path does
+// not contain (the interpreter's rule, engine::command::QuotedName; none has an escape). nullopt
+// when the path holds `'`, `"` and `]`.
 std::optional<std::string> QuotedPath(std::string_view path);
 
 // QuotedPath for a path the run has already checked (RunPathsQuotable): one that cannot be
 // quoted raises std::runtime_error naming it.
 std::string CommandPath(std::string_view path);
 
-// A text value as a string literal of an expression: '...', "..." or [...], the first delimiter the
-// value does not contain. nullopt when it holds all three.
+// A text value as a string literal of an expression, delimited as QuotedPath delimits a path.
 std::optional<std::string> QuotedText(std::string_view value);
 
 }  // namespace velk::generation

@@ -167,7 +167,7 @@ TEST_F(RunControlTest, AHeldDataTableStopsTheRunAndLeavesOtherDirectoriesResults
   std::ofstream(sql) << "old\r\n";
 
   engine::Session holder;  // another copy of the program holding a survey table
-  holder.Use((fs::FromText(p().cdatadir) / "YEAR1996" / "loadcntl.dbf").string(),
+  holder.UseFile(fs::FromText(p().cdatadir) / "YEAR1996" / "loadcntl.dbf",
              {.mode = engine::dbf::OpenMode::kExclusive});
   Generators gens{.sqlwrite = [&](frame::Program& q, const GeneratorCall&, RunState&) {
     Begin();

@@ -26,7 +26,7 @@ std::string Text(engine::WorkArea& a, std::string_view field) {
 class LinksTable {
  public:
   explicit LinksTable(frame::Program& p) : p_(p), keep_(p.session) {
-    area_ = &p.session.Use((p.systemdir() / "tbltable.dbf").string(),
+    area_ = &p.session.UseFile(p.systemdir() / "tbltable.dbf",
                            {.mode = engine::dbf::OpenMode::kShared,
                             .alias = std::string(kLinksAlias),
                             .select = false});

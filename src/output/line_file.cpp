@@ -16,7 +16,7 @@ LineFile::LineFile(frame::Program& p, std::string_view table, int width, LineTab
   p.session.CloseFile(path);
   engine::fs::Delete(path);
   engine::WorkArea& a =
-      p.session.CreateTable(path.string(), {{.name = "cText", .type = 'C', .width = width}});
+      p.session.CreateTableFile(path, {{.name = "cText", .type = 'C', .width = width}});
   alias_ = a.alias();
 }
 

@@ -63,8 +63,8 @@ void RemoveObjects(engine::Session& s, engine::container::Database& db, const Ob
 void Check(frame::Program& p, engine::container::Database& db, const Objects& o) {
   engine::Session& s = p.session;
   db.WriteListing(o.listing);
-  engine::WorkArea& list = s.CreateTable(
-      o.list_table.string(), {{.name = "cTablepath", .type = 'C', .width = kLineWidth}}, {}, &db);
+  engine::WorkArea& list = s.CreateTableFile(
+      o.list_table, {{.name = "cTablepath", .type = 'C', .width = kLineWidth}}, {}, &db);
   list.CopyTo(o.empty_copy);
   list.AppendFromText(o.listing);
   for (list.GoTop(); !list.Eof(); list.Skip()) {

@@ -30,8 +30,8 @@ class Registry : public ::testing::Test {
   fs::Path Register(const fs::Path& dir, const std::string& file) {
     fs::MakeDirs(dir);
     const fs::Path path = dir / file;
-    engine::WorkArea& a = f.p->session.CreateTable(
-        path.string(), {{.name = "personid", .type = 'C', .width = 8}}, {}, &Queries());
+    engine::WorkArea& a = f.p->session.CreateTableFile(
+        path, {{.name = "personid", .type = 'C', .width = 8}}, {}, &Queries());
     f.p->session.Close(a.alias());
     return path;
   }
@@ -134,6 +134,7 @@ TEST_F(Registry, RemoveRefusesWhatIsNoRegisteredResultTable) {
   EXPECT_TRUE(fs::FileExists(free_table));
   const std::vector<frame::FileDialog> asked = f.screen.FileDialogs();
   ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[0].title, "Remove Table");
   EXPECT_EQ(asked[0].prompt, "Delete table: ");
   EXPECT_EQ(asked[0].button, "Delete");
   EXPECT_EQ(asked[0].types, (std::vector<std::string>{"dbf", "sqr"}));
@@ -143,7 +144,7 @@ TEST_F(Registry, RemoveRefusesWhatIsNoRegisteredResultTable) {
 
 TEST_F(Registry, RemoveDeletesTheRegisteredTablePicked) {
   const fs::Path result = Register(f.root.path() / "elsewhere", "RESULT1.DBF");
-  f.p->session.Use(result.string(), {.alias = "RESULT1"});  // open, as after a run
+  f.p->session.UseFile(result, {.alias = "RESULT1"});  // open, as after a run
   const std::string querydir = f.p->g.gcQuerydir;
   f.p->session.SetDatabase("systemdb");
 

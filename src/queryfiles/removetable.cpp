@@ -36,11 +36,13 @@ void removetable(frame::Program& p) {
   s.SetDatabase("queries");
   engine::container::Database& db = *s.database();
   for (;;) {
-    std::optional<std::string> chosen = p.screen.GetFile({.prompt = "Delete table: ",
-                                                          .button = "Delete",
-                                                          .start_dir = p.g.gcQuerydir,
-                                                          .types = {"dbf", "sqr"},
-                                                          .must_exist = true});
+    std::optional<std::string> chosen =
+        p.screen.GetFile({.title = std::string(p.InLanguage("Remove Table", "Supprimer une table")),
+                          .prompt = "Delete table: ",
+                          .button = "Delete",
+                          .start_dir = p.g.gcQuerydir,
+                          .types = {"dbf", "sqr"},
+                          .must_exist = true});
     if (!chosen) break;
     const fs::Path file = frame::ToPath(*chosen);
     if (!fs::FileExists(file)) {

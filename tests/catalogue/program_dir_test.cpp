@@ -65,7 +65,7 @@ TEST(ProgramDirectory, SystemdbRegistersItsTablesWithLongNames) {
   EXPECT_GE(a.FieldIndex("restricttxt_e"), 0);
   EXPECT_FALSE(Trimmed(a.Get("restricttxt_f").text()).empty());
   s.SetDatabase("");
-  engine::WorkArea& byfile = s.Use((b.program / "tblsctxt.dbf").string(), {.alias = "direct"});
+  engine::WorkArea& byfile = s.UseFile(b.program / "tblsctxt.dbf", {.alias = "direct"});
   EXPECT_GE(byfile.FieldIndex("restricttxt_f"), 0);
 
   // The queries container is there and empty, with its temporary folder.

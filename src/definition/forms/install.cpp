@@ -15,6 +15,10 @@ QueryScreensForms& Install(QueryScreens& q, QMainWindow& window) {
       if (w != nullptr) w->setEnabled(on);
     }
   });
+  // The language switch's last step (and the Data Directory command) draws both screens again.
+  q.p.paths.AddRedraw([weak = std::weak_ptr<QueryScreensForms>(forms)] {
+    if (auto f = weak.lock()) f->Redraw(Part::kAll);
+  });
   QueryScreensForms& shown = *forms;
   q.p.services.destroy_forms.push_back([forms]() mutable { forms.reset(); });
   return shown;

@@ -16,6 +16,7 @@
 #include "definition/years.h"
 #include "frame/error_trap.h"
 #include "frame/forms/controls.h"
+#include "frame/forms/placement.h"
 #include "frame/forms/qt_text.h"
 #include "frame/forms/retrievgrid.h"
 
@@ -74,6 +75,8 @@ FrmSubtheme::FrmSubtheme(QueryScreens& q, QWidget* parent) : QWidget(parent), q_
   lblsubtheme = Label(this, "lblsubtheme");
   lblyear = Label(this, "lblyear");
   lblPanel = Label(this, "lblPanel");
+  // The year range may break onto a second line rather than widen the year list.
+  lblyear->setWordWrap(true);
   GrdTheme = Grid(this, "GrdTheme");
   GrdSubtheme = Grid(this, "GrdSubtheme");
   Grdyear = Grid(this, "Grdyear");
@@ -94,9 +97,10 @@ FrmSubtheme::FrmSubtheme(QueryScreens& q, QWidget* parent) : QWidget(parent), q_
   grid->addWidget(GrdSubtheme, 3, 1);
   grid->addWidget(Grdyear, 3, 2);
   grid->addWidget(cmdSubmit, 4, 2, Qt::AlignRight);
-  grid->setColumnStretch(0, 3);
-  grid->setColumnStretch(1, 3);
-  grid->setColumnStretch(2, 2);
+  // The themes and sub themes share the width; the year list takes what its widest row needs.
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(2, 0);
   grid->setRowStretch(3, 1);
 
   CboUnitanal->on_drop_down = [this] {
@@ -205,6 +209,7 @@ void FrmSubtheme::Draw(Part part) {
       }
     }
     Grdyear->Refresh();
+    Grdyear->setFixedWidth(Grdyear->ContentWidth());
   }
 }
 
@@ -253,6 +258,7 @@ void FrmSubsubtheme::Draw(Part part) {
   if (all(Part::kScreens)) {
     if (q_.s.subsubtheme_visible && !isVisible()) {
       GrdSubsubtheme->Refresh();
+      frame::forms::CentreOnOwner(this);
       show();
       raise();
       activateWindow();
@@ -266,8 +272,7 @@ void FrmSubsubtheme::Draw(Part part) {
 QueryScreensForms::QueryScreensForms(QueryScreens& q, QWidget* main_window)
     : q_(q),
       subtheme_(new FrmSubtheme(q, main_window)),
-      subsubtheme_(new FrmSubsubtheme(q, main_window != nullptr ? main_window : subtheme_)),
-      own_subtheme_(main_window == nullptr) {
+      subsubtheme_(new FrmSubsubtheme(q, main_window != nullptr ? main_window : subtheme_)) {
   subtheme_->window()->installEventFilter(subtheme_);
   q_.view = this;
   Redraw(Part::kAll);
@@ -275,7 +280,11 @@ QueryScreensForms::QueryScreensForms(QueryScreens& q, QWidget* main_window)
 
 QueryScreensForms::~QueryScreensForms() {
   q_.view = nullptr;
-  if (own_subtheme_) delete subtheme_;
+  delete subsubtheme_.data();
+  if (subtheme_) {
+    subtheme_->window()->removeEventFilter(subtheme_);
+    delete subtheme_.data();
+  }
 }
 
 void QueryScreensForms::Redraw(Part part) {

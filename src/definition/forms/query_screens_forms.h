@@ -9,6 +9,7 @@
 // active.
 
 #include <QComboBox>
+#include <QPointer>
 #include <QWidget>
 
 #include "definition/query_screens.h"
@@ -26,7 +27,8 @@ namespace velk::definition::forms {
 class FrmSubtheme;
 class FrmSubsubtheme;
 
-// Owns both forms (parented to `main_window` when given) and draws the state for the logic.
+// Owns both forms (parented to `main_window` when given) and draws the state for the logic; its
+// end takes them off the main window, so no event reaches the logic after the window set's release.
 class QueryScreensForms : public View {
  public:
   QueryScreensForms(QueryScreens& q, QWidget* main_window = nullptr);
@@ -42,9 +44,9 @@ class QueryScreensForms : public View {
 
  private:
   QueryScreens& q_;
-  FrmSubtheme* subtheme_;
-  FrmSubsubtheme* subsubtheme_;
-  bool own_subtheme_;
+  // Deleted with this object (at the window set's release), unless the window went first.
+  QPointer<FrmSubtheme> subtheme_;
+  QPointer<FrmSubsubtheme> subsubtheme_;
 };
 
 // The unit list: opening it runs DropDown first.

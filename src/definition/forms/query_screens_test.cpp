@@ -3,15 +3,26 @@
 // screen to return to. Each state is saved as a screenshot under the build's artefacts/.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
+#include "definition/forms/install.h"
 #include "definition/forms/query_screens_forms.h"
 #include "definition/testing/demo.h"
+#include "frame/data_dir.h"
+#include "frame/forms/install.h"
+#include "frame/forms/main_window.h"
 #include "frame/forms/retrievgrid.h"
+#include "frame/install.h"
+#include "frame/language.h"
+#include "frame/text.h"
 
 using velk::definition::testing::Data;
 using velk::definition::testing::DemoProgram;
@@ -57,6 +68,75 @@ struct Screens {
   std::unique_ptr<vd::forms::QueryScreensForms> forms;
   vd::forms::FrmSubtheme* f;
 };
+
+// The program's main window as main.cpp builds it: the frame's Installs before Load, the query
+// screens' after it, at the window set's start size.
+struct MainScreens {
+  explicit MainScreens(velk::definition::testing::DemoOptions o = {}) : window(), d(o) {
+    velk::frame::Install(*d.p);
+    velk::frame::forms::Install(*d.p, window);
+    d.Start();
+    forms = &vd::forms::Install(*d.q, window);
+    f = forms->subtheme();
+    window.resize(640, 470);
+    window.show();
+  }
+  // The window outlives the program, whose release takes the forms and the menu off it.
+  velk::frame::forms::MainWindow window;
+  DemoProgram d;
+  vd::forms::QueryScreensForms* forms;
+  vd::forms::FrmSubtheme* f;
+};
+
+std::string DataDirOf(Data data) {
+  const auto& program = velk::definition::testing::BuiltProgram(data);
+  const char* name = data == Data::kTo1996 ? "demo data to1996" : "demo data full";
+  return *velk::frame::PathText(program.parent_path() / name) + "/";
+}
+
+QStringList Rows(RetrievGrid* g) {
+  QStringList out;
+  for (int r = 0; r < g->RowCount(); ++r)
+    out << g->model()->index(r, 1).data().toString().trimmed();
+  return out;
+}
+
+// Every caption, option and grid text of `w` that is not shown whole.
+QStringList Clipped(QWidget* w) {
+  QStringList out;
+  auto visible = [w](QWidget* c) { return c->isVisibleTo(w) && c->isVisible(); };
+  for (auto* l : w->findChildren<QLabel*>()) {
+    if (!visible(l) || l->text().isEmpty()) continue;
+    const bool cut = l->wordWrap()
+                         ? l->heightForWidth(l->contentsRect().width()) > l->contentsRect().height()
+                         : l->sizeHint().width() > l->width();
+    if (cut) {
+      out << l->objectName() + ": " + l->text();
+    }
+  }
+  for (auto* b : w->findChildren<QAbstractButton*>()) {
+    if (visible(b) && !b->text().isEmpty() && b->sizeHint().width() > b->width()) {
+      out << b->objectName() + ": " + b->text();
+    }
+  }
+  for (auto* g : w->findChildren<RetrievGrid*>()) {
+    if (!visible(g)) continue;
+    const int last = g->model()->columnCount() - 1;
+    const int width = g->viewport()->width() - g->columnViewportPosition(last);
+    for (int r = 0; r < g->RowCount(); ++r) {
+      const QString text = g->model()->index(r, last).data().toString();
+      const int needed = g->fontMetrics().horizontalAdvance(text) + RetrievGrid::kTextMargins;
+      if (needed > width) {
+        out << QString("%1: %2 (%3 > %4, grid %5)")
+                   .arg(g->objectName(), text)
+                   .arg(needed)
+                   .arg(width)
+                   .arg(g->width());
+      }
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -154,6 +234,96 @@ class QueryScreensTest : public QObject {
 
     QTest::mouseClick(ss->CmdPrevious, Qt::LeftButton);
     QVERIFY(!ss->isVisible());
+  }
+
+  // Another data directory rebuilds the year or panel grid in every type of analysis: the rows
+  // are the new table's, in display order, and the caption shows the new range.
+  void dataDirectoryRebuildsTheGrids_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("cross-sectional")
+        << vd::kCrossSectional
+        << QStringList{"1996", "1995", "1994", "1993", "1992", "1991", "1990"};
+    QTest::newRow("longitudinal years")
+        << vd::kLongitudinalYear << QStringList{"1996", "1995", "1994", "1993", "1992"};
+    QTest::newRow("panels") << vd::kLongitudinalPanel
+                            << QStringList{"1 (1993-1996)", "2 (1996-1996)", "1+2 (1996-1996)"};
+  }
+  void dataDirectoryRebuildsTheGrids() {
+    QFETCH(int, type);
+    QFETCH(QStringList, rows);
+    MainScreens s;
+    if (type != vd::kCrossSectional) s.f->opgTypeAnal->button(type)->click();
+    const int before = s.f->Grdyear->RowCount();
+    s.d.screen.ChooseDirectory(DataDirOf(Data::kTo1996));
+    velk::frame::cmddatadir_Click(*s.d.p);
+    QVERIFY(s.d.screen.ScriptDone());
+    QVERIFY(before > rows.size());
+    QCOMPARE(Rows(s.f->Grdyear), rows);
+    if (type != vd::kLongitudinalPanel) {
+      QCOMPARE(s.f->lblyear->text(),
+               QString(type == vd::kCrossSectional ? "Reference years 1990-1996"
+                                                   : "Reference years 1992-1996"));
+    }
+    // A tick lands on the row shown.
+    Tick(s.f->Grdyear, rows.front(), true);
+    QVERIFY(s.d.screen.MessageCodes().empty() || s.d.screen.LastMessage()->code.rfind("E", 0) != 0);
+    for (const auto& shown : s.d.screen.shown()) {
+      QVERIFY(shown.kind != velk::frame::ScriptedScreen::Kind::kFatal);
+    }
+    if (type != vd::kLongitudinalPanel) {
+      QCOMPARE(s.d.Where("tblyear", "lchosen", "cyear"),
+               std::vector<std::string>{rows.front().toStdString()});
+    }
+    Shot(&s.window, QString("data_directory_rebuilt_%1").arg(type));
+  }
+
+  // Nothing is cut at the window set's start size, in either language, on the query screen and
+  // the sub sub theme screen, with every theme's sub themes and every type's list shown.
+  void nothingClippedAt640x470() {
+    for (const char* lang : {"E", "F"}) {
+      MainScreens s({.language = lang});
+      QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+      QStringList clipped;
+      for (int type : {vd::kCrossSectional, vd::kLongitudinalYear, vd::kLongitudinalPanel}) {
+        if (type != s.d.q->s.type_value) s.f->opgTypeAnal->button(type)->click();
+        for (int t = 0; t < s.f->GrdTheme->RowCount(); ++t) {
+          const QString theme = s.f->GrdTheme->model()->index(t, 1).data().toString().trimmed();
+          Tick(s.f->GrdTheme, theme, true);
+          QApplication::processEvents();
+          for (const QString& c : Clipped(s.f)) clipped << QString("type %1 %2").arg(type).arg(c);
+        }
+      }
+      Shot(&s.window, QString("query_screen_640_%1").arg(lang));
+      Tick(s.f->GrdTheme,
+           lang == std::string("E") ? "Family and household"
+                                    : QString::fromUtf8("Famille et ménage"),
+           true);
+      Tick(s.f->GrdSubtheme, s.f->GrdSubtheme->model()->index(0, 1).data().toString().trimmed(),
+           true);
+      auto* ss = s.forms->subsubtheme();
+      if (ss->isVisible()) {
+        QApplication::processEvents();
+        clipped << Clipped(ss);
+        Shot(ss, QString("subsubtheme_640_%1").arg(lang));
+      }
+      clipped.removeDuplicates();
+      QVERIFY2(clipped.isEmpty(), qPrintable(QString(lang) + ": " + clipped.join(" | ")));
+    }
+  }
+
+  // The sub sub theme screen opens centred on the main window, wholly on the screen.
+  void subsubthemeOpensOnTheMainWindow() {
+    MainScreens s;
+    s.window.move(40, 30);
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    Tick(s.f->GrdTheme, "Family and household", true);
+    Tick(s.f->GrdSubtheme, "Family composition", true);
+    auto* ss = s.forms->subsubtheme();
+    QVERIFY(ss->isVisible());
+    const QPoint off = ss->frameGeometry().center() - s.window.frameGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 4, qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
+    QVERIFY(ss->screen()->availableGeometry().contains(ss->frameGeometry()));
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/dbf/table.h"
@@ -130,6 +131,58 @@ TEST_F(CommandTest, TargetHeldByAnotherOpenerIsRefusedAndJunkIsReplaced) {
     EXPECT_EQ(e.code(), kFileInUse);
   }
   EXPECT_EQ(other.Area("held").RecCount(), 3u);
+}
+
+// Command texts are Windows-1252, as every text of the program is, and the file system's names are
+// UTF-8: every name a command takes reaches its file through the one conversion of fs::FromText.
+TEST_F(CommandTest, AccentedPathsInCommandTextReachTheirFiles) {
+  std::filesystem::create_directory(dir_.path() /
+                                    "donn\xC3\xA9"
+                                    "es velk");
+  const std::string in =
+      "donn\xE9"
+      "es velk/";  // the same directory as command text
+  container::Database& db = session_.CreateDatabase(in + "queries");
+  EXPECT_TRUE(fs::FileExists(dir_.path() /
+                             "donn\xC3\xA9"
+                             "es velk" /
+                             "queries.dbc"));
+  Execute(session_, "SELECT id FROM big WHERE id < 3 INTO TABLE '" + in + "part'");
+  Execute(session_, "CREATE TABLE \"" + in + "whole.dbf\" FREE (id N(6))");
+  EXPECT_EQ(Execute(session_, "APPEND FROM '" + in + "part.dbf'").rows, 3u);
+  EXPECT_EQ(Execute(session_, "SELECT whole.id FROM '" + in + "whole' JOIN '" + in +
+                                  "part' ON whole.id = part.id INTO TABLE '" + in +
+                                  "res' DATABASE '" + in + "queries'")
+                .rows,
+            3u);
+  const auto reg = db.Find("res");
+  ASSERT_TRUE(reg.has_value());
+  EXPECT_TRUE(fs::FileExists(reg->path));
+  session_.CloseAll();
+  EXPECT_EQ(session_.Use(in + "res").RecCount(), 3u);
+  // The registration's stored path is Windows-1252 text too: a fresh session finds the table.
+  Session fresh;
+  fresh.set_default_dir(dir_.path());
+  fresh.OpenDatabase(in + "queries");
+  EXPECT_EQ(fresh.Use("res").RecCount(), 3u);
+}
+
+// [...] quotes a name as it quotes a string, so a path holding both quotes can be named.
+TEST_F(CommandTest, BracketsQuoteAPathHoldingBothQuotes) {
+  std::filesystem::create_directory(dir_.path() / "it's \"q\"");
+  const std::string in = "it's \"q\"/";
+  EXPECT_EQ(Execute(session_, "SELECT id FROM big WHERE id < 2 INTO TABLE [" + in + "res]").rows,
+            2u);
+  EXPECT_EQ(Execute(session_, "SELECT id FROM [" + in + "res.dbf] INTO TABLE [" + in + "b]").rows,
+            2u);
+  Execute(session_, "CREATE TABLE [" + in + "c] FREE (id N(6))");
+  EXPECT_EQ(Execute(session_, "APPEND FROM [" + in + "b]").rows, 2u);
+  try {
+    Execute(session_, "SELECT id FROM [" + in + "res INTO TABLE x");
+    FAIL() << "an unclosed bracket was taken";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kSyntaxError);
+  }
 }
 
 }  // namespace

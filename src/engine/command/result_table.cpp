@@ -52,7 +52,7 @@ void ReplaceTableFiles(const fs::Path& temp, const fs::Path& temp_memo, const fs
 }
 
 std::string AliasOf(const fs::Path& path) {
-  std::string a = path.stem().string();
+  std::string a = fs::StemText(path);
   for (char& c : a) {
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) c = '_';
   }
@@ -66,7 +66,7 @@ ResultTable::ResultTable(Session& session, const fs::Path& path,
       path_(fs::Resolve(path)),
       temp_(TempBeside(path_)),
       database_(database),
-      name_(path_.stem().string()) {
+      name_(fs::StemText(path_)) {
   if (database_ != nullptr) {
     container::Database::Prepared p = database_->Prepare(name_, path_, specs, {});
     table_ = dbf::Table::Create(temp_, p.specs, p.options);

@@ -12,6 +12,10 @@ bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 char Up(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
+// The delimiters of a quoted name are those of the expression language's strings: '...', "..." and
+// [...], none of them with an escape.
+bool IsNameQuote(char c) { return c == '\'' || c == '"' || c == '['; }
+
 }  // namespace
 
 bool IsKeyword(std::string_view word, std::string_view keyword) {
@@ -76,13 +80,21 @@ void Scanner::ExpectChar(char c, std::string_view what) {
   Fail(kSyntaxError, "Syntax error: " + std::string(what) + " expected", pos_);
 }
 
+std::optional<std::string> QuotedName(std::string_view name) {
+  for (char q : {'\'', '"'}) {
+    if (name.find(q) == std::string_view::npos) return q + std::string(name) + q;
+  }
+  if (name.find(']') == std::string_view::npos) return "[" + std::string(name) + "]";
+  return std::nullopt;
+}
+
 Name Scanner::ReadName(std::string_view what) {
   SkipBlanks();
   Name n;
   n.pos = static_cast<int>(pos_);
   char c = Peek();
-  if (c == '\'' || c == '"') {
-    size_t close = text_.find(c, pos_ + 1);
+  if (IsNameQuote(c)) {
+    size_t close = text_.find(c == '[' ? ']' : c, pos_ + 1);
     if (close == std::string_view::npos) {
       Fail(kSyntaxError, "Syntax error: the quoted name opened here is not closed", pos_);
     }
@@ -102,7 +114,7 @@ Name Scanner::ReadName(std::string_view what) {
 
 Name Scanner::ReadPath(std::string_view what, bool stop_at_paren) {
   char c = Peek();
-  if (c == '\'' || c == '"') return ReadName(what);
+  if (IsNameQuote(c)) return ReadName(what);
   Name n;
   n.pos = static_cast<int>(pos_);
   size_t q = pos_;

@@ -9,6 +9,7 @@
 //
 // Errors name the token at fault and carry its offset in the command text.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,8 @@ class Scanner {
   bool AcceptChar(char c);
   void ExpectChar(char c, std::string_view what);
 
-  // An identifier, or a text in single or double quotes (which may hold blanks and punctuation).
+  // An identifier, or a text quoted as '...', "..." or [...] (which may hold blanks and
+  // punctuation, but not its own closing delimiter).
   Name ReadName(std::string_view what);
   // A file name: quoted as above, or bare up to the next blank (and, with `stop_at_paren`, up to
   // an opening bracket). A bare name may hold backslashes, colons and points.
@@ -63,6 +65,10 @@ class Scanner {
   std::string_view text_;
   size_t pos_ = 0;
 };
+
+// A name or path as a quoted name of a command: '...', "..." or [...], the first delimiter it does
+// not hold. nullopt when it holds `'`, `"` and `]`: no command can name it.
+std::optional<std::string> QuotedName(std::string_view name);
 
 // "... at position N" with the token named, the form every command error takes.
 std::string AtPosition(std::string_view text, size_t at);

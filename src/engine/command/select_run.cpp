@@ -433,7 +433,7 @@ Result Runner::Run() {
   }
   WorkArea* area = nullptr;
   try {
-    area = &session_.Use(path.string(), open);
+    area = &session_.UseFile(path, open);
   } catch (...) {
     fs::Delete(path);
     throw;

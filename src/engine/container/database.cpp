@@ -25,6 +25,18 @@ std::vector<dbf::FieldSpec> ContainerFields() {
   };
 }
 
+// A path as the container stores it: Windows-1252 text with `/` separators, read back through
+// fs::FromText.
+std::string StoredText(const fs::Path& p) {
+  std::optional<std::string> text = fs::ToText(p);
+  if (!text) {
+    throw Error(kInvalidArgument,
+                "The path holds a character outside Windows-1252 and cannot be stored: " +
+                    p.string());
+  }
+  return *text;
+}
+
 std::string Trim(std::string s) {
   size_t e = s.find_last_not_of(' ');
   s.erase(e == std::string::npos ? 0 : e + 1);
@@ -132,8 +144,7 @@ std::string Database::StoredPath(const fs::Path& p) const {
   fs::Path abs = std::filesystem::absolute(p).lexically_normal();
   fs::Path base = std::filesystem::absolute(path_.parent_path()).lexically_normal();
   fs::Path rel = abs.lexically_relative(base);
-  if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
-  return abs.generic_string();
+  return StoredText(!rel.empty() && *rel.begin() != ".." ? rel : abs);
 }
 
 fs::Path Database::AbsolutePath(std::string_view stored) const {
@@ -278,8 +289,7 @@ Database::Prepared Database::Prepare(std::string_view n, const fs::Path& table_p
   Prepared p;
   p.specs = std::move(specs);
   p.options.version = 0x30;  // the backlink needs the 0x30 header
-  p.options.backlink =
-      rel.empty() ? std::filesystem::absolute(path_).string() : rel.generic_string();
+  p.options.backlink = StoredText(rel.empty() ? std::filesystem::absolute(path_) : rel);
   p.registration.name = std::string(n);
   p.registration.path = target;
   for (size_t i = 0; i < p.specs.size(); ++i) {

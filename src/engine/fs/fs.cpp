@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/error.h"
+#include "engine/value/cp1252.h"
 
 namespace velk::engine::fs {
 namespace {
@@ -37,9 +38,16 @@ int CodeOf(const std::error_code& ec) {
 }  // namespace
 
 Path FromText(std::string_view text) {
-  std::string s(text);
+  std::string s = Cp1252ToUtf8(text);
   std::replace(s.begin(), s.end(), '\\', '/');
   return Path(s);
+}
+
+std::optional<std::string> ToText(const Path& p) { return Utf8ToCp1252(p.generic_string()); }
+
+std::string StemText(const Path& p) {
+  const std::string stem = p.stem().string();
+  return Utf8ToCp1252(stem).value_or(stem);
 }
 
 Path Join(const Path& base, std::string_view rel) {

@@ -5,6 +5,7 @@
 // process's working directory; a relative path is taken against the base the caller passes.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,17 @@ namespace velk::engine::fs {
 
 using Path = std::filesystem::path;
 
-// A path from the text the program holds: backslashes become separators.
+// A path from the text the program holds. Program and command texts are Windows-1252 bytes and the
+// file system takes UTF-8, so this is the one place where a path's text is converted (backslashes
+// become separators too); every name or path the engine takes as text reaches the file system here.
 Path FromText(std::string_view text);
-// `rel` taken against `base` unless it is absolute.
+// The Windows-1252 text of a path (with `/` separators); nullopt when the path holds a character
+// Windows-1252 cannot hold, or bytes that are no UTF-8.
+std::optional<std::string> ToText(const Path& p);
+// The text of the file's base name, which names its table and alias: Windows-1252 where it can hold
+// the name, else the name's bytes as they stand.
+std::string StemText(const Path& p);
+// `rel`, a path's text, taken against `base` unless it is absolute.
 Path Join(const Path& base, std::string_view rel);
 
 // The path as it stands on disk: each component that exists under another case is replaced by the

@@ -105,7 +105,11 @@ std::unique_ptr<expr::Context> Session::MakeContext(WorkArea* home) {
 void Session::set_default_dir(const fs::Path& dir) { default_dir_ = fs::Resolve(dir); }
 
 fs::Path Session::ResolvePath(std::string_view name, std::string_view default_ext) const {
-  fs::Path p = fs::Join(default_dir_, name);
+  return ResolveFile(fs::FromText(name), default_ext);
+}
+
+fs::Path Session::ResolveFile(const fs::Path& file, std::string_view default_ext) const {
+  fs::Path p = file.is_absolute() || default_dir_.empty() ? file : default_dir_ / file;
   if (!p.has_extension() && !default_ext.empty()) p += std::string(default_ext);
   return fs::Resolve(p);
 }
@@ -121,7 +125,11 @@ void Session::CheckInterrupt() const {
 // --- databases ---
 
 container::Database& Session::CreateDatabase(std::string_view path) {
-  fs::Path p = ResolvePath(path, ".dbc");
+  return CreateDatabaseFile(fs::FromText(path));
+}
+
+container::Database& Session::CreateDatabaseFile(const fs::Path& file) {
+  fs::Path p = ResolveFile(file, ".dbc");
   CloseDatabase(p.stem().string());
   databases_.push_back(container::Database::Create(p));
   current_db_ = databases_.back().get();
@@ -129,7 +137,11 @@ container::Database& Session::CreateDatabase(std::string_view path) {
 }
 
 container::Database& Session::OpenDatabase(std::string_view path) {
-  fs::Path p = ResolvePath(path, ".dbc");
+  return OpenDatabaseFile(fs::FromText(path));
+}
+
+container::Database& Session::OpenDatabaseFile(const fs::Path& file) {
+  fs::Path p = ResolveFile(file, ".dbc");
   for (auto& d : databases_) {
     if (fs::EqualsNoCase(d->path().string(), p.string())) {
       current_db_ = d.get();
@@ -201,18 +213,21 @@ WorkArea& Session::Place(std::unique_ptr<dbf::Table> table,
 WorkArea& Session::Use(std::string_view name, const OpenOptions& options) {
   std::string n(name);
   while (!n.empty() && n.back() == ' ') n.pop_back();
-  std::optional<container::Registration> reg;
-  fs::Path path;
   bool plain_name = n.find_first_of("/\\.:") == std::string::npos;
-  if (plain_name && current_db_ != nullptr) reg = current_db_->Find(n);
-  std::string alias = options.alias;
-  if (reg) {
-    path = reg->path;
-    if (alias.empty()) alias = reg->name;
-  } else {
-    path = ResolvePath(n);
-    if (alias.empty()) alias = path.stem().string();
+  if (plain_name && current_db_ != nullptr) {
+    if (auto reg = current_db_->Find(n)) return OpenResolved(reg->path, reg, options);
   }
+  return OpenResolved(ResolvePath(n), std::nullopt, options);
+}
+
+WorkArea& Session::UseFile(const fs::Path& file, const OpenOptions& options) {
+  return OpenResolved(ResolveFile(file), std::nullopt, options);
+}
+
+WorkArea& Session::OpenResolved(const fs::Path& path, std::optional<container::Registration> reg,
+                                const OpenOptions& options) {
+  std::string alias = options.alias;
+  if (alias.empty()) alias = reg ? reg->name : fs::StemText(path);
   dbf::OpenMode mode = options.mode.value_or(default_mode_);
   auto table = dbf::Table::Open(path, mode);
   if (!reg) {
@@ -228,8 +243,14 @@ WorkArea& Session::Use(std::string_view name, const OpenOptions& options) {
 WorkArea& Session::CreateTable(std::string_view name, const std::vector<dbf::FieldSpec>& fields,
                                const std::vector<std::string>& defaults,
                                container::Database* database) {
-  fs::Path path = ResolvePath(name);
-  std::string alias = path.stem().string();
+  return CreateTableFile(fs::FromText(name), fields, defaults, database);
+}
+
+WorkArea& Session::CreateTableFile(const fs::Path& file, const std::vector<dbf::FieldSpec>& fields,
+                                   const std::vector<std::string>& defaults,
+                                   container::Database* database) {
+  fs::Path path = ResolveFile(file);
+  std::string alias = fs::StemText(path);
   CloseFile(path);
   if (WorkArea* a = Find(alias)) CloseArea(a->number());
   std::unique_ptr<dbf::Table> table;

@@ -50,7 +50,10 @@ class Session {
   void set_default_dir(const fs::Path& dir);
   // A file name as the session resolves it: against the default directory, with `default_ext`
   // added when the name has no extension, each component matched without regard to case.
+  // Names given as text are Windows-1252, as command texts are (see fs::FromText); the ...File
+  // functions take a path the program already holds as a file-system path.
   fs::Path ResolvePath(std::string_view name, std::string_view default_ext = ".dbf") const;
+  fs::Path ResolveFile(const fs::Path& file, std::string_view default_ext = ".dbf") const;
 
   // Program variables, for names in filters and commands that are no field. The resolver writes the
   // variable's value into `out` and returns false when there is no variable of that name.
@@ -66,8 +69,10 @@ class Session {
 
   // --- databases ---
   container::Database& CreateDatabase(std::string_view path);
+  container::Database& CreateDatabaseFile(const fs::Path& file);
   // Opens a container (already open: returns it) and makes it current.
   container::Database& OpenDatabase(std::string_view path);
+  container::Database& OpenDatabaseFile(const fs::Path& file);
   // The open database of that name, else nullptr.
   container::Database* FindDatabase(std::string_view name);
   // Makes an open database current; an empty name makes none current. Error 1 when none is open
@@ -81,11 +86,15 @@ class Session {
   // and ".dbf" applying). Errors: 1 no such file, 3 in use, 1705 access denied, 15 not a table,
   // 24 alias already in use, 13 no alias can be formed from the file name.
   WorkArea& Use(std::string_view name, const OpenOptions& options = {});
+  WorkArea& UseFile(const fs::Path& file, const OpenOptions& options = {});
   // Creates a free table (or, with `database`, one registered there under `name`'s base name) and
   // opens it exclusively in a work area of its own under that base name.
   WorkArea& CreateTable(std::string_view name, const std::vector<dbf::FieldSpec>& fields,
                         const std::vector<std::string>& defaults = {},
                         container::Database* database = nullptr);
+  WorkArea& CreateTableFile(const fs::Path& file, const std::vector<dbf::FieldSpec>& fields,
+                            const std::vector<std::string>& defaults = {},
+                            container::Database* database = nullptr);
   void Close(std::string_view alias);
   void CloseArea(int number);
   void CloseAll();
@@ -114,6 +123,8 @@ class Session {
   friend class WorkArea;
   // The context of expressions whose bare names resolve in `home` (the current area when null).
   std::unique_ptr<expr::Context> MakeContext(WorkArea* home);
+  WorkArea& OpenResolved(const fs::Path& path, std::optional<container::Registration> reg,
+                         const OpenOptions& options);
   WorkArea& Place(std::unique_ptr<dbf::Table> table, std::optional<container::Registration> reg,
                   std::string alias, int area, bool select);
 

@@ -376,7 +376,7 @@ void WorkArea::IndexOn(std::string_view key_expr, std::string_view tag_name, boo
                     .unique = false,
                     .key = KeySpecOf(key.type())};
   auto state = std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}, {}});
-  if (!of_file.empty()) state->file = session_.ResolvePath(of_file.string(), ".cdx");
+  if (!of_file.empty()) state->file = session_.ResolveFile(of_file, ".cdx");
   if (!for_expr.empty()) state->for_cond.emplace(session_.Compile(for_expr, this));
   RebuildTag(*state);
   for (auto it = tags_.begin(); it != tags_.end(); ++it) {
@@ -407,7 +407,7 @@ void WorkArea::LoadIndexes() {
 }
 
 void WorkArea::AttachIndexFile(const fs::Path& cdx) {
-  fs::Path p = session_.ResolvePath(cdx.string(), ".cdx");
+  fs::Path p = session_.ResolveFile(cdx, ".cdx");
   LoadIndexFile(p, p);
 }
 

@@ -211,20 +211,20 @@ uint32_t WorkArea::CopyTo(const fs::Path& target, const std::vector<std::string>
   // are the long names cut to the 10 characters a free table holds.
   std::vector<std::string> physical;
   for (const std::string& f : fields) physical.push_back(table_->fields()[RequireField(f)].name);
-  fs::Path out = session_.ResolvePath(target.string());
+  fs::Path out = session_.ResolveFile(target);
   return CopyInScope(for_cond, [&](const dbf::RecordFilter& keep) {
     return dbf::CopyTo(*table_, out, physical, keep);
   });
 }
 
 uint32_t WorkArea::CopyToText(const fs::Path& target, std::string_view for_cond) {
-  fs::Path out = session_.ResolvePath(target.string(), "");
+  fs::Path out = session_.ResolveFile(target, "");
   return CopyInScope(
       for_cond, [&](const dbf::RecordFilter& keep) { return dbf::CopyToText(*table_, out, keep); });
 }
 
 uint32_t WorkArea::AppendFrom(const fs::Path& source) {
-  fs::Path p = session_.ResolvePath(source.string());
+  fs::Path p = session_.ResolveFile(source);
   auto src = dbf::Table::Open(p, dbf::OpenMode::kShared);
   std::vector<Value> blank;
   for (size_t i = 0; i < columns_.size(); ++i) {
@@ -239,7 +239,7 @@ uint32_t WorkArea::AppendFrom(const fs::Path& source) {
 }
 
 uint32_t WorkArea::AppendFromText(const fs::Path& source) {
-  uint32_t n = dbf::AppendFromText(*table_, session_.ResolvePath(source.string(), ""));
+  uint32_t n = dbf::AppendFromText(*table_, session_.ResolveFile(source, ""));
   RebuildAllTags();
   GoTop();
   return n;

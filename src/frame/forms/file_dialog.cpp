@@ -40,7 +40,9 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialog& d) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(d.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(d.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Any name is handed back: whoever asked checks that the file exists and says so in its own
+    // words, never the dialog in the toolkit's.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDirectory(from);
     if (!d.file_name.empty()) dialog.selectFile(ToQt(d.file_name));
     if (!d.prompt.empty()) dialog.setLabelText(QFileDialog::FileName, ToQt(d.prompt));

@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 
+#include "frame/forms/qt_language.h"
+
 namespace velk::frame::forms {
 
 void Install(Program& p, MainWindow& window) {
   window.InstallFrame(p);
   window.Attach(&p);
   p.services.end_event_loop = [] { QCoreApplication::quit(); };
+  // The toolkit's standard buttons and dialogs follow the language with every redraw of the forms.
+  p.paths.AddRedraw([&p] { UseToolkitLanguage(p.chosenlang); });
 }
 
 }  // namespace velk::frame::forms

@@ -47,7 +47,7 @@ struct Frame {
     p = std::make_unique<Program>(programdir, screen);
     engine::Session& s = p->session;
     s.set_default_dir(programdir);
-    s.OpenDatabase((programdir / "systemdb").string());
+    s.OpenDatabaseFile(programdir / "systemdb");
     for (const char* t : {"tblmess1", "tbltrans", "tbloper", "tblsyscf"}) s.Use(t, {.alias = t});
     s.Use("tblwhere", {.mode = engine::dbf::OpenMode::kExclusive, .alias = "tblwhere"});
     p->window_set_open = true;

@@ -14,7 +14,7 @@ QtScreen::QtScreen(QWidget* main_window)
     : main_(main_window), status_(new FrmStatus(main_window)) {}
 
 int QtScreen::ShowMessage(const MessageBox& box) {
-  QMessageBox m(main_);
+  QMessageBox m(Owner());
   m.setObjectName(QString::fromStdString(box.code));
   m.setWindowTitle(ToQt(box.title));
   m.setText(ToQt(box.text));
@@ -61,7 +61,7 @@ int QtScreen::ShowMessage(const MessageBox& box) {
 }
 
 void QtScreen::ShowWaitWindow(std::string_view text) {
-  WaitWindow w(main_, ToQt(text));
+  WaitWindow w(Owner(), ToQt(text));
   w.exec();
 }
 
@@ -77,24 +77,24 @@ std::optional<std::string> QtScreen::GetDirectory(std::string_view start, std::s
   QString from = ToQt(start);
   for (;;) {
     QString dir = QFileDialog::getExistingDirectory(
-        main_, ToQt(prompt), from, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        Owner(), ToQt(prompt), from, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (dir.isEmpty()) return std::nullopt;
     if (auto text = FromQt(dir)) {
       if (text->empty() || text->back() != '/') *text += '/';
       return text;
     }
     // The settings and every table keep Windows-1252 texts: such a name could not be stored.
-    WarnUnkeepableName(main_, ToQt(prompt), true);
+    WarnUnkeepableName(Owner(), ToQt(prompt), true);
     from = dir;
   }
 }
 
 std::optional<std::string> QtScreen::GetFile(const FileDialog& dialog) {
-  return RunFileDialog(main_, dialog);
+  return RunFileDialog(Owner(), dialog);
 }
 
 bool QtScreen::ShowFatalError(const FatalError& error) {
-  FrmFatError w(main_, error);
+  FrmFatError w(Owner(), error);
   return w.exec() == QDialog::Accepted;
 }
 

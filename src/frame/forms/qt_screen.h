@@ -1,7 +1,7 @@
 #pragma once
 // The Screen service on Qt Widgets: message boxes, wait windows, the status window frmStatus, the
-// directory and file dialogs and the fatal error window, all owned by (and placed over) the main
-// window.
+// directory and file dialogs and the fatal error window, modal over the main window and centred on
+// it; while the main window is not shown yet (start-up), centred on the screen.
 
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +30,9 @@ class QtScreen : public Screen {
   FrmStatus* status() { return status_; }
 
  private:
+  // The parent of a box or dialog: the main window while it is shown, else none (the toolkit then
+  // centres it on the screen instead of over a window that is not there).
+  QWidget* Owner() const { return main_ != nullptr && main_->isVisible() ? main_ : nullptr; }
   QWidget* main_;
   FrmStatus* status_;  // owned by the main window
   StatusPlacement placement_{};

@@ -2,7 +2,11 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -29,7 +33,8 @@ QString CellText(const engine::Value& v) {
   return ToQt(s);
 }
 
-// The current row is not marked: the list shows ticks, not a cursor.
+// Cells are not highlighted: the list shows ticks; the grid marks its current row itself while it
+// has the focus.
 class NoHighlightDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -141,6 +146,12 @@ class RetrievGridModel : public QAbstractTableModel {
     engine::WorkArea* a = Area();
     if (a == nullptr) return false;
     const uint32_t recno = recnos_[index.row()];
+    if (recno > a->RecCount()) {
+      // The table changed under the rows shown (another data directory): show it as it is now.
+      Reload();
+      grid_->SyncToPointer();
+      return false;
+    }
     const bool ticked = value.toInt() == Qt::Checked;
     const std::string field = columns[index.column()].field;
     RunReported(*program, grid_->objectName().toStdString() + ".Click", [&] {
@@ -239,12 +250,88 @@ void RetrievGrid::SyncToPointer() {
   syncing_ = false;
 }
 
+int RetrievGrid::ContentWidth() const {
+  const int last = model_->columnCount() - 1;
+  if (last < 0) return 2 * frameWidth();
+  int text = 0;
+  for (int r = 0; r < model_->rowCount(); ++r) {
+    text =
+        std::max(text, fontMetrics().horizontalAdvance(model_->index(r, last).data().toString()));
+  }
+  int before = 0;
+  for (int c = 0; c < last; ++c) before += columnWidth(c);
+  // The cell's text margins, and the scroll bar when the rows do not fit the grid's height.
+  const bool scrolls = model_->rowCount() * kRowHeight > viewport()->height();
+  return before + text + kTextMargins +
+         (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0) + 2 * frameWidth();
+}
+
+bool RetrievGrid::TickCurrent() {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || !model_->editable) return false;
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    if (model_->columns[c].kind != kCheck) continue;
+    const QModelIndex box = model_->index(current.row(), c);
+    const bool on = box.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model_->setData(box, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+  }
+  return false;
+}
+
+void RetrievGrid::keyPressEvent(QKeyEvent* e) {
+  // Space ticks or unticks the current row as a click on its box does, whichever cell is current.
+  if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Select) && e->modifiers() == 0) {
+    if (!currentIndex().isValid() && RowCount() > 0) setCurrentIndex(model_->index(0, 0));
+    TickCurrent();
+    e->accept();
+    return;
+  }
+  QTableView::keyPressEvent(e);
+}
+
+void RetrievGrid::focusInEvent(QFocusEvent* e) {
+  QTableView::focusInEvent(e);
+  // Arriving by the keyboard on a grid without a current row starts on its first row.
+  if (!currentIndex().isValid() && RowCount() > 0) setCurrentIndex(model_->index(0, 0));
+  viewport()->update();
+}
+
+void RetrievGrid::focusOutEvent(QFocusEvent* e) {
+  QTableView::focusOutEvent(e);
+  viewport()->update();
+}
+
+QRect RetrievGrid::FocusMark() const {
+  const QModelIndex current = currentIndex();
+  if (!hasFocus() || !current.isValid()) return {};
+  const QRect first = visualRect(model_->index(current.row(), 0));
+  const QRect last = visualRect(model_->index(current.row(), model_->columnCount() - 1));
+  return first.united(last).intersected(viewport()->rect()).adjusted(0, 0, -1, -1);
+}
+
+void RetrievGrid::paintEvent(QPaintEvent* e) {
+  QTableView::paintEvent(e);
+  const QRect mark = FocusMark();
+  if (mark.isEmpty()) return;
+  QPainter painter(viewport());
+  QStyleOptionFocusRect o;
+  o.initFrom(this);
+  o.rect = mark;
+  o.backgroundColor = palette().color(QPalette::Base);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &painter, this);
+  // A plain dotted frame as well, so the mark shows under every style.
+  QPen pen(palette().color(QPalette::Text), 1, Qt::DotLine);
+  painter.setPen(pen);
+  painter.drawRect(mark);
+}
+
 uint32_t RetrievGrid::RecnoAt(int row) const { return model_->RecnoAt(row); }
 int RetrievGrid::RowOf(uint32_t recno) const { return model_->RowOf(recno); }
 int RetrievGrid::RowCount() const { return model_->rowCount(); }
 
 void RetrievGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
+  if (previous.row() != current.row()) viewport()->update();
   if (syncing_ || !current.isValid() || current.row() == previous.row()) return;
   engine::WorkArea* a = model_->Area();
   const uint32_t recno = model_->RecnoAt(current.row());

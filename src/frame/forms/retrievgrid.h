@@ -5,8 +5,12 @@
 // Rows are the visible records of the work area (its filter and order), read when the grid is
 // bound or refreshed; the grid's current row is the work area's record pointer, both ways.
 //
-// Looks: no header, no grid lines, no current-row highlight, rows 19 pixels that the user cannot
-// resize, a vertical scroll bar only (SetBothScrollBars for a wide list).
+// Looks: no header, no grid lines, no highlighted cells, rows 19 pixels that the user cannot
+// resize, a vertical scroll bar only (SetBothScrollBars for a wide list). While the grid has the
+// focus a dotted frame marks its current row.
+//
+// Keyboard: the arrow keys move the current row (and so the record pointer); Space ticks or
+// unticks the current row through the same steps as a click on its box.
 //
 // The grid itself is read-only. An instance that lets the user tick makes the check column
 // editable and gives a click handler. When the user ticks or unticks a row, the grid moves the
@@ -25,9 +29,9 @@
 //   grid->Refresh();         // after the table, its filter or its rows changed in code
 //   grid->SyncToPointer();   // after code moved the record pointer
 //
-// A table that is not open shows no rows. Errors of the engine inside the grid's event handling
-// (the write, the handler) go to the program's error report (ReportUntrapped) and do not escape
-// into Qt's event loop.
+// A table that is not open shows no rows; a tick on a row whose record the table no longer has
+// re-reads the rows instead. Errors of the engine inside the grid's event handling (the write, the
+// handler) go to the error handler (RunReported) and do not escape into Qt's event loop.
 
 #include <QTableView>
 #include <cstdint>
@@ -53,6 +57,8 @@ class RetrievGrid : public QTableView {
   using CheckClick = std::function<bool(uint32_t recno, bool ticked)>;
 
   static constexpr int kRowHeight = 19;
+  // What a text cell takes beside its text, both sides together.
+  static constexpr int kTextMargins = 8;
 
   explicit RetrievGrid(QWidget* parent = nullptr);
   ~RetrievGrid() override;
@@ -77,6 +83,12 @@ class RetrievGrid : public QTableView {
   uint32_t RecnoAt(int row) const;
   int RowOf(uint32_t recno) const;
   int RowCount() const;
+  // The width that shows every row's text whole, a vertical scroll bar and the frame included.
+  int ContentWidth() const;
+  // Ticks or unticks the current row as a click on its box does; false when nothing was changed.
+  bool TickCurrent();
+  // Where the focus mark is drawn (viewport coordinates); empty while the grid has no focus.
+  QRect FocusMark() const;
 
  signals:
   // The user (or SyncToPointer's caller, never) moved the current row; the pointer is on `recno`.
@@ -84,6 +96,10 @@ class RetrievGrid : public QTableView {
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   RetrievGridModel* model_;

@@ -4,6 +4,7 @@
 #include "frame/forms/retrievgrid.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QtTest>
@@ -151,6 +152,65 @@ class RetrievGridTest : public QObject {
     // Refreshing keeps the pointer where it is.
     f.grid.Refresh();
     QCOMPARE(f.area().Recno(), 2u);
+  }
+
+  // Without a mouse: the arrows move the pointer, Space ticks through the click's steps (a
+  // refusal put back too), and the focused grid marks its current row.
+  void keyboard() {
+    GridFixture f;
+    f.grid.SetCheckEditable(true);
+    std::vector<uint32_t> clicks;
+    f.grid.SetCheckClick([&](uint32_t recno, bool) {
+      clicks.push_back(recno);
+      return recno != 4;
+    });
+    f.grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.grid));
+    f.grid.setFocus();
+    QVERIFY(f.grid.hasFocus());
+    QApplication::processEvents();
+    QVERIFY(!f.grid.FocusMark().isEmpty());
+    QCOMPARE(f.grid.FocusMark().top(), f.grid.visualRect(f.grid.model()->index(0, 0)).top());
+    const QImage focused = f.grid.grab().toImage();
+    QTest::keyClick(&f.grid, Qt::Key_Down);
+    QTest::keyClick(&f.grid, Qt::Key_Down);
+    QCOMPARE(f.area().Recno(), 3u);
+    QCOMPARE(f.grid.FocusMark().top(), f.grid.visualRect(f.grid.model()->index(2, 0)).top());
+    QTest::keyClick(&f.grid, Qt::Key_Space);
+    QVERIFY(f.Chosen(3));
+    QCOMPARE(f.Box(2), Qt::Checked);
+    QTest::keyClick(&f.grid, Qt::Key_Space);
+    QVERIFY(!f.Chosen(3));
+    QTest::keyClick(&f.grid, Qt::Key_Down);
+    QTest::keyClick(&f.grid, Qt::Key_Space);  // unticking record 4 is refused
+    QVERIFY(f.Chosen(4));
+    QCOMPARE(f.Box(3), Qt::Checked);
+    QCOMPARE(clicks, (std::vector<uint32_t>{3, 3, 4}));
+    QDir().mkpath(VELK_ARTEFACTS_DIR);
+    f.grid.grab().save(QString(VELK_ARTEFACTS_DIR) + "/retrievgrid_keyboard_focus.png");
+
+    f.grid.clearFocus();
+    QApplication::processEvents();
+    QVERIFY(f.grid.FocusMark().isEmpty());
+    f.area().Go(1);
+    f.grid.SyncToPointer();
+    QVERIFY(f.grid.grab().toImage() != focused);
+  }
+
+  // Rows shown for records the table no longer has (it was rebuilt smaller): a tick re-reads the
+  // rows and writes nothing.
+  void aTickOnAVanishedRecordRereadsTheRows() {
+    GridFixture f;
+    f.grid.SetCheckEditable(true);
+    int calls = 0;
+    f.grid.SetCheckClick([&](uint32_t, bool) { return ++calls > 0; });
+    f.area().Zap();
+    f.area().Append({engine::Value::Logical(false), engine::Value::Text("Health")});
+    f.screen.Clear();
+    f.grid.model()->setData(f.grid.model()->index(3, 0), Qt::Checked, Qt::CheckStateRole);
+    QCOMPARE(calls, 0);
+    QVERIFY(f.screen.shown().empty());
+    QCOMPARE(f.grid.RowCount(), 1);
   }
 
   void tableNotOpenShowsNoRows() {

@@ -66,7 +66,7 @@ bool ReadCsvRecord(std::istream& in, std::vector<std::string>& out) {
 
 void Tag(engine::Session& s, const fs::Path& table, const char* key, const char* tag,
          bool descending = false) {
-  engine::WorkArea& a = s.Use(table.string(), {.mode = engine::dbf::OpenMode::kExclusive});
+  engine::WorkArea& a = s.UseFile(table, {.mode = engine::dbf::OpenMode::kExclusive});
   a.IndexOn(key, tag, descending);
   s.Close(a.alias());
 }

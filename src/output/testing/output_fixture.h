@@ -59,7 +59,7 @@ class OutputFixture {
     for (const Col& c : cols) {
       specs.push_back({.name = c.name, .type = c.type, .width = c.width, .decimals = c.decimals});
     }
-    engine::WorkArea& a = p().session.CreateTable(ResultPath(), specs);
+    engine::WorkArea& a = p().session.CreateTableFile(ResultPath(), specs);
     for (const Row& r : rows) {
       std::vector<engine::Value> values;
       for (size_t i = 0; i < cols.size(); ++i) {
