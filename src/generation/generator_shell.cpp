@@ -5,6 +5,7 @@
 #include "definition/commands.h"
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
+#include "frame/error_trap.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
 #include "frame/text.h"
@@ -27,6 +28,17 @@ bool DefaultWeightChosen(const frame::Program& p) {
 }
 
 }  // namespace
+
+engine::dbf::OpenMode BeginRun(frame::Program& p) {
+  engine::Session& s = p.session;
+  const engine::dbf::OpenMode opening = s.default_mode();
+  s.set_default_mode(engine::dbf::OpenMode::kShared);
+  s.set_exact(true);
+  p.g.gnerror = 0;
+  p.g.gcnewquery.clear();
+  p.g.gcDataTable = std::string(frame::kSystemTable);
+  return opening;
+}
 
 bool SaveFirst(frame::Program& p) {
   frame::Globals& g = p.g;

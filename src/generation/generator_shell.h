@@ -10,6 +10,11 @@
 
 namespace velk::generation {
 
+// The settings of a run's start: tables opened shared, texts compared as whole values, gnerror 0,
+// gcnewquery empty, gcDataTable "query table/system table". Returns the opening mode before, which
+// the end of a complete run puts back.
+engine::dbf::OpenMode BeginRun(frame::Program& p);
+
 // The save-first question (Q00003 when the query has unsaved changes, Save As on Yes), then the
 // language, Help, Save and Save As commands taken away whatever the answer. True when the run goes
 // ahead: gcnewquery then holds the saved path, or "yes" when nothing needed saving; otherwise

@@ -23,12 +23,7 @@ namespace fs = engine::fs;
 void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   frame::Globals& g = p.g;
   engine::Session& s = p.session;
-  const engine::dbf::OpenMode opening = s.default_mode();
-  s.set_default_mode(engine::dbf::OpenMode::kShared);
-  s.set_exact(true);
-  g.gnerror = 0;
-  g.gcnewquery.clear();
-  g.gcDataTable = std::string(frame::kSystemTable);
+  const engine::dbf::OpenMode opening = BeginRun(p);
 
   if (!SaveFirst(p)) return;
 

@@ -75,12 +75,7 @@ bool RunCommands(frame::Program& p, const LongQuery& q, const LongCommands& c,
 void sqlwritelong(frame::Program& p, const GeneratorCall& /*call*/, RunState& state) {
   frame::Globals& g = p.g;
   engine::Session& s = p.session;
-  const engine::dbf::OpenMode opening = s.default_mode();
-  s.set_default_mode(engine::dbf::OpenMode::kShared);
-  s.set_exact(true);
-  g.gnerror = 0;
-  g.gcnewquery.clear();
-  g.gcDataTable = std::string(frame::kSystemTable);
+  const engine::dbf::OpenMode opening = BeginRun(p);
   if (!SaveFirst(p)) return;
 
   // The query read once; its restriction and sort rows, and a command too long for the command

@@ -11,7 +11,7 @@ import sys
 
 from dbfread import DBF
 
-from cross_section_check import find, load, norm
+from cross_section_check import differences, find, load, norm
 
 # case: weight, panel join, restriction, order, year-dependent (name, table, code), fixed ones
 CASES = {
@@ -68,18 +68,7 @@ def main():
     got = [tuple(norm(r[f]) for f in fields) for r in table]
     if not order:
         got.sort(key=lambda r: r[0])
-    problems = []
-    if columns != want_columns:
-        problems.append(f"columns {columns}, expected {want_columns}")
-    if any(v is None for row in got for v in row):
-        problems.append("a null in the result")
-    if got != want:
-        problems.append(f"{len(got)} rows, expected {len(want)}")
-        for i in range(max(len(got), len(want))):
-            g = got[i] if i < len(got) else None
-            w = want[i] if i < len(want) else None
-            if g != w:
-                problems.append(f"row {i + 1}: {g} expected {w}")
+    problems = differences(columns, want_columns, got, want)
     # The cases the question must meet in the data: absent from a middle year, joined late.
     age = [want_columns.index(f"age26_{y}") for y in years]
     middle = sum(1 for r in want if any(r[age[k]] == 999 and r[age[0]] != 999 and
