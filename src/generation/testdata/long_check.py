@@ -21,6 +21,8 @@ CASES = {
                [("sex21", "person", "9")]),
     "late": ("icswt26", False, None, None,
              [("age26", "dec31m", 999), ("hlth36", "hlthstat", "9")], []),
+    # The job unit: every job the sampled persons held in any of the years, once.
+    "jobs": ("ilwcp26", False, None, None, [("indus29", "jobsect", "99")], []),
 }
 
 
@@ -42,7 +44,13 @@ def main():
     if panel:
         code = max((int(latest) - 1993) // 3, 1)
         sample += f" JOIN person p ON p.personid = l.personid AND p.panel21 = '{code:02d}'"
-    select = ["s.personid", "s.w"]
+    keys = ["personid"]
+    if case == "jobs":
+        keys.append("jobid")
+        sample = " UNION ".join(
+            f"SELECT j.personid, j.jobid, p.w FROM ({sample}) p "
+            f"JOIN jobsect_{y} j ON j.personid = p.personid" for y in years)
+    select = [f"s.{k}" for k in keys] + ["s.w"]
     joins = []
     for name, table, _ in fixed:
         joins.append(f"LEFT JOIN {table} f_{table} ON f_{table}.personid = s.personid")
@@ -52,14 +60,17 @@ def main():
         for y in years:
             alias = f"{table}_{y}_j"
             if f"JOIN {table}_{y} {alias}" not in " ".join(joins):
-                joins.append(f"LEFT JOIN {table}_{y} {alias} ON {alias}.personid = s.personid")
+                on = " AND ".join(f"{alias}.{k} = s.{k}" for k in keys if k != "jobid" or
+                                  table == "jobsect")
+                joins.append(f"LEFT JOIN {table}_{y} {alias} ON {on}")
             select.append(f"COALESCE({alias}.{name}, {code!r}) AS {name}_{y}")
     sql = f"SELECT {', '.join(select)} FROM ({sample}) s {' '.join(joins)}"
     sql = f"SELECT * FROM ({sql})"
     if where:
         sql += " WHERE " + where.format(age="age26", latest=latest)
-    sql += " ORDER BY " + (order.format(age="age26", latest=latest) if order else "personid")
-    want_columns = ["personid", "a" + weight] + [n for n, _, _ in fixed] + [
+    sql += " ORDER BY " + (order.format(age="age26", latest=latest) if order else
+                           ", ".join(keys))
+    want_columns = keys + ["a" + weight] + [n for n, _, _ in fixed] + [
         f"{n}_{y}" for n, _, _ in yearly for y in years]
     want = [tuple(norm(v) for v in row) for row in db.execute(sql)]
 
@@ -67,13 +78,15 @@ def main():
     fields = [f for f in table.field_names if not f.startswith("_")]
     got = [tuple(norm(r[f]) for f in fields) for r in table]
     if not order:
-        got.sort(key=lambda r: r[0])
+        got.sort(key=lambda r: r[:len(keys)])
     problems = differences(columns, want_columns, got, want)
+    if not want:
+        problems.append("the question has no rows in the demo data")
     # The cases the question must meet in the data: absent from a middle year, joined late.
-    age = [want_columns.index(f"age26_{y}") for y in years]
-    middle = sum(1 for r in want if any(r[age[k]] == 999 and r[age[0]] != 999 and
+    age = [want_columns.index(f"age26_{y}") for y in years if f"age26_{y}" in want_columns]
+    middle = 0 if not age else sum(1 for r in want if any(r[age[k]] == 999 and r[age[0]] != 999 and
                                         r[age[-1]] != 999 for k in range(1, len(age) - 1)))
-    late = sum(1 for r in want if r[age[0]] == 999 and r[age[-1]] != 999)
+    late = 0 if not age else sum(1 for r in want if r[age[0]] == 999 and r[age[-1]] != 999)
     if case == "late" and (middle == 0 or late == 0):
         problems.append(f"the data holds {middle} persons absent from a middle year and {late} "
                         "who joined late")
