@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"age26_1998", "DESC"}, {"personid", "ASC"}}}},
         LongCase{"late",
                  {"01", "icswt26", {"age26", "hlth36"}, {"1995", "1996", "1997", "1998"}, "", {}}},
+        LongCase{
+            "main_job",
+            {"01", "default", {"lfsta28", "indus29", "hrwge29"}, {"1996", "1997", "1998"}, "", {}}},
         LongCase{"jobs",
                  {"02", "default", {"indus29", "jobid"}, {"1996", "1997", "1998"}, "", {}}}),
     [](const ::testing::TestParamInfo<LongCase>& i) { return std::string(i.param.name); });

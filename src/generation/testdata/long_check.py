@@ -21,6 +21,10 @@ CASES = {
                [("sex21", "person", "9")]),
     "late": ("icswt26", False, None, None,
              [("age26", "dec31m", 999), ("hlth36", "hlthstat", "9")], []),
+    # Labour variables: jobsect hangs from labrsumm by the main job, whose identifier is chosen.
+    "main_job": ("ilwcp26", False, None, None,
+                 [("mnjob28", "labrsumm", 99), ("lfsta28", "labrsumm", "9"),
+                  ("indus29", "jobsect", "99"), ("hrwge29", "jobsect", 9999.99)], []),
     # The job unit: every job the sampled persons held in any of the years, once.
     "jobs": ("ilwcp26", False, None, None, [("indus29", "jobsect", "99")], []),
 }
@@ -62,6 +66,9 @@ def main():
             if f"JOIN {table}_{y} {alias}" not in " ".join(joins):
                 on = " AND ".join(f"{alias}.{k} = s.{k}" for k in keys if k != "jobid" or
                                   table == "jobsect")
+                if case == "main_job" and table == "jobsect":
+                    main = f"labrsumm_{y}_j"
+                    on = f"{alias}.personid = {main}.personid AND {alias}.jobid = {main}.mnjob28"
                 joins.append(f"LEFT JOIN {table}_{y} {alias} ON {on}")
             select.append(f"COALESCE({alias}.{name}, {code!r}) AS {name}_{y}")
     sql = f"SELECT {', '.join(select)} FROM ({sample}) s {' '.join(joins)}"
@@ -76,10 +83,13 @@ def main():
 
     table = DBF(result, load=True)
     fields = [f for f in table.field_names if not f.startswith("_")]
-    got = [tuple(norm(r[f]) for f in fields) for r in table]
+    # Rows in the expected column order (the program orders the variables by theme).
+    at = [columns.index(c) if c in columns else None for c in want_columns]
+    rows = [[norm(r[f]) for f in fields] for r in table]
+    got = [tuple(row[i] if i is not None else None for i in at) for row in rows]
     if not order:
         got.sort(key=lambda r: r[:len(keys)])
-    problems = differences(columns, want_columns, got, want)
+    problems = differences(sorted(columns), sorted(want_columns), got, want)
     if not want:
         problems.append("the question has no rows in the demo data")
     # The cases the question must meet in the data: absent from a middle year, joined late.
