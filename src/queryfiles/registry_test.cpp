@@ -5,40 +5,18 @@
 #include <fstream>
 
 #include "engine/container/database.h"
-#include "frame/testing/program_fixture.h"
 #include "frame/text.h"
 #include "frame/window_set.h"
+#include "queryfiles/query_files_fixture.h"
 
 namespace velk::queryfiles {
 namespace {
 
 namespace fs = engine::fs;
-using frame::testing::ProgramFixture;
 
-class Registry : public ::testing::Test {
+class Registry : public testing::QueryFiles {
  protected:
-  void SetUp() override {
-    f.p->testenvironment = true;
-    frame::WindowSetLoad(*f.p);
-    f.screen.Clear();
-  }
-  void TearDown() override { frame::ReleaseWindowSet(*f.p); }
-
-  engine::container::Database& Queries() { return *f.p->session.FindDatabase("queries"); }
-
-  // A result table registered in queries under its file's name, in `dir`.
-  fs::Path Register(const fs::Path& dir, const std::string& file) {
-    fs::MakeDirs(dir);
-    const fs::Path path = dir / file;
-    engine::WorkArea& a = f.p->session.CreateTableFile(
-        path, {{.name = "personid", .type = 'C', .width = 8}}, {}, &Queries());
-    f.p->session.Close(a.alias());
-    return path;
-  }
   bool Registered(std::string_view name) { return Queries().IsRegistered(name); }
-  fs::Path QueryDir() { return frame::ToPath(f.p->g.gcQuerydir); }
-
-  ProgramFixture f;
 };
 
 TEST_F(Registry, CheckWithNothingRegisteredLeavesNoWorkingObjects) {

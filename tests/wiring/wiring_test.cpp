@@ -38,18 +38,17 @@ const std::vector<Provides> kLedger = {
      {"cmdquitsys", "cmdchooselang", "cmddatadir"},
      {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
     {"definition", {}, {"newquery", "disableyear", "destroy_forms"}},
-    {"queryfiles", {"mnuremove"}, {"queryregister"}},
+    {"queryfiles", {"mnuremove", "mnuzip", "mnudelete", "mnuunzip"}, {"queryregister", "zipquery"}},
     {"generation", {}, {"submitquery"}},
     {"output", {}, {"useroptions", "univstatmain", "frmbrowse"}},
 };
 
 // Not provided by any subsystem yet.
-const Provides kLater = {
-    "later",
-    {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery", "cmdsavequery",
-     "cmdsaveasquery", "cmdviewresults", "cmdpreview", "cmdfind", "mnudelete", "mnuzip", "mnuunzip",
-     "mnuimport", "cmdhelp", "mnuabout"},
-    {"lvarandyearchosen", "prcsavequery", "find_visible", "hidefrmfind", "zipquery"}};
+const Provides kLater = {"later",
+                         {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery",
+                          "cmdsavequery", "cmdsaveasquery", "cmdviewresults", "cmdpreview",
+                          "cmdfind", "mnuimport", "cmdhelp", "mnuabout"},
+                         {"lvarandyearchosen", "prcsavequery", "find_visible", "hidefrmfind"}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {

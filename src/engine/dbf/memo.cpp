@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/dbf/table.h"
 #include "engine/dbf/table_internal.h"
@@ -135,7 +136,13 @@ std::string Table::ReadMemo(std::string_view ptr, const Field& f) {
       len = total - 8;
     }
     if (at + 8 + len > size) throw bad("runs past the end of the memo file");
-    std::string out(static_cast<size_t>(len), '\0');
+    if (len > kMaxTextLength) throw bad("claims more bytes than a memo can hold");
+    std::string out;
+    try {
+      out.resize(static_cast<size_t>(len));
+    } catch (const std::bad_alloc&) {
+      throw bad("claims more bytes than there is memory for");
+    }
     if (len > 0) memo_.ReadAt(at + 8, out.data(), out.size());
     return out;
   }
@@ -151,6 +158,7 @@ std::string Table::ReadMemo(std::string_view ptr, const Field& f) {
       out.append(buf, static_cast<size_t>(end - buf));
       return out;
     }
+    if (out.size() + n > kMaxTextLength) throw bad("has no end mark within the longest memo");
     out.append(buf, n);
     at += n;
   }
@@ -161,60 +169,63 @@ uint32_t Table::WriteMemo(std::string_view data, uint32_t old_block) {
   if (data.empty()) return 0;
   if (!memo_.is_open())
     throw Error(kMemoFileMissing, "Memo file is missing: " + memo_path_.string());
-  uint32_t bs = memo_block_size_;
-  // See what other openers have allocated since we opened.
+  const uint32_t bs = memo_block_size_;
+  if (memo_kind_ == 'F' && old_block != 0 && SameMemo(data, old_block)) return old_block;
+  // The blocks are taken from the next free one under a lock on the memo header, so that two
+  // openers never take the same ones. The data goes to blocks no record points to, the header's
+  // next free block moves past them, and only then does the caller write the record's pointer: a
+  // write cut short anywhere leaves the old value whole.
+  fs::File& m = memo_;
+  const HeaderLock lock(m, kMemoHeaderLock);
   unsigned char h[4];
-  memo_.ReadAt(0, h, 4);
+  m.ReadAt(0, h, 4);
   memo_next_block_ = memo_kind_ == 'F' ? Be32(h) : Le32(h);
+  const uint32_t block = memo_next_block_;
+  std::string buf;
   if (memo_kind_ == 'F') {
-    uint64_t needed = 8 + data.size();
-    uint64_t blocks = (needed + bs - 1) / bs;
-    uint32_t block = memo_next_block_;
-    if (old_block != 0) {
-      // A value that fits the blocks of the old one is written in their place.
-      unsigned char oh[8];
-      uint64_t at = static_cast<uint64_t>(old_block) * bs;
-      if (at + 8 <= memo_.Size()) {
-        memo_.ReadAt(at, oh, 8);
-        uint64_t old_blocks = (8 + Be32(oh + 4) + bs - 1) / bs;
-        if (old_blocks >= blocks && old_block < memo_next_block_) block = old_block;
-      }
-    }
-    if (static_cast<uint64_t>(block) + blocks > 0xFFFFFFFFull) {
-      throw Error(kIoError, "memo file is full: " + memo_path_.string());
-    }
-    std::string buf(static_cast<size_t>(blocks * bs), '\0');
-    unsigned char* b = U(buf.data());
-    PutBe32(b, 1);  // a text block
-    PutBe32(b + 4, static_cast<uint32_t>(data.size()));
-    std::memcpy(buf.data() + 8, data.data(), data.size());
-    memo_.WriteAt(static_cast<uint64_t>(block) * bs, buf.data(), buf.size());
-    if (block == memo_next_block_) {
-      memo_next_block_ = static_cast<uint32_t>(block + blocks);
-      PutBe32(h, memo_next_block_);
-      memo_.WriteAt(0, h, 4);
-    }
-    return block;
-  }
-  // dBase memo files: always appended, ended by two end-of-text marks.
-  uint32_t block = memo_next_block_;
-  std::string buf(data);
-  if (memo_kind_ == '4') {
-    std::string hdr(8, '\0');
-    hdr[0] = hdr[1] = static_cast<char>(0xFF);
-    hdr[2] = 0x08;
-    PutLe32(U(hdr.data() + 4), static_cast<uint32_t>(data.size() + 8));
-    buf = hdr + buf;
+    buf.assign(8, '\0');
+    PutBe32(U(buf.data()), 1);  // a text block
+    PutBe32(U(buf.data() + 4), static_cast<uint32_t>(data.size()));
+    buf.append(data);
+  } else if (memo_kind_ == '4') {
+    buf.assign(8, '\0');
+    buf[0] = buf[1] = static_cast<char>(0xFF);
+    buf[2] = 0x08;
+    PutLe32(U(buf.data() + 4), static_cast<uint32_t>(data.size() + 8));
+    buf.append(data);
   } else {
+    buf.assign(data);
     buf += "\x1A\x1A";
   }
-  size_t blocks = (buf.size() + bs - 1) / bs;
-  buf.resize(blocks * bs, '\0');
-  memo_.WriteAt(static_cast<uint64_t>(block) * bs, buf.data(), buf.size());
+  const uint64_t blocks = (buf.size() + bs - 1) / bs;
+  if (static_cast<uint64_t>(block) * bs < (memo_kind_ == 'F' ? kFptHeader : bs)) {
+    throw Error(kMemoFileMissing, "Memo file is missing or invalid: " + memo_path_.string() +
+                                      ": the next free block lies in the header");
+  }
+  if (static_cast<uint64_t>(block) + blocks > 0xFFFFFFFFull) {
+    throw Error(kIoError, "memo file is full: " + memo_path_.string());
+  }
+  buf.resize(static_cast<size_t>(blocks * bs), '\0');
+  m.WriteAt(static_cast<uint64_t>(block) * bs, buf.data(), buf.size());
   memo_next_block_ = static_cast<uint32_t>(block + blocks);
-  PutLe32(h, memo_next_block_);
-  memo_.WriteAt(0, h, 4);
+  if (memo_kind_ == 'F') {
+    PutBe32(h, memo_next_block_);
+  } else {
+    PutLe32(h, memo_next_block_);
+  }
+  m.WriteAt(0, h, 4);
   return block;
+}
+
+bool Table::SameMemo(std::string_view data, uint32_t block) {
+  const uint64_t at = static_cast<uint64_t>(block) * memo_block_size_;
+  if (at + 8 + data.size() > memo_.Size()) return false;
+  unsigned char h[8];
+  memo_.ReadAt(at, h, 8);
+  if (Be32(h + 4) != data.size()) return false;
+  std::string old(data.size(), '\0');
+  memo_.ReadAt(at + 8, old.data(), old.size());
+  return old == data;
 }
 
 }  // namespace velk::engine::dbf

@@ -244,7 +244,9 @@ uint32_t Table::Append(std::span<const Value> values) {
       EncodeField(static_cast<int>(i), values[i], rec.data());
     }
   }
-  // Another opener may have appended since we last looked.
+  // Appends are serialised between openers: the count is read, the record written past the last
+  // one and the count written back while no other opener can do the same.
+  const HeaderLock lock(file_, kTableHeaderLock);
   unsigned char c[4];
   file_.ReadAt(4, c, 4);
   uint32_t on_disk = Le32(c);
@@ -303,6 +305,19 @@ void Table::SetDeleted(uint32_t recno, bool deleted) {
   if (window_first_ != 0 && recno >= window_first_ && recno < window_first_ + window_count_) {
     window_[static_cast<size_t>(recno - window_first_) * record_length_] = flag;
   }
+}
+
+std::string Table::ChangeStamp() {
+  FlushAppends();
+  std::string s(7, '\0');
+  file_.ReadAt(1, s.data(), 7);
+  for (uint64_t v : {file_.Size(), static_cast<uint64_t>(file_.ModifiedNs())}) {
+    unsigned char b[8];
+    PutLe32(b, static_cast<uint32_t>(v));
+    PutLe32(b + 4, static_cast<uint32_t>(v >> 32));
+    s.append(reinterpret_cast<const char*>(b), sizeof b);
+  }
+  return s;
 }
 
 void Table::SetStructuralIndexFlag(bool on) {

@@ -83,6 +83,7 @@ class Table {
   bool writable() const { return writable_; }
   uint8_t version() const { return version_; }
   uint8_t table_flags() const { return table_flags_; }
+  bool structural_index_flag() const { return (table_flags_ & 0x01) != 0; }
   const std::string& backlink() const { return backlink_; }
   uint32_t record_length() const { return record_length_; }
   uint32_t header_length() const { return header_length_; }
@@ -151,6 +152,11 @@ class Table {
   void Pack();
   // Removes every record. REQUIRES exclusive use.
   void Zap();
+  // The table file as it stands, in bytes that change whenever its records may have: the header's
+  // record count and date of last update, the file's size and the time of its last change. An
+  // index file that records them when written is current for as long as they are the same.
+  std::string ChangeStamp();
+
   // Sets or clears the header flag telling other programs that a structural compound index exists.
   void SetStructuralIndexFlag(bool on);
 
@@ -175,6 +181,8 @@ class Table {
   std::string ReadMemo(std::string_view pointer_bytes, const Field& f);
   // Writes a memo value and returns the block number to store (0 for an empty value).
   uint32_t WriteMemo(std::string_view data, uint32_t old_block);
+  // Whether the `.fpt` memo at `block` holds exactly `data`.
+  bool SameMemo(std::string_view data, uint32_t block);
   void SetNullBit(char* record, int bit, bool on) const;
   void RewriteWithout(bool keep_records);
   [[noreturn]] void Corrupt(const std::string& what) const;

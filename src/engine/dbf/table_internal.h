@@ -33,6 +33,25 @@ inline constexpr uint8_t kFlagSystem = 0x01, kFlagNullable = 0x02, kFlagBinary =
 inline constexpr uint8_t kTableHasCdx = 0x01, kTableHasMemo = 0x02;
 inline constexpr uint8_t kCodePage1252 = 0x03;
 inline constexpr uint32_t kFptHeader = 512;
+// Openers that append lock the first bytes of the table header (the date and the record count)
+// first, and openers that take memo blocks the next-free-block field of the memo header.
+inline constexpr uint64_t kTableHeaderLock = 8;
+inline constexpr uint64_t kMemoHeaderLock = 4;
+
+// Holds the write lock on bytes [0, length) of a file while it lives; every opener waits for it.
+class HeaderLock {
+ public:
+  HeaderLock(fs::File& file, uint64_t length) : file_(file), length_(length) {
+    file_.LockRange(0, length_);
+  }
+  ~HeaderLock() { file_.UnlockRange(0, length_); }
+  HeaderLock(const HeaderLock&) = delete;
+  HeaderLock& operator=(const HeaderLock&) = delete;
+
+ private:
+  fs::File& file_;
+  uint64_t length_;
+};
 
 // Versions 0x30 to 0x32 keep null flags in a hidden field and a backlink after the field list.
 inline bool IsFamily30(uint8_t version) { return version >= 0x30 && version <= 0x32; }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -462,6 +463,35 @@ TEST(DbfTable, DamagedFilesGiveClearErrors) {
     mp->Get(1, 0);
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("mp.fpt"), std::string::npos) << e.what();
+  }
+}
+
+// Memo lengths are checked before anything is allocated: a block that claims more than the longest
+// text (in a sparse file that holds that many bytes) is the memo error, and so is a memo ended by
+// marks that has none within that length.
+TEST(DbfTable, MemosLongerThanTheLongestTextAreErrors) {
+  test::TempDir t;
+  const uint64_t sparse = kMaxTextLength + kMaxTextLength / 2;
+  {
+    auto tab =
+        Table::Create(t.path() / "f.dbf", std::vector<FieldSpec>{{.name = "m", .type = 'M'}});
+    tab->Append({{Value::Text("x")}});
+  }
+  std::string fpt = ReadAll(t.path() / "f.fpt");
+  ASSERT_EQ(fpt.size(), 576u);  // the header, then block 8
+  fpt.replace(516, 4, Be(static_cast<uint32_t>(kMaxTextLength + 1)));
+  WriteAll(t.path() / "f.fpt", fpt);
+  std::filesystem::resize_file(t.path() / "f.fpt", sparse);
+
+  WriteAll(t.path() / "d.dbf", RawTable(0x83, {{"TXT", 'M', 10}}, {"          1"}, false));
+  std::string dbt(512, '\0');
+  dbt[0] = 2;
+  WriteAll(t.path() / "d.dbt", dbt);
+  std::filesystem::resize_file(t.path() / "d.dbt", sparse);
+
+  for (const char* name : {"f.dbf", "d.dbf"}) {
+    auto tab = Table::Open(t.path() / name, OpenMode::kReadOnly);
+    EXPECT_EQ(ErrorOf([&] { tab->Get(1, 0); }), kMemoFileMissing) << name;
   }
 }
 

@@ -53,6 +53,7 @@ std::unique_ptr<Table> Fixture(const fs::Path& dir) {
   for (const char* n : {"anna", "bert", "cleo"}) {
     tab->Append({{Value::Text(n), Value::Text(std::string(n) + " wrote a note of some length")}});
   }
+  tab->Put(1, 1, Value::Text(std::string(200, 'a')));  // four blocks of 64 bytes
   tab->SetDeleted(2, true);
   index::Tag tag(
       {"name", "name", "", false, false, index::MakeKeySpec(index::KeyType::kCharacter, 6)});
@@ -99,6 +100,9 @@ const Case kCases[] = {
      false},
     {"memo replace, longer",
      [](auto& t, auto&) { t->Put(1, 1, Value::Text(std::string(300, 'x'))); }, false},
+    // A different value that fits the old value's blocks, in a write large enough to be torn.
+    {"memo replace, in the old blocks",
+     [](auto& t, auto&) { t->Put(1, 1, Value::Text(std::string(150, 'b'))); }, false},
     {"memo replace, shorter", [](auto& t, auto&) { t->Put(3, 1, Value::Text("short")); }, false},
 };
 

@@ -14,9 +14,6 @@
 namespace velk::engine::expr::internal {
 namespace {
 
-// The longest text a function builds; beyond it a mistaken count would exhaust memory.
-constexpr int64_t kMaxTextLength = 16 * 1024 * 1024;
-
 int64_t Whole(const Number& n) { return n.TruncToInt64(); }
 
 bool IsBlankText(std::string_view s) {
@@ -90,7 +87,8 @@ const Value& Program::EvalCall(BNode& n) {
     return d;
   };
   auto check_length = [&](int64_t length) {
-    if (length > kMaxTextLength) BadArgument(n, "builds a text that is too long");
+    if (length > static_cast<int64_t>(kMaxTextLength))
+      BadArgument(n, "builds a text that is too long");
   };
 
   // Functions that look at nulls themselves, or at their arguments one by one.
@@ -346,7 +344,9 @@ const Value& Program::EvalCall(BNode& n) {
       const std::string& s = need_text(a);
       const int64_t times = Whole(need_number(*args[1]));
       if (times <= 0 || s.empty()) return set_text({});
-      check_length(times > kMaxTextLength ? times : times * static_cast<int64_t>(s.size()));
+      check_length(times > static_cast<int64_t>(kMaxTextLength)
+                       ? times
+                       : times * static_cast<int64_t>(s.size()));
       std::string& out = text_result();
       out.clear();
       for (int64_t i = 0; i < times; ++i) out.append(s);

@@ -26,6 +26,15 @@ void BadArgument(const BNode& call, std::string_view why) {
   throw Error(kInvalidArgument, message, call.position);
 }
 
+namespace {
+// Joining texts is held to the longest text a value holds, as the functions that build texts are.
+void CheckJoinedLength(const Value& a, const Value& b, int position) {
+  if (a.text().size() + b.text().size() > kMaxTextLength) {
+    throw Error(kInvalidArgument, "Operator builds a text that is too long", position);
+  }
+}
+}  // namespace
+
 void CheckFinite(const Number& n, int position) {
   if (!n.exact() && !std::isfinite(n.ToDouble())) {
     throw Error(kNumericOverflow, "Numeric overflow", position);
@@ -240,6 +249,7 @@ const Value& Program::EvalBinary(BNode& n) {
     case Op::kAdd:
       if (numbers) return number(a.number() + b.number());
       if (texts) {
+        CheckJoinedLength(a, b, n.position);
         n.slot.SetText(a.text());
         n.slot.text().append(b.text());
         return n.slot;
@@ -265,6 +275,7 @@ const Value& Program::EvalBinary(BNode& n) {
       if (numbers) return number(a.number() - b.number());
       if (texts) {
         // The left side's trailing blanks move to the end of the result.
+        CheckJoinedLength(a, b, n.position);
         const std::string& l = a.text();
         const size_t kept = l.find_last_not_of(' ') + 1;
         n.slot.SetText(std::string_view(l).substr(0, kept));

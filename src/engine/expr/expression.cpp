@@ -224,6 +224,29 @@ const std::vector<FieldHandle>& Expression::fields() const { return program_->fi
 
 bool Expression::constant() const { return program_->constant; }
 
+std::string Expression::OutsideRow(AreaHandle home,
+                                   const std::function<AreaHandle(FieldHandle)>& area_of) const {
+  for (const BNode& n : program_->nodes) {
+    switch (n.kind) {
+      case BKind::kVariable:
+        return "variable " + n.name;
+      case BKind::kField:
+        if (area_of(n.field) != home) return "a field of another work area";
+        break;
+      case BKind::kCall:
+        if (n.fn == Fn::kDate) return n.name + "()";
+        if (IsAreaFunction(n.fn) &&
+            !((n.fn == Fn::kDeleted || n.fn == Fn::kRecNo) && n.area_fixed && n.area == home)) {
+          return n.name + "()";
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return {};
+}
+
 Expression Bind(const Node& root, Context& context) {
   auto p = std::make_unique<Program>();
   p->ctx = &context;

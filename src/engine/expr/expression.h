@@ -16,8 +16,10 @@
 // An Expression keeps a pointer to its context, which must outlive it, and result slots of its own:
 // it is not safe to evaluate one Expression from two threads, or from inside its own evaluation.
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +57,12 @@ class Expression {
   // True when the expression reads no field, no variable and no work-area state: its value is
   // the same at every evaluation.
   bool constant() const;
+  // What, besides the current row of work area `home`, the value depends on: the first program
+  // variable, field of another area (`area_of` tells a field's area), DATE() or work-area
+  // function met, as the expression names it ("variable x", "EOF()"); empty when the row alone
+  // decides it. DELETED() and RECNO() of `home` belong to the row.
+  std::string OutsideRow(AreaHandle home,
+                         const std::function<AreaHandle(FieldHandle)>& area_of) const;
 
  private:
   friend Expression Bind(const Node& root, Context& context);

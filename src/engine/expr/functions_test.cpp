@@ -42,6 +42,10 @@ TEST_F(Functions, Table) {
       {"REPLICATE('ab', 3)", "'ababab'"},
       {"REPLICATE('9', 0)", "''"},
       {"REPLICATE('ab', 99999999999999999)", "error 11"},
+      // Joining texts is held to the same longest text as the functions that build them.
+      {"LEN(REPLICATE('ab', 5000000) + REPLICATE('ab', 5000000))", "error 11"},
+      {"LEN(REPLICATE('ab', 5000000) - REPLICATE('ab', 5000000))", "error 11"},
+      {"LEN(REPLICATE('ab', 4000000) + REPLICATE('ab', 4000000))", "16000000"},
       {"SPACE(3)", "'   '"},
       {"UPPER(name)", "'ZINC10    '"},
       // Windows-1252 letters with their marks; the sharp s has no capital.

@@ -29,6 +29,11 @@ int64_t Os::Size(int fd) {
   if (::fstat(fd, &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
+int64_t Os::ModifiedNs(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
 int Os::Rename(const Path& from, const Path& to) { return std::rename(from.c_str(), to.c_str()); }
 int Os::Unlink(const Path& path) { return ::unlink(path.c_str()); }
 int Os::FLock(int fd, int op) { return ::flock(fd, op); }
@@ -150,6 +155,12 @@ uint64_t File::Size() const {
   int64_t s = CurrentOs().Size(fd_);
   if (s < 0) throw Error(kIoError, "cannot read " + path_.string() + ": " + std::strerror(errno));
   return static_cast<uint64_t>(s);
+}
+
+int64_t File::ModifiedNs() const {
+  int64_t t = CurrentOs().ModifiedNs(fd_);
+  if (t < 0) throw Error(kIoError, "cannot read " + path_.string() + ": " + std::strerror(errno));
+  return t;
 }
 
 void File::Sync() {

@@ -29,6 +29,9 @@ class Os {
   virtual int FTruncate(int fd, uint64_t size);
   // -1 when the size cannot be learnt.
   virtual int64_t Size(int fd);
+  // The time of the last change of the file's data in nanoseconds since 1970; -1 when it cannot
+  // be learnt.
+  virtual int64_t ModifiedNs(int fd);
   virtual int Rename(const Path& from, const Path& to);
   virtual int Unlink(const Path& path);
   // flock(2): the whole-file lock that says how a table is shared.
@@ -78,6 +81,7 @@ class File {
   // disk) raises 1104 with the system's reason.
   void WriteAt(uint64_t offset, const void* buf, size_t n);
   uint64_t Size() const;
+  int64_t ModifiedNs() const;
   void Sync();
   void Truncate(uint64_t size);
   // flock(2) with LOCK_NB: false when another opener holds a conflicting lock.

@@ -4,19 +4,22 @@
 // and we read back the tags of files other programs wrote.
 //
 // Writing replaces the whole file: the new file is written beside the old one and renamed over it,
-// so a failure leaves the old file as it was. Reading takes the whole file into memory and checks
-// it as it goes: every page pointer must name a page inside the file, no page may be reached twice,
-// key counts and bit fields must fit their page, and keys must come in order. A file that fails a
-// check raises Error 15 ("<path>: <what is wrong>"); nothing in a damaged file can crash the reader
-// or make it loop. A missing file raises Error 1, a file that cannot be read or written Error 1104
-// (1705 when access is denied).
+// so a failure leaves the old file as it was. Reading keeps the file open and reads the pages a
+// walk reaches, checking them as it goes: every page pointer must name a page inside the file, no
+// page may be reached twice, key counts and bit fields must fit their page, and keys must come in
+// order. A file that fails a check raises Error 15 ("<path>: <what is wrong>"), and so does a tree
+// too large for memory; nothing in a damaged file can crash the reader, make it loop or make it
+// take memory the file's pages do not hold. A missing file raises Error 1, a file that cannot be
+// read or written Error 1104 (1705 when access is denied).
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/fs/file.h"
 #include "engine/index/tag.h"
 
 namespace velk::engine::index {
@@ -26,7 +29,10 @@ namespace velk::engine::index {
 // it shows (ForEachAscending). Raises Error 11 for a tag name that is empty, longer than 10 bytes
 // or given twice (without regard to case), or for expression texts longer than the header holds
 // (together 510 bytes).
-void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const> tags);
+// `table_stamp` (at most 64 bytes; empty for none) is kept in the file for table_stamp() to give
+// back: what the caller knows of its table's state when the keys were current.
+void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const> tags,
+                  std::string_view table_stamp = {});
 
 // A tag as the file describes it. The file does not say of what type the key is: the caller learns
 // that from the expression.
@@ -39,12 +45,29 @@ struct CdxTagInfo {
   int key_length = 0;
 };
 
+// Where a reader's pages come from: an open file, or bytes in memory.
+class CdxPages {
+ public:
+  uint64_t size() const;
+  // REQUIRES: offset + n <= size().
+  void Read(uint64_t offset, char* out, size_t n) const;
+
+ private:
+  friend class CdxReader;
+  fs::File file_;
+  uint64_t file_size_ = 0;
+  std::string bytes_;
+};
+
 class CdxReader {
  public:
-  // Reads the file and checks its tag directory and every tag's header.
+  // Opens the file and checks its tag directory and every tag's header.
   static CdxReader Open(const std::filesystem::path& path);
   // The same over bytes already in memory; `label` stands for the path in messages.
   static CdxReader FromBytes(std::string bytes, std::string label);
+
+  // The stamp the file was written with; empty when it has none (files of other programs).
+  const std::string& table_stamp() const { return table_stamp_; }
 
   // In the directory's order (by name).
   const std::vector<CdxTagInfo>& tags() const { return tags_; }
@@ -55,14 +78,16 @@ class CdxReader {
   TagBuilder ReadEntries(size_t i, char fill) const;
 
  private:
-  CdxReader(std::string bytes, std::string label)
-      : bytes_(std::move(bytes)), label_(std::move(label)) {}
+  CdxReader(CdxPages pages, std::string label)
+      : pages_(std::move(pages)), label_(std::move(label)) {}
+  static CdxReader Checked(CdxPages pages, std::string label);
   void ReadDirectory();
 
-  std::string bytes_;
+  CdxPages pages_;
   std::string label_;
   std::vector<CdxTagInfo> tags_;
   std::vector<uint32_t> header_offsets_;
+  std::string table_stamp_;
 };
 
 }  // namespace velk::engine::index

@@ -27,6 +27,9 @@ inline constexpr size_t kHdrRoot = 0, kHdrFreeList = 4, kHdrVersion = 8, kHdrKey
                         kHdrForLength = 506, kHdrKeyExprLength = 510, kHdrPool = 512;
 inline constexpr uint8_t kOptUnique = 0x01, kOptFor = 0x08, kOptCompact = 0x20, kOptCompound = 0x40;
 inline constexpr size_t kPoolSize = kHeaderSize - kHdrPool;
+// In the tag directory's header only: the stamp of the table the file was written for, its length
+// in byte 16 (bytes 17-19 zero) and its bytes from byte 20.
+inline constexpr size_t kHdrStampLength = 16, kHdrStamp = 20, kMaxStamp = 64;
 
 // Node pages.
 inline constexpr size_t kNodeAttr = 0, kNodeCount = 2, kNodeLeft = 4, kNodeRight = 8;

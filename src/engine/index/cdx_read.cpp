@@ -1,13 +1,14 @@
-// Reading compound index files (docs/formats/cdx.md). Every offset, count and bit field is checked
-// before it is used, every walk visits a page at most once, and the walk's stack holds at most the
-// pointers of the pages read, so work and memory are bounded by the file's size.
+// Reading compound index files (docs/formats/cdx.md). Pages are read from the file as a walk
+// reaches them. Every offset, count and bit field is checked before it is used, every walk visits a
+// page at most once, and the walk's stack holds at most the pointers of the pages read, so work
+// and memory are bounded by the pages the trees hold, not by what the file's size claims.
 
 #include <fcntl.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/error.h"
@@ -26,41 +27,44 @@ uint64_t ShiftDown(uint64_t v, int bits) { return bits >= 64 ? 0 : v >> bits; }
 
 class Walker {
  public:
-  Walker(const std::string& bytes, const std::string& label) : b_(bytes), label_(label) {}
+  Walker(const CdxPages& pages, const std::string& label) : p_(pages), label_(label) {}
 
   [[noreturn]] void Fail(const std::string& what) const {
     throw Error(kNotATable, label_ + ": " + what);
   }
 
-  // The node page at `off`, which must lie whole inside the file and past the file's header.
-  const char* Node(uint32_t off, const std::string& tree) const {
-    if (off % kPage != 0 || off < kHeaderSize || uint64_t{off} + kPage > b_.size()) {
+  // Reads the node page at `off`, which must lie whole inside the file and past the file's header.
+  void Node(uint32_t off, const std::string& tree, char* out) const {
+    if (off % kPage != 0 || off < kHeaderSize || uint64_t{off} + kPage > p_.size()) {
       Fail(tree + ": page pointer " + std::to_string(off) + " is outside the file");
     }
-    return b_.data() + off;
+    p_.Read(off, out, kPage);
   }
 
-  // The header (two pages) at `off`.
-  const char* Header(uint32_t off, const std::string& tree) const {
-    if (off % kPage != 0 || uint64_t{off} + kHeaderSize > b_.size()) {
+  // Reads the header (two pages) at `off`.
+  void Header(uint32_t off, const std::string& tree, char* out) const {
+    if (off % kPage != 0 || uint64_t{off} + kHeaderSize > p_.size()) {
       Fail(tree + ": header offset " + std::to_string(off) + " is outside the file");
     }
-    return b_.data() + off;
+    p_.Read(off, out, kHeaderSize);
   }
 
   // Appends the entries of the B-tree whose header is at `header`, in key order.
   void ReadTree(uint32_t header, size_t len, char fill, const std::string& tree,
                 TagBuilder& out) const {
-    const char* h = Header(header, tree);
-    std::vector<bool> seen(b_.size() / kPage + 1, false);
+    char h[kHeaderSize];
+    Header(header, tree, h);
+    std::unordered_set<uint32_t> seen;
     std::vector<uint32_t> stack{Le32(h + kHdrRoot)};
     std::string prev, key;
+    char pg[kPage];
     while (!stack.empty()) {
       const uint32_t off = stack.back();
       stack.pop_back();
-      const char* pg = Node(off, tree);
-      if (seen[off / kPage]) Fail(tree + ": page " + std::to_string(off) + " is reached twice");
-      seen[off / kPage] = true;
+      Node(off, tree, pg);
+      if (!seen.insert(off).second) {
+        Fail(tree + ": page " + std::to_string(off) + " is reached twice");
+      }
       const uint16_t attr = Le16(pg + kNodeAttr);
       const size_t count = Le16(pg + kNodeCount);
       if (attr > (kAttrRoot | kAttrLeaf)) {
@@ -118,7 +122,7 @@ class Walker {
     }
   }
 
-  const std::string& b_;
+  const CdxPages& p_;
   const std::string& label_;
 };
 
@@ -129,32 +133,58 @@ std::string CString(const char* p, size_t max) {
 
 }  // namespace
 
+uint64_t CdxPages::size() const { return file_.is_open() ? file_size_ : bytes_.size(); }
+
+void CdxPages::Read(uint64_t offset, char* out, size_t n) const {
+  if (file_.is_open()) {
+    file_.ReadAt(offset, out, n);
+  } else {
+    std::memcpy(out, bytes_.data() + offset, n);
+  }
+}
+
 CdxReader CdxReader::Open(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     throw Error(kFileNotFound, path.string() + ": file does not exist");
   }
-  fs::File in = fs::File::Open(path, O_RDONLY);
-  std::string bytes(in.Size(), '\0');
-  in.ReadAt(0, bytes.data(), bytes.size());
-  return FromBytes(std::move(bytes), path.string());
+  CdxPages pages;
+  pages.file_ = fs::File::Open(path, O_RDONLY);
+  pages.file_size_ = pages.file_.Size();
+  return Checked(std::move(pages), path.string());
 }
 
 CdxReader CdxReader::FromBytes(std::string bytes, std::string label) {
-  CdxReader r(std::move(bytes), std::move(label));
-  r.ReadDirectory();
+  CdxPages pages;
+  pages.bytes_ = std::move(bytes);
+  return Checked(std::move(pages), std::move(label));
+}
+
+CdxReader CdxReader::Checked(CdxPages pages, std::string label) {
+  CdxReader r(std::move(pages), std::move(label));
+  try {
+    r.ReadDirectory();
+  } catch (const std::bad_alloc&) {
+    throw Error(kNotATable, r.label_ + ": the tag directory does not fit in memory");
+  }
   return r;
 }
 
 void CdxReader::ReadDirectory() {
-  const Walker w(bytes_, label_);
-  if (bytes_.size() < kHeaderSize) w.Fail("too short for a compound index");
-  const char* h = bytes_.data();
+  const Walker w(pages_, label_);
+  if (pages_.size() < kHeaderSize) w.Fail("too short for a compound index");
+  char h[kHeaderSize];
+  w.Header(0, "tag directory", h);
   const size_t dir_len = Le16(h + kHdrKeyLength);
   if ((static_cast<uint8_t>(h[kHdrOptions]) & kOptCompact) == 0) {
     w.Fail("not a compact compound index");
   }
   if (dir_len < 1 || dir_len > kMaxKeyLength) w.Fail("the tag directory has a bad key length");
+  const size_t stamp = static_cast<unsigned char>(h[kHdrStampLength]);
+  if (stamp > 0 && stamp <= kMaxStamp && h[kHdrStampLength + 1] == 0 &&
+      h[kHdrStampLength + 2] == 0 && h[kHdrStampLength + 3] == 0) {
+    table_stamp_.assign(h + kHdrStamp, stamp);
+  }
   TagBuilder dir(static_cast<int>(dir_len));
   w.ReadTree(0, dir_len, ' ', "tag directory", dir);
 
@@ -164,13 +194,15 @@ void CdxReader::ReadDirectory() {
     while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
     t.name = std::string(name);
     const std::string tree = "tag " + t.name;
-    const char* th = w.Header(dir.recno(i), tree);
     if (dir.recno(i) < kHeaderSize) w.Fail(tree + ": header overlaps the tag directory's header");
+    char th[kHeaderSize];
+    w.Header(dir.recno(i), tree, th);
     const uint8_t options = static_cast<uint8_t>(th[kHdrOptions]);
     if ((options & kOptCompact) == 0) w.Fail(tree + ": not in the compact format");
     t.key_length = Le16(th + kHdrKeyLength);
     if (t.key_length < 1 || t.key_length > kMaxKeyLength) w.Fail(tree + ": bad key length");
-    w.Node(Le32(th + kHdrRoot), tree);
+    char root[kPage];
+    w.Node(Le32(th + kHdrRoot), tree, root);
     t.unique = (options & kOptUnique) != 0;
     t.descending = Le16(th + kHdrOrder) != 0;
     t.expression = CString(th + kHdrPool, kPoolSize);
@@ -186,8 +218,13 @@ void CdxReader::ReadDirectory() {
 TagBuilder CdxReader::ReadEntries(size_t i, char fill) const {
   const CdxTagInfo& t = tags_.at(i);
   TagBuilder out(t.key_length);
-  Walker(bytes_, label_)
-      .ReadTree(header_offsets_[i], static_cast<size_t>(t.key_length), fill, "tag " + t.name, out);
+  try {
+    Walker(pages_, label_)
+        .ReadTree(header_offsets_[i], static_cast<size_t>(t.key_length), fill, "tag " + t.name,
+                  out);
+  } catch (const std::bad_alloc&) {
+    throw Error(kNotATable, label_ + ": tag " + t.name + " does not fit in memory");
+  }
   return out;
 }
 

@@ -201,7 +201,11 @@ std::string TagFileName(const std::string& name) {
 
 }  // namespace
 
-void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const> tags) {
+void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const> tags,
+                  std::string_view table_stamp) {
+  if (table_stamp.size() > kMaxStamp) {
+    throw Error(kInvalidArgument, path.string() + ": the table stamp is too long");
+  }
   struct Item {
     const Tag* tag;
     std::string name;  // uppercase, padded to the directory's key length
@@ -274,6 +278,10 @@ void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const>
   std::string bytes(total, '\0');
   const uint32_t dir_root = WriteTree(dir, dir_plan, kHeaderSize, bytes.data() + kHeaderSize);
   WriteHeader(bytes.data(), dir_root, kTagNameLength, kOptCompact | kOptCompound, false, "", "");
+  bytes[kHdrStampLength] = static_cast<char>(table_stamp.size());
+  if (!table_stamp.empty()) {
+    std::memcpy(bytes.data() + kHdrStamp, table_stamp.data(), table_stamp.size());
+  }
   for (size_t i = 0; i < items.size(); ++i) {
     const Item& it = items[i];
     const TagDef& d = it.tag->def();

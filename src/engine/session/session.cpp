@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/error.h"
+#include "engine/session/work_area_detail.h"
 
 namespace velk::engine {
 namespace {
 
-// Field handles pack the work area's number and the field's index.
-constexpr int kFieldsPerArea = 4096;
+using session_detail::kFieldsPerArea;
 
 bool ValidAlias(std::string_view a) {
   if (a.empty() || a.size() > 254) return false;

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "engine/error.h"
+#include "engine/index/cdx_file.h"
+#include "engine/index/key.h"
 #include "tests/support/temp_dir.h"
 
 namespace velk::engine {
@@ -219,6 +221,109 @@ TEST_F(SessionTest, RelationsPositionTheChild) {
   EXPECT_EQ(child.Recno(), 4u);
   EXPECT_TRUE(child.Locate("n > 3 AND luanaly01", true));
   EXPECT_EQ(child.Recno(), 5u);
+}
+
+// A tag whose keys (or FOR condition) read anything but the record itself would change under the
+// tag as the pointer, a relation or a variable moves: such expressions are refused when the tag
+// is made and when an index file holding one is read; RECNO() and DELETED() belong to the record.
+TEST_F(SessionTest, TagKeysDependOnTheRecordAlone) {
+  dbf::Table::Create(dir.path() / "vars.dbf",
+                     std::vector<dbf::FieldSpec>{{.name = "c_codeset", .type = 'C', .width = 5}});
+  globals["m_pick"] = Value::Text("01");
+  WorkArea& child = s.Use("vars");
+  child.IndexOn("c_codeset", "c_codeset", false, {}, false);
+  WorkArea& a = s.Use("tblsthem", {.mode = dbf::OpenMode::kExclusive});
+  a.SetRelation("ct_code", child);
+  struct Case {
+    const char* key;
+    const char* for_cond;
+    const char* names;
+  } refused[] = {
+      {"IIF(EOF('vars'), ct_code, cpar_tcode)", "", "EOF()"},
+      {"IIF(FOUND(), ct_code, cpar_tcode)", "", "FOUND()"},
+      {"ct_code + vars.c_codeset", "", "another work area"},
+      {"ct_code + m_pick", "", "variable m_pick"},
+      {"STR(RECCOUNT()) + ct_code", "", "RECCOUNT()"},
+      {"STR(RECNO('vars')) + ct_code", "", "RECNO()"},
+      {"DTOS(DATE()) + ct_code", "", "DATE()"},
+      {"ct_code", "NOT BOF()", "BOF()"},
+  };
+  for (const Case& c : refused) {
+    try {
+      a.IndexOn(c.key, "k", false, c.for_cond, false);
+      ADD_FAILURE() << c.key << " was accepted";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), kInvalidArgument);
+      const std::string text = *c.for_cond ? c.for_cond : c.key;
+      EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+    }
+  }
+  a.IndexOn("IIF(DELETED(), '1', '0') + STR(RECNO(), 2)", "k", true, "n > 1", false);
+  EXPECT_EQ(Walk(a), (std::vector<int>{5, 6, 4, 3, 2}));
+
+  // Read from an index file another program wrote: the tag is there but cannot be set.
+  index::Tag tag({"EOFKEY", "IIF(EOF('vars'), ct_code, cpar_tcode)", "", false, false,
+                  index::MakeKeySpec(index::KeyType::kCharacter, 5)});
+  tag.Build(index::TagBuilder(5));
+  const index::Tag* tags[] = {&tag};
+  index::WriteCdxFile(dir.path() / "other.cdx", tags);
+  a.AttachIndexFile(dir.path() / "other.cdx");
+  try {
+    a.SetOrder("eofkey");
+    FAIL() << "a tag keyed on EOF() was set";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kTagNotFound);
+    EXPECT_NE(std::string(e.what()).find("EOF('vars')"), std::string::npos) << e.what();
+  }
+}
+
+// An index file an exclusive opener wrote records the table's state; while the table is the same
+// its keys are taken as stored, else (or when the file has no stamp) every tag is rebuilt.
+TEST_F(SessionTest, IndexFilesWrittenForTheTableAsItStandsAreNotRebuilt) {
+  {
+    WorkArea& a = s.Use("tblsthem", {.mode = dbf::OpenMode::kExclusive});
+    a.IndexOn("ct_code", "ct_code");
+    s.Close("tblsthem");
+  }
+  const fs::Path cdx = dir.path() / "TblSthem.cdx";
+  auto stamp_now = [&] {
+    return dbf::Table::Open(dir.path() / "TblSthem.dbf", dbf::OpenMode::kReadOnly)->ChangeStamp();
+  };
+  EXPECT_EQ(index::CdxReader::Open(cdx).table_stamp(), stamp_now());
+
+  // Keys no record gives, in an order of their own, stamped for the table as it stands.
+  auto write_odd_keys = [&](const std::string& stamp) {
+    index::Tag tag({"CT_CODE", "ct_code", "", false, false,
+                    index::MakeKeySpec(index::KeyType::kCharacter, 5)});
+    index::TagBuilder b(5);
+    for (uint32_t r = 1; r <= 6; ++r) b.Add(std::string(1, static_cast<char>('9' - r)) + "    ", r);
+    tag.Build(std::move(b));
+    const index::Tag* tags[] = {&tag};
+    index::WriteCdxFile(cdx, tags, stamp);
+  };
+  write_odd_keys(stamp_now());
+  WorkArea& b = s.Use("tblsthem");
+  b.SetOrder("ct_code");
+  EXPECT_EQ(Walk(b), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+  s.Close("tblsthem");
+
+  // Without a stamp, or once the table has changed, the keys come from the records.
+  write_odd_keys("");
+  WorkArea& c = s.Use("tblsthem");
+  c.SetOrder("ct_code");
+  EXPECT_EQ(Walk(c), (std::vector<int>{6, 1, 2, 4, 3, 5}));
+  s.Close("tblsthem");
+  write_odd_keys(stamp_now());
+  dbf::Table::Open(dir.path() / "TblSthem.dbf", dbf::OpenMode::kShared)
+      ->Append({{Value::Text("0001")}});
+  WorkArea& d = s.Use("tblsthem");
+  d.SetOrder("ct_code");
+  EXPECT_EQ(Walk(d), (std::vector<int>{0, 6, 1, 2, 4, 3, 5}));
+  // A shared opener cannot know that nobody else wrote: what it writes is not stamped.
+  d.IndexOn("n", "n");
+  s.Close("tblsthem");
+  EXPECT_EQ(index::CdxReader::Open(cdx).table_stamp(), "");
 }
 
 TEST_F(SessionTest, RegisteredTablesShowLongNamesAndTakeDefaults) {

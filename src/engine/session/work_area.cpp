@@ -23,6 +23,20 @@ fs::Path CdxPathOf(const dbf::Table& t) {
   return fs::Resolve(p);
 }
 
+// A tag stays in order only while each record's key, and whether it is in the tag, follow from
+// the record alone: a key that read a variable, another work area or the pointer's state would
+// change under the tag, and a walk that recomputed it could loop or stop early. Raises Error 11
+// naming the expression.
+void RequireRowExpression(const expr::Expression& e, int area, const std::string& alias,
+                          std::string_view text, const char* what) {
+  const std::string outside =
+      e.OutsideRow(area, [](expr::FieldHandle h) { return h / session_detail::kFieldsPerArea; });
+  if (!outside.empty()) {
+    throw Error(kInvalidArgument, std::string(what) + " " + std::string(text) + " of " + alias +
+                                      " depends on " + outside + ", not on the record alone");
+  }
+}
+
 }  // namespace
 
 WorkArea::WorkArea(Session& session, int number, std::string alias,
@@ -138,7 +152,10 @@ uint32_t WorkArea::Scan(int dir, bool from_end) {
     if (dir > 0) return 0;
     p = tag.Last();
   } else {
-    p = tag.Find(KeyOf(*order_), recno_);
+    // From the entry the walk stood on when it is still there, so that every step moves on from
+    // a key the tag holds; else from the key the record has now.
+    p = walk_tag_ == order_ && walk_recno_ == recno_ ? tag.Find(walk_key_, recno_) : tag.End();
+    if (tag.AtEnd(p)) p = tag.Find(KeyOf(*order_), recno_);
     if (tag.AtEnd(p)) {
       // The current record is not in the tag (a FOR condition leaves it out): start at its key.
       p = tag.Seek(KeyOf(*order_));
@@ -149,7 +166,12 @@ uint32_t WorkArea::Scan(int dir, bool from_end) {
   }
   while (!tag.AtEnd(p)) {
     uint32_t r = tag.Recno(p);
-    if (Visible(r)) return r;
+    if (Visible(r)) {
+      walk_tag_ = order_;
+      walk_recno_ = r;
+      walk_key_ = tag.Key(p);
+      return r;
+    }
     p = dir > 0 ? tag.Next(p) : tag.Prev(p);
   }
   return 0;
@@ -369,6 +391,7 @@ void WorkArea::IndexOn(std::string_view key_expr, std::string_view tag_name, boo
     throw Error(kInvalidArgument, "Invalid tag name '" + std::string(tag_name) + "'");
   }
   auto key = session_.Compile(key_expr, this);
+  RequireRowExpression(key, number_, alias_, key_expr, "Index key expression");
   index::TagDef def{.name = std::string(tag_name),
                     .expression = std::string(key_expr),
                     .for_expression = std::string(for_expr),
@@ -377,7 +400,10 @@ void WorkArea::IndexOn(std::string_view key_expr, std::string_view tag_name, boo
                     .key = KeySpecOf(key.type())};
   auto state = std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}, {}});
   if (!of_file.empty()) state->file = session_.ResolveFile(of_file, ".cdx");
-  if (!for_expr.empty()) state->for_cond.emplace(session_.Compile(for_expr, this));
+  if (!for_expr.empty()) {
+    state->for_cond.emplace(session_.Compile(for_expr, this));
+    RequireRowExpression(*state->for_cond, number_, alias_, for_expr, "Index FOR condition");
+  }
   RebuildTag(*state);
   for (auto it = tags_.begin(); it != tags_.end(); ++it) {
     if (fs::EqualsNoCase((*it)->tag.def().name, tag_name) && (*it)->file == state->file) {
@@ -413,12 +439,17 @@ void WorkArea::AttachIndexFile(const fs::Path& cdx) {
 
 void WorkArea::LoadIndexFile(const fs::Path& cdx, const fs::Path& as_file) {
   auto reader = index::CdxReader::Open(cdx);
+  // The file's keys are taken as they are only when it was written for the table as it stands;
+  // else each tag is rebuilt from the records.
+  const bool current =
+      !reader.table_stamp().empty() && reader.table_stamp() == table_->ChangeStamp();
   std::erase_if(tags_, [&](const auto& t) {
     if (t->file != as_file) return false;
     if (order_ == t.get()) order_ = nullptr;
     return true;
   });
-  for (const auto& info : reader.tags()) {
+  for (size_t i = 0; i < reader.tags().size(); ++i) {
+    const index::CdxTagInfo& info = reader.tags()[i];
     index::TagDef def{.name = info.name,
                       .expression = info.expression,
                       .for_expression = info.for_expression,
@@ -428,14 +459,18 @@ void WorkArea::LoadIndexFile(const fs::Path& cdx, const fs::Path& as_file) {
     auto state = std::make_unique<TagState>(TagState{index::Tag(def), {}, {}, {}, as_file});
     try {
       auto key = session_.Compile(info.expression, this);
+      RequireRowExpression(key, number_, alias_, info.expression, "Index key expression");
       def.key = KeySpecOf(key.type());
       state =
           std::make_unique<TagState>(TagState{index::Tag(def), std::move(key), {}, {}, as_file});
       if (!info.for_expression.empty()) {
         state->for_cond.emplace(session_.Compile(info.for_expression, this));
+        RequireRowExpression(*state->for_cond, number_, alias_, info.for_expression,
+                             "Index FOR condition");
       }
-      // The keys are rebuilt from the table: the file may be older than the records.
-      RebuildTag(*state);
+      if (!current || info.key_length != def.key.length || !TakeEntries(*state, reader, i)) {
+        RebuildTag(*state);
+      }
     } catch (const Error& e) {
       state->key.reset();
       state->for_cond.reset();
@@ -443,6 +478,20 @@ void WorkArea::LoadIndexFile(const fs::Path& cdx, const fs::Path& as_file) {
     }
     tags_.push_back(std::move(state));
   }
+}
+
+bool WorkArea::TakeEntries(TagState& t, const index::CdxReader& reader, size_t i) {
+  try {
+    t.tag.Build(reader.ReadEntries(i, index::KeyFill(t.tag.def().key.type)));
+    return true;
+  } catch (const Error&) {
+    return false;  // a damaged tree: the records give the keys
+  }
+}
+
+// Only an exclusive opener knows that no other one wrote the table since its tags were in step.
+std::string WorkArea::Stamp() {
+  return table_->mode() == dbf::OpenMode::kExclusive ? table_->ChangeStamp() : std::string();
 }
 
 void WorkArea::FlushIndexes() {
@@ -473,11 +522,18 @@ void WorkArea::FlushIndexes() {
           table_->SetStructuralIndexFlag(false);
         }
       } else {
-        index::WriteCdxFile(cdx, tags);
+        // The flag first, so that the stamp sees the table as it is left.
+        const bool flagged = table_->structural_index_flag();
         table_->SetStructuralIndexFlag(true);
+        try {
+          index::WriteCdxFile(cdx, tags, Stamp());
+        } catch (...) {
+          if (!flagged) table_->SetStructuralIndexFlag(false);
+          throw;
+        }
       }
     } else if (!tags.empty()) {
-      index::WriteCdxFile(file, tags);
+      index::WriteCdxFile(file, tags, Stamp());
     }
   }
   indexes_dirty_ = false;

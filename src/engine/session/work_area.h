@@ -20,6 +20,10 @@
 #include "engine/dbf/table.h"
 #include "engine/value/value.h"
 
+namespace velk::engine::index {
+class CdxReader;
+}
+
 namespace velk::engine {
 
 class Session;
@@ -103,11 +107,15 @@ class WorkArea {
   // --- index tags and order ---
   // Builds (or rebuilds) a tag on a key expression and makes it the controlling order; it is kept
   // current on every write through this work area and stored, when `persist`, in the table's
-  // compound index file or in the separate compound index file `of_file`.
+  // compound index file or in the separate compound index file `of_file`. A key or FOR expression
+  // that depends on more than the record (a variable, another work area, EOF(), FOUND(), DATE(),
+  // ...) raises Error 11 naming it.
   void IndexOn(std::string_view key_expr, std::string_view tag, bool descending = false,
                std::string_view for_expr = {}, bool persist = true, const fs::Path& of_file = {});
-  // Opens a separate compound index file: its tags join this work area's, their keys rebuilt from
-  // their expressions. A tag whose expression does not compile is kept but cannot be set as order.
+  // Opens a separate compound index file: its tags join this work area's, their keys taken from the
+  // file when it is stamped as current for the table (docs/formats/cdx.md §7), else rebuilt from
+  // their expressions. A tag whose expression does not compile, or depends on more than the
+  // record, is kept but cannot be set as order.
   void AttachIndexFile(const fs::Path& cdx);
   // Sets the controlling tag; empty name sets record order. Raises Error 1683 for an unknown tag.
   void SetOrder(std::string_view tag);
@@ -185,6 +193,10 @@ class WorkArea {
   uint32_t CopyInScope(std::string_view for_cond,
                        const std::function<uint32_t(const std::function<bool(uint32_t)>&)>& copy);
   void RebuildTag(TagState& t);
+  // Fills `t` with the entries of tag `i` of `reader`; false when the file's tree is damaged.
+  bool TakeEntries(TagState& t, const index::CdxReader& reader, size_t i);
+  // What the index files written now record of the table (empty: not known to be current).
+  std::string Stamp();
   void BeforeWrite();
   void AfterWrite(bool appended);
 
@@ -204,6 +216,10 @@ class WorkArea {
   std::vector<std::unique_ptr<TagState>> tags_;
   TagState* order_ = nullptr;
   std::vector<std::string> old_keys_;  // keys of the current record before a write
+  // The tag entry the last walk of the controlling order stopped on.
+  const TagState* walk_tag_ = nullptr;
+  uint32_t walk_recno_ = 0;
+  std::string walk_key_;
   bool indexes_dirty_ = false;
   std::string index_error_;  // why the structural index file could not be read, else empty
   std::vector<std::unique_ptr<session_detail::Relation>> relations_;

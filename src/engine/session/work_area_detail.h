@@ -11,6 +11,9 @@
 namespace velk::engine {
 
 namespace session_detail {
+// Field handles of the session's expressions pack the work area's number and the field's index.
+inline constexpr int kFieldsPerArea = 4096;
+
 struct Filter {
   std::string text;
   expr::Expression expr;

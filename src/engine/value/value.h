@@ -3,6 +3,7 @@
 // Texts are Windows-1252 bytes, never UTF-8; a memo is a text. Dates are day numbers so that they
 // compare and subtract directly.
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -13,6 +14,11 @@
 #include "engine/value/number.h"
 
 namespace velk::engine {
+
+// The longest text a value holds: what an expression builds and what a memo read takes. Longer
+// ones are errors rather than allocations a mistaken count or a damaged file could make
+// unbounded.
+inline constexpr size_t kMaxTextLength = 16 * 1024 * 1024;
 
 // Julian day number; 0 is the blank date.
 struct Date {

@@ -1,0 +1,254 @@
+#include "queryfiles/archiver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "engine/error.h"
+#include "engine/fs/file.h"
+
+namespace velk::queryfiles::archiver {
+namespace {
+
+namespace fs = engine::fs;
+using Kind = Error::Kind;
+
+std::string Text(const fs::Path& path) { return path.string(); }
+
+std::string ZipReason(zip_t* za) { return zip_error_strerror(zip_get_error(za)); }
+
+std::string OpenReason(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string reason = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return reason;
+}
+
+std::time_t ModifiedTime(const fs::Path& path) {
+  std::error_code ec;
+  auto when = std::filesystem::last_write_time(path, ec);
+  if (ec) return std::time(nullptr);
+  return std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(when));
+}
+
+void SetModifiedTime(const fs::Path& path, std::time_t when) {
+  std::error_code ec;
+  std::filesystem::last_write_time(
+      path, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)), ec);
+}
+
+// An archive open for reading; discarded (never rewritten) when it goes.
+struct Reader {
+  explicit Reader(const fs::Path& archive) : path(archive) {
+    int code = 0;
+    za = zip_open(Text(archive).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (za == nullptr) throw Error(Kind::kArchive, Text(archive), OpenReason(code));
+  }
+  ~Reader() { zip_discard(za); }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  zip_int64_t Count() const { return zip_get_num_entries(za, 0); }
+  std::string Name(zip_uint64_t i) const {
+    const char* name = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
+    if (name == nullptr) throw Error(Kind::kArchive, Text(path), ZipReason(za));
+    return name;
+  }
+
+  fs::Path path;
+  zip_t* za = nullptr;
+};
+
+bool IsLinkOrDirectory(zip_t* za, zip_uint64_t i) {
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) != 0) return false;
+  if (opsys != ZIP_OPSYS_UNIX) return false;
+  const unsigned type = (attributes >> 16) & S_IFMT;
+  return type == S_IFLNK || type == S_IFDIR;
+}
+
+// One entry's bytes, read whole; the library checks them against the entry's CRC as they come.
+std::string ReadEntry(const Reader& r, zip_uint64_t i) {
+  zip_file_t* file = zip_fopen_index(r.za, i, 0);
+  if (file == nullptr) throw Error(Kind::kArchive, Text(r.path), ZipReason(r.za));
+  std::string bytes;
+  char buffer[1 << 16];
+  zip_int64_t n = 0;
+  while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(n));
+  const std::string reason = n < 0 ? zip_error_strerror(zip_file_get_error(file)) : "";
+  const int closed = zip_fclose(file);
+  if (n < 0 || closed != 0) {
+    throw Error(Kind::kArchive, Text(r.path), n < 0 ? reason : OpenReason(closed));
+  }
+  return bytes;
+}
+
+// A name beside `target` that no file has yet, for writing before the rename into place.
+fs::Path SideName(const fs::Path& target, std::string_view what) {
+  static unsigned counter = 0;
+  return target.parent_path() / ("." + target.filename().string() + "." + std::string(what) + "." +
+                                 std::to_string(::getpid()) + "." + std::to_string(++counter));
+}
+
+struct Staged {
+  fs::Path target{}, temp{}, backup{};
+  bool committed = false;
+};
+
+// Files written beside their targets: removed when they go, unless committed; a commit that fails
+// half way puts back what it had moved.
+class Staging {
+ public:
+  ~Staging() {
+    for (const Staged& s : files_) {
+      if (!s.committed) fs::RemoveQuietly(s.temp);
+    }
+  }
+  void Write(const fs::Path& target, const std::string& bytes, std::time_t when) {
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec) && !std::filesystem::is_regular_file(target, ec)) {
+      throw Error(Kind::kWrite, Text(target), "is not a file");
+    }
+    Staged s{.target = target, .temp = SideName(target, "unzip")};
+    try {
+      fs::File out = fs::File::Open(s.temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
+      files_.push_back(s);
+      out.WriteAt(0, bytes.data(), bytes.size());
+      out.Sync();
+    } catch (const engine::Error& e) {
+      throw Error(Kind::kWrite, Text(target), e.what());
+    }
+    SetModifiedTime(s.temp, when);
+  }
+  void Commit() {
+    std::error_code ec;
+    for (Staged& s : files_) {
+      if (std::filesystem::exists(s.target, ec)) {
+        s.backup = SideName(s.target, "old");
+        std::filesystem::rename(s.target, s.backup, ec);
+        if (ec) return RollBack(s, ec);
+      }
+      std::filesystem::rename(s.temp, s.target, ec);
+      if (ec) {
+        if (!s.backup.empty()) std::filesystem::rename(s.backup, s.target, ec);
+        return RollBack(s, ec);
+      }
+      s.committed = true;
+    }
+    for (const Staged& s : files_) {
+      if (!s.backup.empty()) fs::RemoveQuietly(s.backup);
+    }
+  }
+
+ private:
+  [[noreturn]] void RollBack(const Staged& failed, std::error_code ec) {
+    const std::string reason = ec.message();
+    for (Staged& s : files_) {
+      if (!s.committed) continue;
+      std::error_code ignored;
+      if (s.backup.empty()) {
+        fs::RemoveQuietly(s.target);
+      } else {
+        std::filesystem::rename(s.backup, s.target, ignored);
+      }
+      s.committed = false;  // its temp name is gone; removing it again is harmless
+    }
+    throw Error(Kind::kWrite, Text(failed.target), reason);
+  }
+  std::vector<Staged> files_;
+};
+
+}  // namespace
+
+bool IsBareName(const std::string& entry) {
+  if (entry.empty() || entry == "." || entry == "..") return false;
+  return entry.find_first_of("/\\:") == std::string::npos;
+}
+
+void Add(const fs::Path& archive, const fs::Path& file, const std::string& entry) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in.good() && !in.eof()) throw Error(Kind::kSource, Text(file), "cannot be read");
+  if (!in.is_open()) throw Error(Kind::kSource, Text(file), "cannot be opened");
+
+  int code = 0;
+  zip_t* za = zip_open(Text(archive).c_str(), ZIP_CREATE, &code);
+  if (za == nullptr) {
+    throw Error(code == ZIP_ER_OPEN || code == ZIP_ER_TMPOPEN ? Kind::kWrite : Kind::kArchive,
+                Text(archive), OpenReason(code));
+  }
+  // The buffer stays ours until the archive is closed, which is when the library reads it.
+  zip_source_t* source = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
+  zip_int64_t index = -1;
+  if (source != nullptr) {
+    index = zip_file_add(za, entry.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+    if (index < 0) zip_source_free(source);
+  }
+  if (index < 0 || zip_file_set_mtime(za, zip_uint64_t(index), ModifiedTime(file), 0) != 0 ||
+      zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0) {
+    const std::string reason = ZipReason(za);
+    zip_discard(za);
+    throw Error(Kind::kWrite, Text(archive), reason);
+  }
+  if (zip_close(za) != 0) {
+    const std::string reason = ZipReason(za);
+    zip_discard(za);
+    throw Error(Kind::kWrite, Text(archive), reason);
+  }
+}
+
+std::vector<std::string> Entries(const fs::Path& archive) {
+  Reader r(archive);
+  std::vector<std::string> names;
+  for (zip_int64_t i = 0; i < r.Count(); ++i) names.push_back(r.Name(zip_uint64_t(i)));
+  return names;
+}
+
+void Extract(const fs::Path& archive, const fs::Path& dir, bool overwrite_all) {
+  Reader r(archive);
+  struct Item {
+    fs::Path target;
+    std::string bytes;
+    std::time_t when;
+  };
+  std::vector<Item> items;
+  std::vector<std::string> seen;
+  for (zip_int64_t i = 0; i < r.Count(); ++i) {
+    const zip_uint64_t index = zip_uint64_t(i);
+    const std::string name = r.Name(index);
+    if (!IsBareName(name) || IsLinkOrDirectory(r.za, index)) {
+      throw Error(Kind::kEntry, name, "not a bare file name");
+    }
+    for (const std::string& other : seen) {
+      if (fs::EqualsNoCase(other, name)) throw Error(Kind::kEntry, name, "stored twice");
+    }
+    seen.push_back(name);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(r.za, index, 0, &st) != 0) {
+      throw Error(Kind::kArchive, Text(archive), ZipReason(r.za));
+    }
+    // The target keeps the spelling of a file that exists under another case.
+    const fs::Path target = fs::Resolve(dir / name);
+    std::string bytes = ReadEntry(r, index);
+    if (!overwrite_all && fs::Exists(target)) continue;
+    const std::time_t when = (st.valid & ZIP_STAT_MTIME) ? st.mtime : std::time(nullptr);
+    items.push_back({target, std::move(bytes), when});
+  }
+  Staging staging;
+  for (const Item& item : items) staging.Write(item.target, item.bytes, item.when);
+  staging.Commit();
+}
+
+}  // namespace velk::queryfiles::archiver
