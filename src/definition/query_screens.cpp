@@ -26,15 +26,27 @@ const std::map<std::string, std::string>& DesignValues() {
       {"frmsubsubtheme.caption", "Sub Sub Theme: "},
       {"frmsubsubtheme.cmdprevious.caption", "<< Previous "},
       {"frmsubsubtheme.grdsubsubtheme.column2.controlsource", "tblssthm.csstname_e"},
+      {"frmvariables.grdvariables.column3.controlsource", "tblvarbi.v_longe"},
+      {"frmvariables.edtdesc.controlsource", "tblvarbi.v_desce"},
+      {"frmvariables.txttype.controlsource", "tblvarbi.v_typee"},
+      {"frmvariables.txtformat.controlsource", "tblvarbi.v_formate"},
+      {"frmvariables.grdcodes.column1.controlsource", "tblcdebi.c_codevale"},
+      {"frmvariables.cmdprevious.caption", "<< Previous "},
+      {"frmvariables.cmdok.caption", "OK"},
+      {"frmvariables.cmdcancel.caption", "Cancel"},
   };
   return values;
 }
 
 }  // namespace
 
+bool IsScreenPath(std::string_view key) {
+  return key.starts_with("frmsubtheme.") || key.starts_with("frmsubsubtheme.") ||
+         key.starts_with("frmvariables.");
+}
+
 QueryScreens::QueryScreens(frame::Program& program) : p(program) {
   s.properties = DesignValues();
-  // The variables screen's title is set here too (by the new-query reset), until it draws itself.
   s.properties["frmvariables.caption"] = "Variables: ";
 }
 
@@ -44,7 +56,7 @@ void Redraw(QueryScreens& q, Part part) {
 
 bool SetProperty(QueryScreens& q, std::string_view path, std::string_view value) {
   const std::string key = engine::Cp1252Lower(path);
-  if (!key.starts_with("frmsubtheme.") && !key.starts_with("frmsubsubtheme.")) return false;
+  if (!IsScreenPath(key)) return false;
   auto it = q.s.properties.find(key);
   if (it == q.s.properties.end()) return false;
   it->second = std::string(value);

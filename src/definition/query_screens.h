@@ -39,8 +39,11 @@ struct ScreenState {
   // What Grdyear lists; lblyear is shown in years mode, lblPanel in panel mode.
   YearGrid year_grid = YearGrid::kYears;
   bool subsubtheme_visible = false;
-  // The variables screen shown by the theme grids (its own screen draws it).
+  // The variables screen FrmVariables is shown; its buttons: Previous for the default listing, OK
+  // and Cancel for the selected listing (none in the search listing).
   bool variables_visible = false;
+  bool variables_previous = true;
+  bool variables_ok_cancel = false;
   // Whether the unit list was opened since the last pick (it then took the unit in force).
   bool unit_list_opened = false;
 };
@@ -56,6 +59,7 @@ enum class Part {
   kTexts,         // every caption, tooltip and binding of `properties`
   kScreens,       // which screens are shown
   kCommands,      // cmdSubmit's enabled state
+  kVariables,     // FrmVariables: its list, the current variable's details and its buttons
   kAll,
 };
 
@@ -76,12 +80,13 @@ struct QueryScreens {
   frame::Program& p;
   ScreenState s;
   View* view = nullptr;
-  // The variables screen refreshed and shown on the list the theme grids set; empty: only
-  // ScreenState::variables_visible is set.
-  std::function<void()> show_variables;
   // The output options dialog hidden; empty: nothing to hide.
   std::function<void()> hide_options;
 };
+
+// Whether a logical path in lower case names a text of these screens (the query screen, the sub sub
+// theme screen, the variables screen).
+bool IsScreenPath(std::string_view key);
 
 // Asks the view, if any, to draw a part again.
 void Redraw(QueryScreens& q, Part part);

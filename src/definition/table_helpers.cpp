@@ -20,6 +20,11 @@ std::string ChosenUnit(frame::Program& p) {
   return {};
 }
 
+std::string FieldOf(std::string_view binding) {
+  const size_t dot = binding.find('.');
+  return std::string(dot == std::string::npos ? binding : binding.substr(dot + 1));
+}
+
 bool IsPlainName(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {

@@ -25,6 +25,9 @@ std::string ChosenUnit(frame::Program& p);
 // two digits, so a catalogue fault never becomes part of a filter.
 std::string OfferField(frame::Program& p, std::string_view unit);
 
+// The field of a binding "table.field" (the whole text when it names no table).
+std::string FieldOf(std::string_view binding);
+
 // Whether a code may be written into a filter as it stands: letters and digits only.
 bool IsPlainName(std::string_view text);
 

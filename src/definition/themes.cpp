@@ -4,6 +4,7 @@
 
 #include "definition/commands.h"
 #include "definition/table_helpers.h"
+#include "definition/variables.h"
 #include "frame/messages.h"
 
 namespace velk::definition {
@@ -54,8 +55,20 @@ std::vector<std::string> KeyNames(frame::Program& p) {
   return names;
 }
 
-// Limits tblvarbi to the variables of the level reached, the code read from `code_global` at each
-// access; for the identifiers the key names are left out.
+void ShowVariables(QueryScreens& q, std::string_view from) {
+  FrmVariables_Show(q, from);
+  q.p.g.gcfrmvariables = "default";
+}
+
+// Leaves the tick on the clicked row only.
+void OnlyTick(engine::WorkArea& t, uint32_t recno) {
+  SetEvery(t, "lchosen", false);
+  t.Go(recno);
+  t.Replace("lchosen", engine::Value::Logical(true));
+}
+
+}  // namespace
+
 void LimitVariables(QueryScreens& q, std::string_view code_global, bool leave_out_keys) {
   std::string filter = "RTRIM(ct_code) == RTRIM(" + std::string(code_global) + ")";
   if (leave_out_keys) {
@@ -68,25 +81,6 @@ void LimitVariables(QueryScreens& q, std::string_view code_global, bool leave_ou
   vars.SetFilter(filter);
   vars.GoTop();
 }
-
-void ShowVariables(QueryScreens& q) {
-  q.s.variables_visible = true;
-  q.p.g.gcfrmvariables = "default";
-  if (q.show_variables) q.show_variables();
-  Redraw(q, Part::kScreens);
-  DisableCommand(q.p, "cmdopenquery");
-  DisableCommand(q.p, "cmdnewquery");
-  RedrawMenu(q.p);
-}
-
-// Leaves the tick on the clicked row only.
-void OnlyTick(engine::WorkArea& t, uint32_t recno) {
-  SetEvery(t, "lchosen", false);
-  t.Go(recno);
-  t.Replace("lchosen", engine::Value::Logical(true));
-}
-
-}  // namespace
 
 void GrdTheme_Click(QueryScreens& q) {
   frame::Program& p = q.p;
@@ -140,7 +134,7 @@ void GrdSubtheme_Click(QueryScreens& q) {
     LimitVariables(q, "GCSubthemeCT_Code", code == kIdentifiers);
   }
   Redraw(q, Part::kSubsubthemes);
-  ShowVariables(q);
+  ShowVariables(q, "FrmSubtheme");
 }
 
 void GrdSubsubtheme_Click(QueryScreens& q) {
@@ -155,7 +149,7 @@ void GrdSubsubtheme_Click(QueryScreens& q) {
   LimitVariables(q, "GCSubSubThemeCt_Code", false);
   OnlyTick(subsub, clicked);
   Redraw(q, Part::kSubsubthemes);
-  ShowVariables(q);
+  ShowVariables(q, "FrmSubsubtheme");
 }
 
 void CmdPrevious_Click(QueryScreens& q) { FrmSubtheme_Show(q); }

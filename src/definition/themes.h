@@ -33,6 +33,11 @@ void FrmSubtheme_Show(QueryScreens& q);
 void FrmSubtheme_LostFocus(QueryScreens& q);
 void FrmSubsubtheme_LostFocus(QueryScreens& q);
 
+// Limits tblvarbi to the variables of the level reached, the code read from the global named
+// `code_global` at each access; with `leave_out_keys` (the identifiers) "year" and the unit's keys
+// are left out. The list is put on its first row.
+void LimitVariables(QueryScreens& q, std::string_view code_global, bool leave_out_keys);
+
 // Submit runs the View Results command's Click, as its toolbar button does.
 void cmdSubmit_Click(QueryScreens& q);
 

@@ -21,6 +21,7 @@ std::vector<Services::Hook> Services::Hooks() const {
       {"useroptions", static_cast<bool>(useroptions)},
       {"univstatmain", static_cast<bool>(univstatmain)},
       {"zipquery", static_cast<bool>(zipquery)},
+      {"show_options", static_cast<bool>(show_options)},
       {"destroy_forms", !destroy_forms.empty()},
   };
 }

@@ -71,6 +71,9 @@ struct Services {
   std::function<void()> setlang2;
   // Ends the event loop (the quit command's last step).
   std::function<void()> end_event_loop;
+  // Shows the output options dialog frmOptions (View Results, after its tests). Empty: nothing is
+  // shown.
+  std::function<void()> show_options;
   // Runs the query on screen with the options and weight chosen in the dialogs (their Submit).
   // Empty: nothing runs.
   std::function<void()> submitquery;

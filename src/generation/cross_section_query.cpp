@@ -53,22 +53,6 @@ ChosenUnit ReadChosenUnit(frame::Program& p) {
   return {};
 }
 
-bool checklabourvar(frame::Program& p) {
-  engine::WorkArea& vars = p.session.Area("tblvarbi");
-  frame::TableState keep(vars);
-  for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
-    if (!LogicalOf(vars, "lchosen")) continue;
-    const std::string theme = TextOf(vars, "ct_code");
-    if (theme.rfind("053", 0) == 0 || theme.rfind("054", 0) == 0) return true;
-  }
-  return false;
-}
-
-std::string defaultweight(const ChosenUnit& unit, bool labour) {
-  if (unit.control == "loadcntl") return labour ? "ilbwt26" : "icswt26";
-  return unit.csweight;
-}
-
 CrossSectionQuery ReadCrossSectionQuery(frame::Program& p, std::string_view year, bool main_job,
                                         std::string_view weight, TableLinks links) {
   CrossSectionQuery q;

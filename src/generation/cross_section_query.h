@@ -57,14 +57,6 @@ struct ChosenUnit {
 };
 ChosenUnit ReadChosenUnit(frame::Program& p);
 
-// Whether a chosen variable of tblvarbi (its filter set aside) has a labour theme (ct_code
-// beginning with 053 or 054).
-bool checklabourvar(frame::Program& p);
-
-// The default cross-sectional weight of the unit: for the person unit ilbwt26 with a labour
-// variable, else icswt26; the unit's csweight for every other unit.
-std::string defaultweight(const ChosenUnit& unit, bool labour);
-
 // Reads the query on screen for one year. REQUIRES: tblanaly and tblvarbi open in the session;
 // the caller has already unchosen the variables that are keys of the unit. `links` are the links
 // the call follows (with the main job, jobsect's main-job link already in them); `weight` is the

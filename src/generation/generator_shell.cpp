@@ -3,6 +3,7 @@
 #include <array>
 
 #include "definition/commands.h"
+#include "definition/default_weight.h"
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
 #include "frame/error_trap.h"
@@ -68,9 +69,9 @@ bool HasMainJob(std::string_view control, bool longitudinal) {
          control == "dec31hh";
 }
 
-std::string RunWeight(const frame::Program& p, std::string_view default_weight) {
-  std::string weight =
-      DefaultWeightChosen(p) ? std::string(default_weight) : frame::RTrim(p.g.gcWeight);
+std::string RunWeight(frame::Program& p) {
+  std::string weight = frame::RTrim(p.g.gcWeight);
+  if (DefaultWeightChosen(p)) definition::defaultweight(p, weight);
   if (weight.size() > kWeightWidth) weight.resize(kWeightWidth);
   return frame::AllTrim(weight);
 }

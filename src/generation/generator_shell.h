@@ -25,9 +25,9 @@ bool SaveFirst(frame::Program& p);
 // labour variable (the longitudinal generators: the person unit only).
 bool HasMainJob(std::string_view control, bool longitudinal);
 
-// The weight chosen for the run (gcWeight, trimmed, at most the parameter file's 8 characters),
-// or `default_weight` when gcWeight is "default".
-std::string RunWeight(const frame::Program& p, std::string_view default_weight);
+// The weight of the run: gcWeight, trimmed, at most the parameter file's 8 characters; the query's
+// default weight (definition::defaultweight) when gcWeight is "default".
+std::string RunWeight(frame::Program& p);
 
 // Records the weight in force in the query's parameter file (cWeight null for the default weight,
 // else the chosen weight's name) and, when given, the out-of-scope choice (lOutscope). A query

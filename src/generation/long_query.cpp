@@ -14,12 +14,6 @@ namespace {
 using frame::LogicalOf;
 using frame::TextOf;
 
-bool WithoutYearFiles(std::string_view control) {
-  return control == "marstat" || control == "certifct";
-}
-
-int Block(const std::string& year) { return (std::stoi(year) - 1993) / 3; }
-
 }  // namespace
 
 void ChooseEarlierValidYears(frame::Program& p) {
@@ -46,13 +40,6 @@ std::vector<std::string> LongitudinalYears(frame::Program& p) {
   std::sort(years.begin(), years.end());
   years.erase(std::unique(years.begin(), years.end()), years.end());
   return years;
-}
-
-std::string LongitudinalDefaultWeight(std::string_view control,
-                                      const std::vector<std::string>& years) {
-  if (years.empty()) return "ilgwt26";
-  const std::string& low = WithoutYearFiles(control) ? years.back() : years.front();
-  return Block(low) == Block(years.back()) ? "ilwcp26" : "ilgwt26";
 }
 
 LongQuery ReadLongQuery(frame::Program& p, bool main_job, std::string_view weight, TableLinks links,

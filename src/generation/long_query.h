@@ -50,12 +50,6 @@ void ChooseEarlierValidYears(frame::Program& p);
 // The chosen years of tblyear, ascending, whatever its filter.
 std::vector<std::string> LongitudinalYears(frame::Program& p);
 
-// The default weight of a longitudinal query by years: ilwcp26 when the lowest and the highest
-// year (the highest for both with marstat and certifct) lie in the same three-year block from
-// 1993, else ilgwt26.
-std::string LongitudinalDefaultWeight(std::string_view control,
-                                      const std::vector<std::string>& years);
-
 // Reads the query. REQUIRES the variables that are keys already unchosen, `years` not empty.
 LongQuery ReadLongQuery(frame::Program& p, bool main_job, std::string_view weight, TableLinks links,
                         std::vector<std::string> years, bool restricted);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "definition/selection_rules.h"
 #include "engine/fs/fs.h"
 #include "frame/error_trap.h"
 #include "frame/guards.h"
@@ -30,7 +31,8 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   // The query read once, and its restriction and sort rows refused before anything runs or is
   // deleted.
   const ChosenUnit unit = ReadChosenUnit(p);
-  const bool labour = checklabourvar(p);
+  bool labour = false;
+  definition::checklabourvar(p, labour);
   const bool main_job = HasMainJob(unit.control, false) && labour;
   TableLinks links = ReadTableLinks(p);
   if (main_job) {
@@ -39,7 +41,7 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
     restorerelationshiptable(links);
   }
   removeduplicatekeys(p, loadkeyarray(links, unit.control, false, main_job));
-  const std::string weight = RunWeight(p, defaultweight(unit, labour));
+  const std::string weight = RunWeight(p);
   const CrossSectionQuery q =
       ReadCrossSectionQuery(p, call.cCuryear, main_job, weight, std::move(links));
   std::optional<Clauses> clauses = ValidateClauses(p, ResultColumnsOf(q));

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "definition/selection_rules.h"
 #include "engine/container/database.h"
 #include "engine/fs/fs.h"
 #include "frame/error_trap.h"
@@ -87,7 +88,9 @@ void sqlwritelong(frame::Program& p, const GeneratorCall& /*call*/, RunState& st
     state.refused = true;
     return;
   }
-  const bool main_job = HasMainJob(unit.control, true) && checklabourvar(p);
+  bool labour = false;
+  definition::checklabourvar(p, labour);
+  const bool main_job = HasMainJob(unit.control, true) && labour;
   TableLinks links = ReadTableLinks(p);
   if (main_job) {
     modifyrelationshiptable(links);
@@ -96,7 +99,7 @@ void sqlwritelong(frame::Program& p, const GeneratorCall& /*call*/, RunState& st
     restorerelationshiptable(links);
   }
   removeduplicatekeys(p, loadkeyarray(links, unit.control, true, main_job));
-  const std::string weight = RunWeight(p, LongitudinalDefaultWeight(unit.control, years));
+  const std::string weight = RunWeight(p);
   const bool restricted = !ReadRestrictions(p).empty() || !ReadSortKeys(p).empty();
   const LongQuery q =
       ReadLongQuery(p, main_job, weight, std::move(links), std::move(years), restricted);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "definition/forms/frm_variables.h"
 #include "definition/forms/install.h"
 #include "definition/install.h"
 #include "definition/testing/demo.h"
@@ -37,7 +38,9 @@ const std::vector<Provides> kLedger = {
     {"frame",
      {"cmdquitsys", "cmdchooselang", "cmddatadir"},
      {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
-    {"definition", {}, {"newquery", "disableyear", "destroy_forms"}},
+    {"definition",
+     {},
+     {"newquery", "disableyear", "lvarandyearchosen", "show_options", "destroy_forms"}},
     {"queryfiles", {"mnuremove", "mnuzip", "mnudelete", "mnuunzip"}, {"queryregister", "zipquery"}},
     {"generation", {}, {"submitquery"}},
     {"output", {}, {"useroptions", "univstatmain", "frmbrowse"}},
@@ -48,7 +51,7 @@ const Provides kLater = {"later",
                          {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery",
                           "cmdsavequery", "cmdsaveasquery", "cmdviewresults", "cmdpreview",
                           "cmdfind", "mnuimport", "cmdhelp", "mnuabout"},
-                         {"lvarandyearchosen", "prcsavequery", "find_visible", "hidefrmfind"}};
+                         {"prcsavequery", "find_visible", "hidefrmfind"}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {
@@ -121,6 +124,7 @@ class WiringTest : public QObject {
     velk::frame::disableforms(p);
     QVERIFY(!forms.subtheme()->isEnabled());
     QVERIFY(!forms.subsubtheme()->isEnabled());
+    QVERIFY(!forms.variables()->isEnabled());
     velk::frame::enableforms(p);
     QVERIFY(forms.subtheme()->isEnabled());
     QVERIFY(forms.subsubtheme()->isEnabled());

@@ -3,6 +3,10 @@
 #include <QPointer>
 #include <memory>
 
+#include "definition/forms/frm_variables.h"
+#include "definition/forms/run_dialogs_forms.h"
+#include "definition/run_dialogs.h"
+
 namespace velk::definition::forms {
 
 QueryScreensForms& Install(QueryScreens& q, QMainWindow& window) {
@@ -10,8 +14,9 @@ QueryScreensForms& Install(QueryScreens& q, QMainWindow& window) {
   window.setCentralWidget(forms->subtheme());
   QPointer<QWidget> subtheme = forms->subtheme();
   QPointer<QWidget> subsubtheme = forms->subsubtheme();
-  q.p.commands.AddForm([subtheme, subsubtheme](bool on) {
-    for (QWidget* w : {subtheme.data(), subsubtheme.data()}) {
+  QPointer<QWidget> variables = forms->variables();
+  q.p.commands.AddForm([subtheme, subsubtheme, variables](bool on) {
+    for (QWidget* w : {subtheme.data(), subsubtheme.data(), variables.data()}) {
       if (w != nullptr) w->setEnabled(on);
     }
   });
@@ -19,8 +24,20 @@ QueryScreensForms& Install(QueryScreens& q, QMainWindow& window) {
   q.p.paths.AddRedraw([weak = std::weak_ptr<QueryScreensForms>(forms)] {
     if (auto f = weak.lock()) f->Redraw(Part::kAll);
   });
+  // The run's two dialogs, created once with the query screens.
+  auto dialogs = std::make_shared<RunDialogs>(q);
+  InstallDialogs(*dialogs);
+  auto dialog_forms = std::make_shared<RunDialogsForms>(*dialogs, &window);
+  q.p.paths.AddRedraw([weak = std::weak_ptr<RunDialogsForms>(dialog_forms)] {
+    if (auto f = weak.lock()) f->Redraw();
+  });
   QueryScreensForms& shown = *forms;
-  q.p.services.destroy_forms.push_back([forms]() mutable { forms.reset(); });
+  q.p.services.destroy_forms.push_back([forms, dialogs, dialog_forms, &q]() mutable {
+    q.hide_options = nullptr;
+    q.p.services.show_options = nullptr;
+    dialog_forms.reset();
+    forms.reset();
+  });
   return shown;
 }
 

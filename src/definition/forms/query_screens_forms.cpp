@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "definition/forms/frm_variables.h"
+#include "definition/table_helpers.h"
 #include "definition/themes.h"
 #include "definition/unit_type.h"
 #include "definition/years.h"
@@ -26,12 +28,6 @@ namespace {
 using frame::forms::RetrievGrid;
 using frame::forms::ToQt;
 using frame::forms::ToQtCaption;
-
-// The field of a binding "table.field".
-std::string FieldOf(const std::string& binding) {
-  size_t dot = binding.find('.');
-  return dot == std::string::npos ? binding : binding.substr(dot + 1);
-}
 
 RetrievGrid* Grid(QWidget* parent, const char* name) {
   auto* g = new RetrievGrid(parent);
@@ -272,7 +268,8 @@ void FrmSubsubtheme::Draw(Part part) {
 QueryScreensForms::QueryScreensForms(QueryScreens& q, QWidget* main_window)
     : q_(q),
       subtheme_(new FrmSubtheme(q, main_window)),
-      subsubtheme_(new FrmSubsubtheme(q, main_window != nullptr ? main_window : subtheme_)) {
+      subsubtheme_(new FrmSubsubtheme(q, main_window != nullptr ? main_window : subtheme_)),
+      variables_(new FrmVariables(q, main_window != nullptr ? main_window : subtheme_)) {
   subtheme_->window()->installEventFilter(subtheme_);
   q_.view = this;
   Redraw(Part::kAll);
@@ -280,6 +277,7 @@ QueryScreensForms::QueryScreensForms(QueryScreens& q, QWidget* main_window)
 
 QueryScreensForms::~QueryScreensForms() {
   q_.view = nullptr;
+  delete variables_.data();
   delete subsubtheme_.data();
   if (subtheme_) {
     subtheme_->window()->removeEventFilter(subtheme_);
@@ -290,6 +288,7 @@ QueryScreensForms::~QueryScreensForms() {
 void QueryScreensForms::Redraw(Part part) {
   subtheme_->Draw(part);
   subsubtheme_->Draw(part);
+  variables_->Draw(part);
 }
 
 void QueryScreensForms::AttachYears() { subtheme_->Draw(Part::kYears); }

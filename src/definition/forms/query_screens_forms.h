@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "definition/forms/frm_variables.h"
 #include "definition/query_screens.h"
 
 class QButtonGroup;
@@ -38,6 +39,7 @@ class QueryScreensForms : public View {
 
   FrmSubtheme* subtheme() const { return subtheme_; }
   FrmSubsubtheme* subsubtheme() const { return subsubtheme_; }
+  FrmVariables* variables() const { return variables_; }
 
   void Redraw(Part part) override;
   void AttachYears() override;
@@ -47,6 +49,7 @@ class QueryScreensForms : public View {
   // Deleted with this object (at the window set's release), unless the window went first.
   QPointer<FrmSubtheme> subtheme_;
   QPointer<FrmSubsubtheme> subsubtheme_;
+  QPointer<FrmVariables> variables_;
 };
 
 // The unit list: opening it runs DropDown first.

@@ -1,0 +1,243 @@
+#include "definition/selection_rules.h"
+
+#include <algorithm>
+#include <map>
+
+#include "definition/table_helpers.h"
+#include "frame/guards.h"
+#include "frame/messages.h"
+#include "frame/screen.h"
+#include "frame/text.h"
+
+namespace velk::definition {
+namespace {
+
+int IntOf(engine::WorkArea& a, std::string_view field) {
+  engine::Value v = a.Get(field);
+  return v.is_number() ? static_cast<int>(v.number().ToDouble()) : 0;
+}
+
+// Chosen records of tblvarbi over the whole dictionary, `fn` called on each.
+template <typename Fn>
+void ForEachChosenVariable(frame::Program& p, Fn fn) {
+  frame::TableState keep(p.session.Area("tblvarbi"));
+  engine::WorkArea& vars = p.session.Area("tblvarbi");
+  vars.SetFilter("");
+  for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
+    if (LogicalOf(vars, "lchosen") && !fn(vars)) break;
+  }
+}
+
+// The variable named in a restriction line: after its opening brackets, up to the first blank,
+// cut before the first underscore.
+std::string NameInLine(std::string_view line, int brackets) {
+  std::string_view rest = line.substr(std::min<size_t>(std::max(brackets, 0), line.size()));
+  rest = rest.substr(0, rest.find(' '));
+  return std::string(rest.substr(0, rest.find('_')));
+}
+
+bool IsMainJobUnit(std::string_view table) {
+  return table == "loadcntl" || table == "dec31fam" || table == "dec31cf" || table == "dec31hh";
+}
+
+bool HasNoYearFiles(std::string_view table) { return table == "marstat" || table == "certifct"; }
+
+// The years a longitudinal query's columns span, before the floor of two.
+int LongitudinalYears(frame::Program& p, std::string_view unit_table) {
+  engine::WorkArea& years = p.session.Area("tblyear");
+  years.SetFilter("lvalid");
+  int n = 0;
+  if (HasNoYearFiles(unit_table)) {
+    std::string latest;
+    for (years.GoTop(); !years.Eof(); years.Skip()) {
+      if (LogicalOf(years, "lchosen")) latest = std::max(latest, TextOf(years, "cyear"));
+    }
+    if (!latest.empty()) {
+      for (years.GoTop(); !years.Eof(); years.Skip()) n += TextOf(years, "cyear") <= latest;
+    }
+  } else {
+    n = static_cast<int>(years.Count("lchosen"));
+  }
+  years.GoTop();
+  return n;
+}
+
+struct TableRow {
+  bool islong = false;
+  int keys = 0;
+  bool uniqueid = false;
+};
+
+std::map<std::string, TableRow> ReadTableLinks(frame::Program& p) {
+  const std::string alias = "tbltablecount";
+  engine::WorkArea& t = p.session.Use(
+      "tbltable", {.mode = engine::dbf::OpenMode::kShared, .alias = alias, .select = false});
+  struct CloseAfter {
+    engine::Session& s;
+    std::string alias;
+    ~CloseAfter() { s.Close(alias); }
+  } close_after{p.session, alias};
+  std::map<std::string, TableRow> rows;
+  for (t.GoTop(); !t.Eof(); t.Skip()) {
+    TableRow row;
+    row.islong = LogicalOf(t, "islong");
+    for (const char* key : {"chldkey1", "Chldkey2", "Chldkey3"}) {
+      if (TextOf(t, key).empty()) break;
+      ++row.keys;
+    }
+    row.uniqueid = !TextOf(t, "uniqueid").empty();
+    rows.emplace(TextOf(t, "tablename"), row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::string ChosenUnitTable(frame::Program& p) {
+  frame::TableState keep(p.session.Area("tblanaly"));
+  engine::WorkArea& units = p.session.Area("tblanaly");
+  units.SetFilter("");
+  for (units.GoTop(); !units.Eof(); units.Skip()) {
+    if (LogicalOf(units, "lchosen")) return TextOf(units, "ctbleanal");
+  }
+  return {};
+}
+
+bool lvarandyearchosen(frame::Program& p) {
+  frame::KeepCurrentArea keep_area(p.session);
+  int variables = 0;
+  ForEachChosenVariable(p, [&](engine::WorkArea&) {
+    ++variables;
+    return false;
+  });
+  engine::WorkArea& years = p.session.Area("tblyear");
+  const uint32_t chosen_years = years.Count("lchosen");
+  years.GoTop();
+  const char* refusal = nullptr;
+  if (variables == 0) {
+    refusal = "I00002";
+  } else if (!p.g.gllongitudinal && chosen_years == 0) {
+    refusal = "I00004";
+  } else if (p.g.gllongitudinal && chosen_years < 2) {
+    refusal = "I00023";
+  }
+  if (refusal == nullptr) return true;
+  frame::dispmess(p, refusal);
+  p.g.Glprocerror = true;
+  return false;
+}
+
+void validatedeselection(frame::Program& p, std::string_view cvarname, bool& lselected) {
+  frame::KeepCurrentArea keep_area(p.session);
+  lselected = false;
+  const std::string name = frame::RTrim(cvarname);
+  engine::WorkArea& sorts = p.session.Area("tblordby");
+  engine::WorkArea& wheres = p.session.Area("tblwhere");
+  bool sorted = false;
+  {
+    frame::TableState keep(p.session.Area("tblordby"));
+    for (sorts.GoTop(); !sorts.Eof() && !sorted; sorts.Skip()) {
+      sorted = !sorts.Deleted() && TextOf(sorts, "cname") == name;
+    }
+  }
+  bool restricted = false;
+  for (wheres.GoTop(); !wheres.Eof() && !restricted; wheres.Skip()) {
+    if (wheres.Deleted()) continue;
+    restricted = NameInLine(TextOf(wheres, "cwhereline"), IntOf(wheres, "nnolbrack")) == name;
+  }
+  wheres.GoTop();
+
+  if (restricted) {
+    frame::dispmess(p, "I00020");
+    lselected = true;
+  } else if (sorted) {
+    frame::dispmess(p, "W00001");
+    if (p.g.gndispcode == frame::kAnswerOk) {
+      for (sorts.GoTop(); !sorts.Eof(); sorts.Skip()) {
+        if (TextOf(sorts, "cname") == name) sorts.Delete();
+      }
+      sorts.Pack();
+      sorts.GoTop();
+    } else {
+      lselected = true;
+    }
+  }
+}
+
+void validateselectvar(frame::Program& p, bool& lselected) {
+  frame::KeepCurrentArea keep_area(p.session);
+  engine::WorkArea& vars = p.session.Area("tblvarbi");
+  bool accepted = false;
+  if (!frame::SameNoCase(TextOf(vars, "v_name"), "year")) {
+    const std::string code = TextOf(vars, "ct_code");
+    const std::string flag = OfferField(p, ChosenUnit(p));
+    const char* alias = code.size() >= 4 && code[3] == '0' ? "tblsthem" : "tblssthm";
+    frame::TableState keep(p.session.Area(alias));
+    engine::WorkArea& themes = p.session.Area(alias);
+    themes.SetFilter("");
+    for (themes.GoTop(); !themes.Eof() && !flag.empty(); themes.Skip()) {
+      if (TextOf(themes, "ct_code") == code) {
+        accepted = LogicalOf(themes, flag);
+        break;
+      }
+    }
+  }
+  if (!accepted) frame::dispmess(p, "I00026");
+  lselected = accepted;
+}
+
+void checklabourvar(frame::Program& p, bool& lLabourvar) {
+  lLabourvar = false;
+  ForEachChosenVariable(p, [&](engine::WorkArea& vars) {
+    const std::string code = TextOf(vars, "ct_code");
+    lLabourvar = code.starts_with("053") || code.starts_with("054");
+    return !lLabourvar;
+  });
+  p.session.Select("tblvarbi");
+  p.session.Area("tblvarbi").GoTop();
+}
+
+void variablecounter(frame::Program& p, int& nvarcount, int& nnoofvarschosen, int& nnoofyears) {
+  frame::KeepCurrentArea keep_area(p.session);
+  frame::TableState keep_variables(p.session.Area("tblvarbi"));
+  const bool longitudinal = p.g.gllongitudinal;
+  const bool panel = longitudinal && p.g.gcPanel != "0";
+  const std::string unit_table = ChosenUnitTable(p);
+  const int years = longitudinal ? std::max(LongitudinalYears(p, unit_table), 2) : 1;
+  const std::map<std::string, TableRow> links = ReadTableLinks(p);
+
+  int keys = 0;
+  if (auto it = links.find(unit_table); it != links.end()) {
+    keys = it->second.keys + (it->second.uniqueid ? 1 : 0);
+  }
+  keys += panel ? years : 1;     // the weight, one column per year in a panel result
+  if (!longitudinal) keys += 1;  // the year
+  if (IsMainJobUnit(unit_table)) {
+    bool labour = false;
+    checklabourvar(p, labour);
+    if (labour) {
+      if (longitudinal) {
+        bool main_job_chosen = false;
+        ForEachChosenVariable(p, [&](engine::WorkArea& vars) {
+          main_job_chosen = TextOf(vars, "v_name") == "mnjob28";
+          return !main_job_chosen;
+        });
+        if (!main_job_chosen) keys += years;  // the run adds mnjob28 for every year
+      } else {
+        keys += unit_table == "loadcntl" ? 1 : 2;  // jobid; personid and jobid
+      }
+    }
+  }
+
+  int variables = 0;
+  ForEachChosenVariable(p, [&](engine::WorkArea& vars) {
+    auto it = links.find(TextOf(vars, "r_entity"));
+    variables += longitudinal && it != links.end() && it->second.islong ? years : 1;
+    return true;
+  });
+  nnoofyears = years;
+  nnoofvarschosen = variables;
+  nvarcount = variables + keys;
+}
+
+}  // namespace velk::definition
