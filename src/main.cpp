@@ -50,7 +50,12 @@ int main(int argc, char** argv) {
     // before Load, which builds the menu; the others after it, before Init's new query.
     Install(program);
     forms::Install(program, window);
-    WindowSetLoad(program);
+    // A failed Load has been reported (a damaged catalogue file named, with what is wrong with
+    // it): the program does not go on without it.
+    if (WindowSetLoad(program) != LoadResult::kLoaded) {
+      ReleaseWindowSet(program);
+      return 1;
+    }
     velk::definition::Install(query_screens);
     velk::definition::forms::Install(query_screens, window);
     velk::queryfiles::Install(program);

@@ -1,9 +1,12 @@
 #include "definition/install.h"
 
+#include "definition/find.h"
+#include "definition/import_variables.h"
 #include "definition/newquery.h"
 #include "definition/selection_rules.h"
 #include "definition/unit_type.h"
 #include "definition/years.h"
+#include "frame/messages.h"
 
 namespace velk::definition {
 
@@ -20,6 +23,13 @@ void Install(QueryScreens& q) {
   q.p.services.newquery = [&q](std::string_view origin) { newquery(q, origin); };
   q.p.services.disableyear = [&q] { disableyear(q); };
   q.p.services.lvarandyearchosen = [&q] { return lvarandyearchosen(q.p); };
+  q.p.commands.SetClick("mnuimport", [&q] { importvariables(q.p); });
+  q.p.commands.SetClick("cmdpreview", [&q] { cmdpreview_Click(q); });
+  q.p.commands.SetClick("cmdfind", [&q] { cmdfind_Click(q); });
+  q.p.services.find_visible = [&q] { return q.s.find.visible; };
+  q.p.services.hidefrmfind = [&q] { hidefrmfind(q); };
+  // No help screens: the user is referred to the user's guide.
+  q.p.commands.SetClick("cmdhelp", [&q] { frame::dispmess(q.p, "I00058"); });
 }
 
 }  // namespace velk::definition

@@ -26,6 +26,24 @@ enum class YearGrid { kYears, kPanels };
 // Values of opgTypeAnal.
 inline constexpr int kCrossSectional = 1, kLongitudinalYear = 2, kLongitudinalPanel = 3;
 
+// The Find box frmFind (find.h): its controls' values, kept from one opening to the next, and the
+// match it shows.
+inline constexpr int kScopeShortName = 1, kScopeLongName = 2, kScopeAll = 3;
+struct FindState {
+  bool visible = false;
+  std::string text;  // cboString
+  int scope = kScopeShortName;
+  bool match_case = false;
+  bool find_enabled = false;  // cmdFind
+  // The next Find Next goes on after the last match (`last`, a tblvarbi record number).
+  bool lcontinue = false;
+  uint32_t last = 0;
+  // The fields of the last match as they were before the highlight (cvname, cvlonge, ...).
+  std::map<std::string, std::string> saved;
+  // The variables screen's detail boxes shown white: the field matched.
+  bool type_white = false, format_white = false, length_white = false;
+};
+
 struct ScreenState {
   // Texts and bindings that the translation table may set, by logical path in lower case
   // ("frmsubtheme.lblyear.caption", "frmsubtheme.grdtheme.column2.controlsource"): captions
@@ -46,6 +64,7 @@ struct ScreenState {
   bool variables_ok_cancel = false;
   // Whether the unit list was opened since the last pick (it then took the unit in force).
   bool unit_list_opened = false;
+  FindState find;
 };
 
 // The parts of the screens that can be drawn again.
@@ -60,6 +79,7 @@ enum class Part {
   kScreens,       // which screens are shown
   kCommands,      // cmdSubmit's enabled state
   kVariables,     // FrmVariables: its list, the current variable's details and its buttons
+  kFind,          // frmFind: shown or hidden, its controls
   kAll,
 };
 

@@ -119,7 +119,7 @@ TEST(OptionsDialog, OutputOptionsOutliveARestart) {
   frame::ScriptedScreen screen;
   frame::Program again(t.d.programdir, screen);
   again.testenvironment = true;
-  frame::WindowSetLoad(again);
+  ASSERT_EQ(frame::WindowSetLoad(again), frame::LoadResult::kLoaded);
   QueryScreens q(again);
   RunDialogs r(q);
   for (const OutputOption& o : kOutputOptions) {

@@ -39,4 +39,39 @@ std::string OfferField(frame::Program& p, std::string_view unit) {
   return std::string(p.g.gllongitudinal ? "LUAnalyl" : "LUAnaly") + std::string(unit);
 }
 
+std::vector<std::string> ControlTableKeys(frame::Program& p) {
+  std::vector<std::string> names;
+  std::string control;
+  {
+    engine::WorkArea& units = p.session.Area("tblanaly");
+    frame::TableState keep(units);
+    for (units.GoTop(); !units.Eof(); units.Skip()) {
+      if (LogicalOf(units, "lchosen")) {
+        control = TextOf(units, "ctbleanal");
+        break;
+      }
+    }
+  }
+  if (control.empty()) return names;
+  const std::string alias = "tbltablekeys";
+  engine::WorkArea& tables = p.session.Use(
+      "tbltable", {.mode = engine::dbf::OpenMode::kShared, .alias = alias, .select = false});
+  struct CloseAfter {
+    engine::Session& s;
+    std::string alias;
+    ~CloseAfter() { s.Close(alias); }
+  } close_after{p.session, alias};
+  for (tables.GoTop(); !tables.Eof(); tables.Skip()) {
+    if (TextOf(tables, "tablename") != control) continue;
+    for (const char* key : {"chldkey1", "Chldkey2", "Chldkey3"}) {
+      std::string name = TextOf(tables, key);
+      if (name.empty()) break;
+      names.push_back(name);
+    }
+    if (std::string id = TextOf(tables, "uniqueid"); !id.empty()) names.push_back(id);
+    break;
+  }
+  return names;
+}
+
 }  // namespace velk::definition

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/session/session.h"
 #include "frame/program.h"
@@ -27,6 +28,11 @@ std::string OfferField(frame::Program& p, std::string_view unit);
 
 // The field of a binding "table.field" (the whole text when it names no table).
 std::string FieldOf(std::string_view binding);
+
+// The keys of the chosen unit's control table (the tbltable row named by the chosen tblanaly row's
+// ctbleanal): its child keys up to the first blank one, then its uniqueid when not blank. Empty
+// when no unit is chosen or the table has no row. Every table is left as it was.
+std::vector<std::string> ControlTableKeys(frame::Program& p);
 
 // Whether a code may be written into a filter as it stands: letters and digits only.
 bool IsPlainName(std::string_view text);

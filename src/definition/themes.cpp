@@ -15,43 +15,11 @@ std::string Offered(QueryScreens& q) {
   return field.empty() ? ".F." : field;
 }
 
-// The names the identifiers' list leaves out for the chosen unit: "year", then the child keys of
-// the unit's control table up to the first blank one, and its unique id when it has one.
+// The names the identifiers' list leaves out for the chosen unit: "year", then the keys of the
+// unit's control table.
 std::vector<std::string> KeyNames(frame::Program& p) {
   std::vector<std::string> names{"year"};
-  engine::WorkArea& units = p.session.Area("tblanaly");
-  std::string control;
-  {
-    const std::string filter = units.filter();
-    const uint32_t at = units.Eof() ? 0 : units.Recno();
-    units.SetFilter("");
-    for (units.GoTop(); !units.Eof(); units.Skip()) {
-      if (LogicalOf(units, "lchosen")) {
-        control = TextOf(units, "ctbleanal");
-        break;
-      }
-    }
-    units.SetFilter(filter);
-    if (at != 0) units.Go(at);
-  }
-  const std::string alias = "tbltablekeys";
-  engine::WorkArea& tables = p.session.Use(
-      "tbltable", {.mode = engine::dbf::OpenMode::kShared, .alias = alias, .select = false});
-  struct CloseAfter {
-    engine::Session& s;
-    std::string alias;
-    ~CloseAfter() { s.Close(alias); }
-  } close_after{p.session, alias};
-  for (tables.GoTop(); !tables.Eof(); tables.Skip()) {
-    if (TextOf(tables, "tablename") != control) continue;
-    for (const char* key : {"chldkey1", "Chldkey2", "Chldkey3"}) {
-      std::string name = TextOf(tables, key);
-      if (name.empty()) break;
-      names.push_back(name);
-    }
-    if (std::string id = TextOf(tables, "uniqueid"); !id.empty()) names.push_back(id);
-    break;
-  }
+  for (std::string& key : ControlTableKeys(p)) names.push_back(std::move(key));
   return names;
 }
 

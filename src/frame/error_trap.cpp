@@ -58,14 +58,6 @@ void WriteDump(Program& p, std::string_view cmess, std::string_view cmess1,
   }
 }
 
-// The engine's messages name files by their file-system (UTF-8) path and tables by their
-// Windows-1252 names; a message that reads as UTF-8 is brought to the program's texts.
-std::string MessageOf(const std::exception& e) {
-  std::string m = e.what();
-  if (auto t = engine::Utf8ToCp1252(m)) return *t;
-  return m;
-}
-
 bool In(int n, std::initializer_list<int> set) {
   for (int x : set) {
     if (n == x) return true;
@@ -87,7 +79,7 @@ bool RunReported(Program& p, std::string_view routine, const std::function<void(
     }
     std::optional<int> lineno;
     if (p.trap.passes_line) lineno = static_cast<int>(where.line());
-    faterror(p, MessageOf(e), line_text.empty() ? routine : line_text, routine, ErrorNumber(e),
+    faterror(p, ErrorText(e), line_text.empty() ? routine : line_text, routine, ErrorNumber(e),
              lineno);
     return false;
   }
@@ -148,9 +140,9 @@ void faterror(Program& p, std::string_view cmess, std::string_view cmess1,
   } else if (in_use) {
     box("E00013", MessageText(p, "E00013", p.g.gclanguage) + " " + p.g.gcDataTable,
         Icon::kInformation, Buttons::kOk);
-  } else if (In(n, {13, 15}) && SameNoCase(p.g.gcDataTable, kStartup)) {
-    // A settings or message table of the start that is damaged: the fatal error window names the
-    // file and what is wrong with it, and the start ends.
+  } else if (In(n, {13, 15}) && (SameNoCase(p.g.gcDataTable, kStartup) || p.loading)) {
+    // A catalogue table of the start (start-up or the window set's Load) that is damaged: the
+    // fatal error window names the file and what is wrong with it, and the start ends.
     fatal(true);
   } else if (In(n, {13, 15})) {
     box("I00031", Bilingual(p, "I00031"), Icon::kInformation, Buttons::kOk);
@@ -159,6 +151,14 @@ void faterror(Program& p, std::string_view cmess, std::string_view cmess1,
   } else {
     fatal(false);
   }
+}
+
+// The engine's messages name files by their file-system (UTF-8) path and tables by their
+// Windows-1252 names; a message that reads as UTF-8 is brought to the program's texts.
+std::string ErrorText(const std::exception& e) {
+  std::string m = e.what();
+  if (auto t = engine::Utf8ToCp1252(m)) return *t;
+  return m;
 }
 
 int ErrorNumber(const std::exception& e) {
@@ -175,14 +175,14 @@ bool Trapped(Program& p, std::string_view step, std::string_view routine, int li
     if (!p.trap.armed) throw;
     std::optional<int> lineno;
     if (p.trap.passes_line) lineno = line;
-    faterror(p, MessageOf(e), step, routine, ErrorNumber(e), lineno);
+    faterror(p, ErrorText(e), step, routine, ErrorNumber(e), lineno);
     return false;
   }
 }
 
 void ReportUntrapped(Program& p, const std::exception& e, std::string_view routine) {
   p.screen.ShowFatalError({.number = NumberText(ErrorNumber(e)),
-                           .message = MessageOf(e),
+                           .message = ErrorText(e),
                            .line_text = "",
                            .program = std::string(routine),
                            .line_number = NumberText(std::nullopt)});

@@ -48,6 +48,9 @@ void faterror(Program& p, std::string_view cmess, std::string_view cmess1,
 bool Trapped(Program& p, std::string_view step, std::string_view routine, int line,
              const std::function<void()>& fn);
 
+// The message of a failure as a program text (the engine names files by their file-system path).
+std::string ErrorText(const std::exception& e);
+
 // The error number of a failure: the engine's, or 0 for anything else (shown as missing).
 int ErrorNumber(const std::exception& e);
 

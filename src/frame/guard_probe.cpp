@@ -65,7 +65,10 @@ int main(int argc, char** argv) {
     case StartupResult::kOpenWindowSet:
       break;
   }
-  WindowSetLoad(p);
+  if (WindowSetLoad(p) != LoadResult::kLoaded) {
+    ReleaseWindowSet(p);
+    return 5;
+  }
   WindowSetInit(p);
   std::cout << "running" << std::endl;
   WaitForLine();

@@ -1,5 +1,7 @@
 #include "frame/messages.h"
 
+#include "engine/error.h"
+#include "frame/error_trap.h"
 #include "frame/guards.h"
 #include "frame/rows.h"
 #include "frame/text.h"
@@ -20,19 +22,31 @@ std::string MessageTitleWords(char kind, std::string_view language) {
   }
 }
 
+std::string UnreadableMessagesText(std::string_view why) {
+  return "The message table tblmess1 cannot be read: " + std::string(why);
+}
+
 std::string MessageText(Program& p, std::string_view code, std::string_view language) {
   engine::WorkArea* t = p.session.Find("tblmess1");
-  if (t == nullptr) return {};
-  int code_field = t->RequireField("cmesscode");
-  int text_field = t->RequireField(IsFrench(language) ? "cmesstextf" : "cmesstexte");
-  // A plain scan: the code never becomes part of an expression.
-  for (t->GoTop(); !t->Eof(); t->Skip()) {
-    engine::Value c = t->Get(code_field);
-    if (c.is_text() && RTrim(c.text()) == RTrim(code)) {
-      return TextOf(t->Get(text_field));
-    }
+  if (t == nullptr) {
+    p.message_table_fault = "it is not open.";
+    return UnreadableMessagesText(p.message_table_fault);
   }
-  return {};
+  try {
+    int code_field = t->RequireField("cmesscode");
+    int text_field = t->RequireField(IsFrench(language) ? "cmesstextf" : "cmesstexte");
+    // A plain scan: the code never becomes part of an expression.
+    for (t->GoTop(); !t->Eof(); t->Skip()) {
+      engine::Value c = t->Get(code_field);
+      if (c.is_text() && RTrim(c.text()) == RTrim(code)) {
+        return TextOf(t->Get(text_field));
+      }
+    }
+    return {};
+  } catch (const engine::Error& e) {
+    p.message_table_fault = ErrorText(e);
+    return UnreadableMessagesText(p.message_table_fault);
+  }
 }
 
 void dispmess(Program& p, std::string_view code, std::string_view custom, bool wait) {

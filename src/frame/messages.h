@@ -23,8 +23,13 @@ void dispmess(Program& p, std::string_view code, std::string_view custom = {}, b
 // The title words of a message kind in a language ("E" or "F"): "System Question" ...
 std::string MessageTitleWords(char kind, std::string_view language);
 
-// The text of a message of tblmess1 in a language, trailing blanks cut; empty when the table is not
-// open or holds no such code. Moves tblmess1's record pointer to the message.
+// The text of a message of tblmess1 in a language, trailing blanks cut; empty when the table holds
+// no such code. Moves tblmess1's record pointer to the message. When the table is not open or
+// cannot be read, the program's own text naming the table and what is wrong with it stands in,
+// and Program::message_table_fault says why.
 std::string MessageText(Program& p, std::string_view code, std::string_view language);
+
+// The text that stands in for every message while tblmess1 cannot be read.
+std::string UnreadableMessagesText(std::string_view why);
 
 }  // namespace velk::frame

@@ -150,6 +150,11 @@ class Program {
   bool save_button_enabled = false;
   // Whether the window set's tables are open (between its data environment and its release).
   bool window_set_open = false;
+  // While the window set's Load runs: a damaged catalogue table is a fault of the start.
+  bool loading = false;
+  // Why tblmess1 could not be read the last time a message was looked up (not open, or the
+  // engine's words on the damage); empty while it reads. The start ends on it.
+  std::string message_table_fault{};
 
  private:
   engine::fs::Path systemdir_;

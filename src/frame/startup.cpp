@@ -60,12 +60,17 @@ StartupResult startup(Program& p) {
   }
 
   // A refused choice has said why; the dialog comes back without the general prompt.
+  // A message whose text could not be read has said so in the program's own words; the start ends.
   bool explained = false;
   while (!usable) {
     if (!explained) {
       g.gnerror = kBadDataDirectory;
       faterror(p, "", "", std::string(kStartupName), kBadDataDirectory);
       g.gnerror = 0;
+      if (!p.message_table_fault.empty()) {
+        CloseStartTables(p);
+        return StartupResult::kFailed;
+      }
       if (g.gndispcode != kAnswerOk) {
         CloseStartTables(p);
         return StartupResult::kCancelled;
@@ -78,6 +83,10 @@ StartupResult startup(Program& p) {
     if (!chosen) continue;
     std::string dir = WithSeparator(*chosen);
     if (RefuseChosenDirectory(p, dir)) {
+      if (!p.message_table_fault.empty()) {
+        CloseStartTables(p);
+        return StartupResult::kFailed;
+      }
       explained = true;
       continue;
     }

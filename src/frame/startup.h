@@ -17,7 +17,8 @@ enum class StartupResult {
   kOpenWindowSet,  // the guard passed and the data directory is usable: open the window set
   kAnotherCopy,    // another copy runs from this directory (E00012 shown)
   kCancelled,      // the user left the data directory prompt (I00027 Cancel)
-  kFailed,         // a table of the start could not be opened (shown in the fatal error window)
+  kFailed,  // a table of the start could not be opened (shown in the fatal error window), or the
+            // text of a message could not be read (the message said so)
 };
 
 // Steps 1 to 8 of the start: globals, the trap, the guard, tblmess1, tblyear and tblPanel, the

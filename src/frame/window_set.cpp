@@ -15,6 +15,8 @@ using engine::dbf::OpenMode;
 constexpr std::string_view kLoad = "FrsRetrieval.Load";
 
 void OpenDataEnvironment(Program& p) {
+  // Set first: the release closes whatever of it opened before a failure.
+  p.window_set_open = true;
   for (const char* name : kDataEnvironment) {
     std::string_view n = name;
     // The settings table is the single-copy guard, open exclusively since start-up.
@@ -24,27 +26,26 @@ void OpenDataEnvironment(Program& p) {
         n, {.mode = exclusive ? OpenMode::kExclusive : OpenMode::kShared, .alias = std::string(n)});
     if (n == "tblwhere") a.SetHideDeleted(true);
   }
-  p.window_set_open = true;
 }
 
-void Open(Program& p, std::string_view name, OpenMode mode, std::string_view order = {}) {
-  VELK_TRAPPED(p, kLoad, {
+bool Open(Program& p, std::string_view name, OpenMode mode, std::string_view order = {}) {
+  return VELK_TRAPPED(p, kLoad, {
     engine::WorkArea& a = p.session.Use(name, {.mode = mode, .alias = std::string(name)});
     if (!order.empty()) a.SetOrder(order);
   });
 }
 
-void OpenDatabases(Program& p) {
+bool OpenDatabases(Program& p) {
   const engine::fs::Path queries = p.systemdir() / "queries" / "queries.dbc";
-  VELK_TRAPPED(p, kLoad, p.session.OpenDatabaseFile(p.systemdir() / "systemdb"));
   // An empty container stands in for a missing one, as the directories do.
-  VELK_TRAPPED(p, kLoad, {
-    if (engine::fs::FileExists(queries)) {
-      p.session.OpenDatabaseFile(queries);
-    } else {
-      p.session.CreateDatabaseFile(queries);
-    }
-  });
+  return VELK_TRAPPED(p, kLoad, p.session.OpenDatabaseFile(p.systemdir() / "systemdb")) &&
+         VELK_TRAPPED(p, kLoad, {
+           if (engine::fs::FileExists(queries)) {
+             p.session.OpenDatabaseFile(queries);
+           } else {
+             p.session.CreateDatabaseFile(queries);
+           }
+         });
 }
 
 void InitialValues(Globals& g) {
@@ -81,9 +82,14 @@ void WriteQueryFields(Program& p) {
   p.session.Close(out.alias());
 }
 
-}  // namespace
+void MarkFirstUnit(Program& p) {
+  engine::WorkArea& u = p.session.Area("tblanaly");
+  u.GoTop();
+  if (!u.Eof()) u.Replace("lchosen", engine::Value::Logical(true));
+}
 
-void WindowSetLoad(Program& p) {
+// The steps of Load; false at the first that failed (already reported).
+bool LoadSteps(Program& p) {
   OpenDataEnvironment(p);
   Globals& g = p.g;
 
@@ -94,19 +100,21 @@ void WindowSetLoad(Program& p) {
   while (g.gcSystemdir.size() > 1 && g.gcSystemdir.back() == kSep) g.gcSystemdir.pop_back();
   g.gcQuerydir = g.gcSystemdir + kSep + "queries" + kSep;
   g.gcTempdir = g.gcQuerydir + "temp" + kSep;
-  VELK_TRAPPED(p, kLoad, engine::fs::MakeDirs(ToPath(g.gcQuerydir)));
-  VELK_TRAPPED(p, kLoad, engine::fs::MakeDirs(ToPath(g.gcTempdir)));
+  if (!VELK_TRAPPED(p, kLoad, engine::fs::MakeDirs(ToPath(g.gcQuerydir))) ||
+      !VELK_TRAPPED(p, kLoad, engine::fs::MakeDirs(ToPath(g.gcTempdir)))) {
+    return false;
+  }
   InitialValues(g);
 
   // 5-7: databases, the main window, the settings Load changes (the start-up program switched
   // safety off; compatibility was off; talk is on).
-  OpenDatabases(p);
+  if (!OpenDatabases(p)) return false;
   p.screen.SizeMainWindow(640, 470);
   g.GcSetSafetyOffStat = "OFF";
   g.GcSetCompatOffStat = "OFF";
 
   // 8: the data directory and the language of the settings record.
-  VELK_TRAPPED(p, kLoad, {
+  bool read = VELK_TRAPPED(p, kLoad, {
     engine::WorkArea& cf = p.session.Area("tblsyscf");
     cf.GoTop();
     engine::Value dir = cf.Get("cdatadir"), lang = cf.Get("cchosenlang");
@@ -115,12 +123,15 @@ void WindowSetLoad(Program& p) {
     p.chosenlang = (l == "F" || l == "f") ? "F" : "E";
     g.gclanguage = p.chosenlang;
   });
+  if (!read) return false;
 
   // 9-10: the year and panel tables; the years with missing data; the trap.
-  Open(p, "tblyear", OpenMode::kExclusive, "cyeard");
-  Open(p, "tblPanel", OpenMode::kExclusive);
+  if (!Open(p, "tblyear", OpenMode::kExclusive, "cyeard") ||
+      !Open(p, "tblPanel", OpenMode::kExclusive)) {
+    return false;
+  }
   if (!p.testenvironment) {
-    VELK_TRAPPED(p, kLoad, badyearwarning(p));
+    if (!VELK_TRAPPED(p, kLoad, badyearwarning(p))) return false;
     g.GcSetTalkOffStat = "ON";
     ArmTrap(p, true);
   } else {
@@ -139,23 +150,38 @@ void WindowSetLoad(Program& p) {
 
   // 12-20: the catalogue and metadata tables, the current table kept.
   KeepCurrentArea keep(p.session);
-  Open(p, "tblanaly", OpenMode::kShared);
-  VELK_TRAPPED(p, kLoad, {
-    engine::WorkArea& u = p.session.Area("tblanaly");
-    u.GoTop();
-    if (!u.Eof()) u.Replace("lchosen", engine::Value::Logical(true));
-  });
-  Open(p, "tblcdebi", OpenMode::kShared, "c_set");
-  Open(p, "tblvarbi", OpenMode::kShared, "v_name");
-  VELK_TRAPPED(p, kLoad, WriteQueryFields(p));
-  VELK_TRAPPED(p, kLoad,
-               p.session.Area("tblvarbi").SetRelation("c_codeset", p.session.Area("tblcdebi")));
-  Open(p, "tblqueryflds", OpenMode::kShared);
-  Open(p, "tbltheme", OpenMode::kShared, "ct_code");
-  Open(p, "tblsthem", OpenMode::kShared, "ct_code");
-  Open(p, "tblssthm", OpenMode::kShared, "ct_code");
-  Open(p, "tblwgt", OpenMode::kShared);
-  VELK_TRAPPED(p, kLoad, setyearrange(p));
+  return Open(p, "tblanaly", OpenMode::kShared) && VELK_TRAPPED(p, kLoad, MarkFirstUnit(p)) &&
+         Open(p, "tblcdebi", OpenMode::kShared, "c_set") &&
+         Open(p, "tblvarbi", OpenMode::kShared, "v_name") &&
+         VELK_TRAPPED(p, kLoad, WriteQueryFields(p)) &&
+         VELK_TRAPPED(
+             p, kLoad,
+             p.session.Area("tblvarbi").SetRelation("c_codeset", p.session.Area("tblcdebi"))) &&
+         Open(p, "tblqueryflds", OpenMode::kShared) &&
+         Open(p, "tbltheme", OpenMode::kShared, "ct_code") &&
+         Open(p, "tblsthem", OpenMode::kShared, "ct_code") &&
+         Open(p, "tblssthm", OpenMode::kShared, "ct_code") &&
+         Open(p, "tblwgt", OpenMode::kShared) && VELK_TRAPPED(p, kLoad, setyearrange(p));
+}
+
+}  // namespace
+
+LoadResult WindowSetLoad(Program& p) {
+  p.loading = true;
+  p.message_table_fault.clear();
+  bool ok = false;
+  try {
+    ok = LoadSteps(p);
+  } catch (const std::exception& e) {
+    // An error while the trap is off (the data directory prompt turned it off, or the data
+    // environment's own open): reported with what the engine says of the file, and Load ends.
+    ReportUntrapped(p, e, kLoad);
+  }
+  p.loading = false;
+  // A message whose text could not be read said so; the program does not go on without it.
+  if (ok && p.message_table_fault.empty()) return LoadResult::kLoaded;
+  TrapOff(p);
+  return LoadResult::kFailed;
 }
 
 void WindowSetInit(Program& p) {

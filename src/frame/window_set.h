@@ -12,9 +12,17 @@
 
 namespace velk::frame {
 
-// The data environment's tables, then Load. In production (testenvironment false) Load announces
-// the years with missing data (I00046) and ends with the error trap armed.
-void WindowSetLoad(Program& p);
+enum class LoadResult {
+  kLoaded,  // the window set is ready for its forms and Init
+  kFailed,  // a step failed and was reported (a damaged catalogue table or database is named in
+            // the fatal error window, a message whose text could not be read says so); the start
+            // ends: release the window set
+};
+
+// The data environment's tables, then Load, up to the first step that fails. In production
+// (testenvironment false) Load announces the years with missing data (I00046) and ends with the
+// error trap armed.
+[[nodiscard]] LoadResult WindowSetLoad(Program& p);
 
 // Init: the new-query reset (Services::newquery with "INIT").
 void WindowSetInit(Program& p);

@@ -41,7 +41,7 @@ TEST_F(StartTest, StartLoadAndQuitKeepingTheLanguage) {
 
   bool ended = false;
   p().services.end_event_loop = [&] { ended = true; };
-  WindowSetLoad(p());
+  ASSERT_EQ(WindowSetLoad(p()), LoadResult::kLoaded);
   WindowSetInit(p());
   const Globals& g = p().g;
   EXPECT_EQ(p().chosenlang, "F");
@@ -96,7 +96,7 @@ TEST_F(StartTest, QuitWithUnsavedChanges) {
     SCOPED_TRACE(c.name);
     Make();
     ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
-    WindowSetLoad(p());
+    ASSERT_EQ(WindowSetLoad(p()), LoadResult::kLoaded);
     int saves = 0;
     std::string purpose;
     p().services.lvarandyearchosen = [&] { return c.can_save; };
@@ -127,7 +127,7 @@ TEST_F(StartTest, QuitWithUnsavedChanges) {
 TEST_F(StartTest, WithoutTheQueryScreensYesAbandonsTheQuit) {
   Make();
   ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
-  WindowSetLoad(p());
+  ASSERT_EQ(WindowSetLoad(p()), LoadResult::kLoaded);
   p().save_button_enabled = true;
   screen().Answer(kAnswerYes);
   EXPECT_FALSE(MainWindowClosing(p()));
@@ -202,7 +202,7 @@ TEST_F(StartTest, TheGuardHoldsAcrossTheHandOverToTheWindowSet) {
   };
   ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
   EXPECT_TRUE(second_copy_refused());
-  WindowSetLoad(p());
+  ASSERT_EQ(WindowSetLoad(p()), LoadResult::kLoaded);
   EXPECT_TRUE(second_copy_refused());
   EXPECT_TRUE(p().session.IsOpen("tblwhere"));
 }
@@ -218,6 +218,75 @@ TEST_F(StartTest, ADamagedSettingsTableIsNamedAndEndsTheStart) {
   const auto& last = screen().shown().back();
   ASSERT_EQ(last.kind, ScriptedScreen::Kind::kFatal);
   EXPECT_NE(last.fatal.message.find("tblsyscf"), std::string::npos) << last.fatal.message;
+  EXPECT_TRUE(p().session.Aliases().empty());
+}
+
+// A damaged catalogue table or database during Load is named in the fatal error window with what is
+// wrong with it, Load fails, and the release leaves nothing open; the trap armed or already off.
+TEST_F(StartTest, ADamagedCatalogueFileDuringLoadIsNamedAndEndsTheStart) {
+  struct Case {
+    const char* file;
+    const char* name;  // as the fatal error window names it
+    bool trap_off;
+  } cases[] = {
+      {"tblvarbi.dbf", "tblvarbi", false},           {"tblvarbi.dbf", "tblvarbi", true},
+      {"queries/queries.dbc", "queries.dbc", false}, {"tblwgt.dbf", "tblwgt", false},
+      {"tblmess1.dbf", "tblmess1", false},  // the data environment's own open
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.trap_off ? ", trap off" : ""));
+    Make();
+    ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
+    if (c.trap_off) TrapOff(p());
+    const auto path = f->programdir / c.file;
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    EXPECT_EQ(WindowSetLoad(p()), LoadResult::kFailed);
+    EXPECT_TRUE(screen().MessageCodes().empty());
+    ASSERT_FALSE(screen().shown().empty());
+    const auto& last = screen().shown().back();
+    ASSERT_EQ(last.kind, ScriptedScreen::Kind::kFatal);
+    EXPECT_NE(last.fatal.message.find(c.name), std::string::npos) << last.fatal.message;
+    EXPECT_NE(last.fatal.message.find("Not a table"), std::string::npos) << last.fatal.message;
+    EXPECT_FALSE(p().trap.armed);
+    ReleaseWindowSet(p());
+    EXPECT_TRUE(p().session.Aliases().empty());
+  }
+}
+
+// A message table that cannot be read once open: the box says so in the program's own words,
+// naming the table and the damage, and the start ends after it.
+TEST_F(StartTest, AnUnreadableMessageTableIsNamedAndEndsTheStart) {
+  Make({}, {.years = testing::Years(1993, 1995), .year_folders = false});
+  f->OpenYearTables();
+  std::filesystem::resize_file(f->programdir / "tblmess1.dbf", 2000);
+  ArmTrap(p(), false);
+  p().g.gcDataTable = std::string(kSystemTable);
+  faterror(p(), "message", "line", "routine", 15);  // I00031, as Browse shows it
+  const ScriptedScreen::Shown* box = screen().LastMessage();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->code, "I00031");
+  EXPECT_EQ(box->text.rfind("The message table tblmess1 cannot be read: ", 0), 0u) << box->text;
+  EXPECT_NE(box->text.find("tblmess1.dbf"), std::string::npos) << box->text;
+  EXPECT_FALSE(p().message_table_fault.empty());
+  for (const char* t : {"tblmess1", "tblyear", "tblPanel", "tblsyscf"}) p().session.Close(t);
+
+  // At the start: a message table without its French texts cannot give the data directory
+  // prompt; the box says so and the start ends after it.
+  Make({}, {.years = testing::Years(1993, 1995), .year_folders = false});
+  std::filesystem::remove(f->programdir / "tblmess1.cdx");
+  {
+    engine::Session s;
+    s.CreateTableFile(f->programdir / "tblmess1.dbf",
+                      {{.name = "cmesscode", .type = 'C', .width = 6},
+                       {.name = "cmesstexte", .type = 'C', .width = 254}});
+  }
+  screen().Answer(kAnswerOk);
+  EXPECT_EQ(startup(p()), StartupResult::kFailed);
+  box = screen().LastMessage();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->code, "I00027");
+  EXPECT_NE(box->text.find("The message table tblmess1 cannot be read: "), std::string::npos)
+      << box->text;
   EXPECT_TRUE(p().session.Aliases().empty());
 }
 

@@ -29,7 +29,7 @@ class QueryFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     f.p->testenvironment = true;
-    frame::WindowSetLoad(*f.p);
+    ASSERT_EQ(frame::WindowSetLoad(*f.p), frame::LoadResult::kLoaded);
     f.screen.Clear();
   }
   void TearDown() override { frame::ReleaseWindowSet(*f.p); }

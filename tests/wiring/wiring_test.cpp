@@ -39,8 +39,9 @@ const std::vector<Provides> kLedger = {
      {"cmdquitsys", "cmdchooselang", "cmddatadir"},
      {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
     {"definition",
-     {},
-     {"newquery", "disableyear", "lvarandyearchosen", "show_options", "destroy_forms"}},
+     {"mnuimport", "cmdhelp", "cmdpreview", "cmdfind"},
+     {"newquery", "disableyear", "lvarandyearchosen", "show_options", "destroy_forms",
+      "find_visible", "hidefrmfind"}},
     {"queryfiles", {"mnuremove", "mnuzip", "mnudelete", "mnuunzip"}, {"queryregister", "zipquery"}},
     {"generation", {}, {"submitquery"}},
     {"output", {}, {"useroptions", "univstatmain", "frmbrowse"}},
@@ -49,9 +50,8 @@ const std::vector<Provides> kLedger = {
 // Not provided by any subsystem yet.
 const Provides kLater = {"later",
                          {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery",
-                          "cmdsavequery", "cmdsaveasquery", "cmdviewresults", "cmdpreview",
-                          "cmdfind", "mnuimport", "cmdhelp", "mnuabout"},
-                         {"prcsavequery", "find_visible", "hidefrmfind"}};
+                          "cmdsavequery", "cmdsaveasquery", "cmdviewresults", "mnuabout"},
+                         {"prcsavequery"}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {
@@ -102,7 +102,7 @@ class WiringTest : public QObject {
     velk::frame::Install(p);
     velk::frame::forms::Install(p, window);
     check(kLedger[0]);
-    velk::frame::WindowSetLoad(p);
+    QCOMPARE(velk::frame::WindowSetLoad(p), velk::frame::LoadResult::kLoaded);
     velk::definition::Install(*d.q);
     velk::definition::forms::QueryScreensForms& forms =
         velk::definition::forms::Install(*d.q, window);

@@ -84,7 +84,10 @@ DemoProgram::~DemoProgram() {
 }
 
 void DemoProgram::Start() {
-  frame::WindowSetLoad(*p);
+  // A program that failed to load is no program to test on.
+  if (frame::WindowSetLoad(*p) != frame::LoadResult::kLoaded) {
+    throw std::logic_error("the demo program's window set failed to load");
+  }
   Install(*q);
   frame::WindowSetInit(*p);
   screen.Clear();

@@ -25,7 +25,7 @@ class WindowSetTest : public QObject {
     QCOMPARE(startup(p), StartupResult::kOpenWindowSet);
     bool ended = false;
     p.services.end_event_loop = [&] { ended = true; };
-    WindowSetLoad(p);
+    QCOMPARE(WindowSetLoad(p), LoadResult::kLoaded);
     window.Attach(&p);
     WindowSetInit(p);
     window.show();
