@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     }
     velk::definition::Install(query_screens);
     velk::definition::forms::Install(query_screens, window);
-    velk::queryfiles::Install(program);
+    velk::queryfiles::Install(query_screens);
     velk::generation::Install(program);
     velk::generation::forms::Install(program);
     velk::output::Install(program);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/line_writers.h"
+#include "queryfiles/getqueryname.h"
 
 namespace velk::queryfiles {
 
@@ -34,7 +35,7 @@ void PlainQueryDialog(frame::Program& p, std::string_view purpose) {
   g.gcfnamewithoutpath = frame::TRIMFILENAME(path);
 }
 
-void QueryFileDialog(frame::Program& p, std::string_view purpose) { PlainQueryDialog(p, purpose); }
+void QueryFileDialog(frame::Program& p, std::string_view purpose) { getqueryname(p, purpose); }
 
 KeepQueryNames::KeepQueryNames(frame::Program& p)
     : g_(p.g),

@@ -22,7 +22,7 @@ using QueryDialog = std::function<void(frame::Program& p, std::string_view purpo
 // themselves where they matter.
 void PlainQueryDialog(frame::Program& p, std::string_view purpose);
 
-// The query file dialog the commands use.
+// The query file dialog the commands use: getqueryname, with its name rules and checks.
 void QueryFileDialog(frame::Program& p, std::string_view purpose);
 
 // The four globals that name the query on screen, kept for the length of an operation on another

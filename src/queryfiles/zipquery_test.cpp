@@ -99,7 +99,15 @@ TEST_F(Zip, AFileThatCannotBeReadIsNamedAndNoArchiveIsLeft) {
   auto set = QuerySet("q", false);
   set.erase("q.SYT");
   Write(dir, set);
-  ZipFromMenu(dir, "q");
+  // The commands' dialog refuses a set without its years file (I00036) ...
+  f.screen.ChooseFile(Text(dir / "q.SQT"));
+  f.screen.ChooseFile(std::nullopt);
+  zipquery(*f.p, "mainmenu");
+  EXPECT_EQ(f.screen.MessageCodes(), (Codes{"I00036", "I00008"}));
+  f.screen.Clear();
+  // ... and a file that goes missing after the dialog is named.
+  f.screen.ChooseFile(Text(dir / "q.SQT"));
+  zipquery(*f.p, "mainmenu", PlainQueryDialog);
   EXPECT_EQ(f.screen.MessageCodes(), Codes{"E00030"});
   EXPECT_NE(f.screen.LastMessage()->text.find("q.syt"), std::string::npos);
   EXPECT_FALSE(fs::Exists(dir / "q.zip"));

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,7 +36,8 @@ constexpr int kEach = 3000;
       }
       status = 0;
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "writer %d: %s\n", who, e.what());
   }
   _exit(status);
 }

@@ -39,19 +39,19 @@ const std::vector<Provides> kLedger = {
      {"cmdquitsys", "cmdchooselang", "cmddatadir"},
      {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
     {"definition",
-     {"mnuimport", "cmdhelp", "cmdpreview", "cmdfind"},
+     {"mnuimport", "cmdhelp", "cmdpreview", "cmdfind", "cmdrestrict", "cmdorderby"},
      {"newquery", "disableyear", "lvarandyearchosen", "show_options", "destroy_forms",
       "find_visible", "hidefrmfind"}},
-    {"queryfiles", {"mnuremove", "mnuzip", "mnudelete", "mnuunzip"}, {"queryregister", "zipquery"}},
+    {"queryfiles",
+     {"mnuremove", "mnuzip", "mnudelete", "mnuunzip", "cmdsavequery", "cmdsaveasquery",
+      "cmdnewquery", "cmdopenquery", "cmdviewresults"},
+     {"queryregister", "zipquery", "prcsavequery"}},
     {"generation", {}, {"submitquery"}},
     {"output", {}, {"useroptions", "univstatmain", "frmbrowse"}},
 };
 
 // Not provided by any subsystem yet.
-const Provides kLater = {"later",
-                         {"cmdrestrict", "cmdorderby", "cmdbrowse", "cmdopenquery", "cmdnewquery",
-                          "cmdsavequery", "cmdsaveasquery", "cmdviewresults", "mnuabout"},
-                         {"prcsavequery"}};
+const Provides kLater = {"later", {"cmdbrowse", "mnuabout"}, {}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {
@@ -107,7 +107,7 @@ class WiringTest : public QObject {
     velk::definition::forms::QueryScreensForms& forms =
         velk::definition::forms::Install(*d.q, window);
     check(kLedger[1]);
-    velk::queryfiles::Install(p);
+    velk::queryfiles::Install(*d.q);
     check(kLedger[2]);
     velk::generation::Install(p);
     velk::generation::forms::Install(p);

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "definition/forms/frm_variables.h"
+#include "definition/forms/frm_where.h"
 #include "definition/forms/run_dialogs_forms.h"
 #include "definition/run_dialogs.h"
+#include "definition/wizard.h"
 
 namespace velk::definition::forms {
 
@@ -31,13 +33,25 @@ QueryScreensForms& Install(QueryScreens& q, QMainWindow& window) {
   q.p.paths.AddRedraw([weak = std::weak_ptr<RunDialogsForms>(dialog_forms)] {
     if (auto f = weak.lock()) f->Redraw();
   });
-  QueryScreensForms& shown = *forms;
-  q.p.services.destroy_forms.push_back([forms, dialogs, dialog_forms, &q]() mutable {
-    q.hide_options = nullptr;
-    q.p.services.show_options = nullptr;
-    dialog_forms.reset();
-    forms.reset();
+  // The Query Wizard and the Restrict and Order commands that open it.
+  auto wizard = std::make_shared<Wizard>(q);
+  InstallWizard(*wizard);
+  auto wizard_form = std::make_shared<FrmWhere>(*wizard, &window);
+  q.p.paths.AddRedraw([weak = std::weak_ptr<FrmWhere>(wizard_form)] {
+    if (auto f = weak.lock()) f->Redraw();
   });
+  QueryScreensForms& shown = *forms;
+  q.p.services.destroy_forms.push_back(
+      [forms, dialogs, dialog_forms, wizard, wizard_form, &q]() mutable {
+        q.hide_options = nullptr;
+        q.p.services.show_options = nullptr;
+        q.p.commands.SetClick("cmdrestrict", nullptr);
+        q.p.commands.SetClick("cmdorderby", nullptr);
+        wizard_form.reset();
+        wizard.reset();
+        dialog_forms.reset();
+        forms.reset();
+      });
   return shown;
 }
 

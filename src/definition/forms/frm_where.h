@@ -1,0 +1,53 @@
+#pragma once
+// The Qt side of the Query Wizard frmwhere: a window without a control box, modal while shown,
+// with the sort order page (page 1) and the restriction page (page 2) as tabs. It draws Wizard and
+// hands the user's actions to wizard.h; it closes only through the pages' closing buttons.
+
+#include <QDialog>
+
+#include "definition/wizard.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace velk::definition::forms {
+
+class FrmWhere : public QDialog, public WizardView {
+  Q_OBJECT
+ public:
+  FrmWhere(Wizard& w, QWidget* parent);
+  ~FrmWhere() override;
+  void Redraw() override;
+
+  QTabWidget* Pageframe1;
+  // The restriction page.
+  QPlainTextEdit* RestrictInstr;
+  QLabel *LblField, *LblOperator, *LblValue, *Lblyear;
+  QComboBox *CboFields, *CboOperator, *CboValue, *cboYears;
+  QLineEdit *Edtlname, *Txtvalue;
+  QListWidget* GrdRestriction;
+  QPushButton *CmdAndOr, *CmdLBracket, *CmdRBracket, *CmdRemove, *CmdAdd, *CmdCancel,
+      *CmdSaveRestriction;
+  // The sort order page.
+  QPlainTextEdit* OrderInstr;
+  QLabel *LblSelected, *OrdLblyear;
+  QListWidget *Grdqueryflds, *Grdordbyflds;
+  QLineEdit* edtlname;
+  QComboBox* OrdcboYears;
+  QPushButton *OrdCmdAdd, *OrdCmdRemove, *Cmdcancel, *CmdSaveOrder;
+
+ protected:
+  void reject() override {}  // Escape does not close it
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Wizard& w_;
+  bool drawing_ = false;
+};
+
+}  // namespace velk::definition::forms

@@ -1,0 +1,181 @@
+// runquery: runs a saved query from the shell, through the code the program's View Results and
+// Submit run, with a screen that prints every message and answers Yes and OK.
+//
+//   runquery --program DIR --data DIR [--set OPTION=on|off]... QUERY.SQT
+//
+// DIR of --program is a program directory (as mkcatalogue builds it); --data the survey's data
+// directory, stored in its settings for this and later runs. Each --set switches an output option
+// of the settings (writesas, writetxt, writelbl, writecde, printrpt, lunivariate, zipfiles,
+// keeptab) before the run. The query's set is opened as Open opens it. Exit status: 0 when no error
+// message was shown, 1 when one was, 2 for a usage error.
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "definition/install.h"
+#include "definition/query_screens.h"
+#include "engine/session/session.h"
+#include "frame/commands.h"
+#include "frame/error_trap.h"
+#include "frame/install.h"
+#include "frame/program.h"
+#include "frame/screen.h"
+#include "frame/startup.h"
+#include "frame/text.h"
+#include "frame/window_set.h"
+#include "generation/run_control.h"
+#include "output/install.h"
+#include "queryfiles/install.h"
+#include "queryfiles/open_query.h"
+#include "queryfiles/save_commands.h"
+
+namespace {
+
+using namespace velk;
+
+constexpr const char* kOptions[] = {"writesas", "writetxt",    "writelbl", "writecde",
+                                    "printrpt", "lunivariate", "zipfiles", "keeptab"};
+
+// Prints what the program shows; questions are answered Yes, other boxes OK, the file dialog
+// with the query's file once.
+class ShellScreen : public frame::Screen {
+ public:
+  explicit ShellScreen(std::string query) : query_(std::move(query)) {}
+  bool error_shown = false;
+
+  int ShowMessage(const frame::MessageBox& box) override {
+    std::cout << box.code << " " << box.text << "\n";
+    if (!box.code.empty() && box.code[0] == 'E') error_shown = true;
+    return box.buttons == frame::Buttons::kYesNo ? frame::kAnswerYes : frame::kAnswerOk;
+  }
+  void ShowWaitWindow(std::string_view text) override { std::cout << text << "\n"; }
+  void ShowStatus(std::string_view, std::string_view text) override {
+    std::cout << text << "\n";
+    status_ = true;
+  }
+  void HideStatus() override { status_ = false; }
+  bool StatusVisible() const override { return status_; }
+  void PlaceStatus(const frame::StatusPlacement&) override {}
+  std::optional<std::string> GetDirectory(std::string_view, std::string_view) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> GetFile(const frame::FileDialog&) override {
+    return std::exchange(query_, std::optional<std::string>());
+  }
+  bool ShowFatalError(const frame::FatalError& e) override {
+    std::cout << "Error " << e.number << ": " << e.message << " (" << e.program << ")\n";
+    error_shown = true;
+    return true;
+  }
+  void SizeMainWindow(int, int) override {}
+
+ private:
+  std::optional<std::string> query_;
+  bool status_ = false;
+};
+
+int Usage() {
+  std::cerr << "usage: runquery --program DIR --data DIR [--set OPTION=on|off]... QUERY.SQT\n";
+  return 2;
+}
+
+bool KnownOption(const std::string& name) {
+  for (const char* o : kOptions) {
+    if (name == o) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program_dir, data_dir, query;
+  std::vector<std::pair<std::string, bool>> sets;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--program" || a == "--data" || a == "--set") && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (a == "--program") {
+        program_dir = v;
+      } else if (a == "--data") {
+        data_dir = v;
+      } else {
+        const size_t eq = v.find('=');
+        if (eq == std::string::npos || !KnownOption(v.substr(0, eq)) ||
+            (v.substr(eq + 1) != "on" && v.substr(eq + 1) != "off")) {
+          return Usage();
+        }
+        sets.emplace_back(v.substr(0, eq), v.substr(eq + 1) == "on");
+      }
+    } else if (!a.starts_with("--") && query.empty()) {
+      query = a;
+    } else {
+      return Usage();
+    }
+  }
+  if (program_dir.empty() || data_dir.empty() || query.empty()) return Usage();
+  const std::filesystem::path programdir = std::filesystem::absolute(program_dir);
+  const std::optional<std::string> data_text = frame::PathText(std::filesystem::absolute(data_dir));
+  const std::optional<std::string> query_text = frame::PathText(std::filesystem::absolute(query));
+  if (!data_text || !query_text) return Usage();
+
+  // The settings before the start reads them: the data directory and the output options.
+  {
+    engine::Session s;
+    s.set_default_dir(programdir);
+    engine::WorkArea& cf = s.Use("tblsyscf");
+    cf.GoTop();
+    cf.Replace("cdatadir", engine::Value::Text(frame::WithSeparator(*data_text)));
+    for (const auto& [name, on] : sets) cf.Replace(name, engine::Value::Logical(on));
+  }
+
+  ShellScreen screen(*query_text);
+  frame::Program p(programdir, screen);
+  definition::QueryScreens q(p);
+  try {
+    if (frame::startup(p) != frame::StartupResult::kOpenWindowSet) return 1;
+    frame::Install(p);
+    // No menu is drawn: its prompts are taken and dropped.
+    p.services.build_menu = [&p] {
+      for (const frame::MenuItem& m : frame::kMenuItems) {
+        if (m.ref.is_pad()) {
+          p.paths.AddPad(m.ref.pad, [](std::string_view) {});
+        } else {
+          p.paths.AddBar(m.ref.popup, m.ref.bar, [](std::string_view) {});
+        }
+      }
+    };
+    if (frame::WindowSetLoad(p) != frame::LoadResult::kLoaded) {
+      frame::ReleaseWindowSet(p);
+      return 1;
+    }
+    definition::Install(q);
+    queryfiles::Install(q);
+    generation::Install(p);
+    output::Install(p);
+    frame::WindowSetInit(p);
+    // The query screen's first focus: the registry check.
+    if (p.services.queryregister) p.services.queryregister();
+    p.g.glQueryregister = false;
+
+    queryfiles::cmdopenquery_Click(q);
+    if (p.g.gcnewquery.empty() || screen.error_shown) {
+      frame::ReleaseWindowSet(p);
+      return 1;
+    }
+    // View Results, then Submit with the options as set and the weight the query holds.
+    queryfiles::cmdviewresults_Click(p, {.show_options = [&p] {
+                                       if (p.services.submitquery) p.services.submitquery();
+                                     }});
+  } catch (const std::exception& e) {
+    frame::ReportUntrapped(p, e, "runquery");
+    screen.error_shown = true;
+  }
+  frame::ReleaseWindowSet(p);
+  return screen.error_shown ? 1 : 0;
+}
