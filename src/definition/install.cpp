@@ -25,7 +25,8 @@ void Install(QueryScreens& q) {
   q.p.services.lvarandyearchosen = [&q] { return lvarandyearchosen(q.p); };
   q.p.commands.SetClick("mnuimport", [&q] { importvariables(q.p); });
   q.p.commands.SetClick("cmdpreview", [&q] { cmdpreview_Click(q); });
-  q.p.commands.SetClick("cmdfind", [&q] { cmdfind_Click(q); });
+  // Find (cmdfind_Click) is registered once the Find box has a window: without one, the command
+  // would take twelve commands away with nothing on screen to give them back.
   q.p.services.find_visible = [&q] { return q.s.find.visible; };
   q.p.services.hidefrmfind = [&q] { hidefrmfind(q); };
   // No help screens: the user is referred to the user's guide.
