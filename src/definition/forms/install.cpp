@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <memory>
 
+#include "definition/about.h"
+#include "definition/forms/frm_about.h"
 #include "definition/forms/frm_variables.h"
 #include "definition/forms/frm_where.h"
 #include "definition/forms/run_dialogs_forms.h"
@@ -40,13 +42,25 @@ QueryScreensForms& Install(QueryScreens& q, QMainWindow& window) {
   q.p.paths.AddRedraw([weak = std::weak_ptr<FrmWhere>(wizard_form)] {
     if (auto f = weak.lock()) f->Redraw();
   });
+  // The About box, shown by the Help menu's About entry.
+  auto about = std::make_shared<About>(q.p);
+  InstallAbout(*about);
+  // The main window owns the box's window; the release deletes it first if it is still there.
+  QPointer<FrmAbout> about_form = new FrmAbout(*about, &window);
+  q.p.commands.SetClick("mnuabout", [weak = std::weak_ptr<About>(about)] {
+    if (auto a = weak.lock()) frmAbout_Show(*a);
+  });
   QueryScreensForms& shown = *forms;
   q.p.services.destroy_forms.push_back(
-      [forms, dialogs, dialog_forms, wizard, wizard_form, &q]() mutable {
+      [forms, dialogs, dialog_forms, wizard, wizard_form, about, about_form, &q]() mutable {
         q.hide_options = nullptr;
         q.p.services.show_options = nullptr;
         q.p.commands.SetClick("cmdrestrict", nullptr);
         q.p.commands.SetClick("cmdorderby", nullptr);
+        q.p.commands.SetClick("mnuabout", nullptr);
+        delete about_form.data();
+        q.p.paths.RemoveForm("frmAbout");
+        about.reset();
         wizard_form.reset();
         wizard.reset();
         dialog_forms.reset();
