@@ -86,13 +86,6 @@ std::string JoinKind(const CrossSectionQuery& q, const std::string& table) {
   return inner ? " INNER" : " LEFT";
 }
 
-// A path of a command as its quoted literal.
-std::string Quote(const std::string& path) {
-  std::optional<std::string> q = QuotedPath(path);
-  if (!q) throw std::runtime_error("The path " + path + " cannot be written in a command.");
-  return *q;
-}
-
 std::string JoinPiece(const CrossSectionQuery& q, const TableLink& t) {
   const std::string stored = t.stored.empty() ? t.tablename : t.stored;
   std::string s = JoinKind(q, t.tablename) + " JOIN " + stored + " ON ";
@@ -122,7 +115,7 @@ std::string MajorIncomeEarner(const std::string& control) {
 }
 
 std::string IntoTemporary(size_t k, const CommandInputs& in) {
-  return " INTO TABLE " + Quote(in.tempdir + TemporaryTable(k)) + " PLAIN NOCONSOLE";
+  return " INTO TABLE " + CommandPath(in.tempdir + TemporaryTable(k)) + " PLAIN NOCONSOLE";
 }
 
 // The unit's join key: the control table's child keys, then its unique identifier.
@@ -231,8 +224,8 @@ Command FinalSelect(size_t groups, bool first_call, const CommandInputs& in) {
   Command c;
   c.pieces.push_back("SELECT * FROM " + TemporaryTable(groups + 1));
   if (first_call) {
-    c.pieces.push_back(" INTO TABLE " + Quote(in.result) + " DATABASE " + Quote(in.database) +
-                       " PLAIN NOCONSOLE");
+    c.pieces.push_back(" INTO TABLE " + CommandPath(in.result) + " DATABASE " +
+                       CommandPath(in.database) + " PLAIN NOCONSOLE");
   } else {
     c.pieces.push_back(IntoTemporary(groups + 2, in));
   }
@@ -242,13 +235,21 @@ Command FinalSelect(size_t groups, bool first_call, const CommandInputs& in) {
 }
 
 Command AppendFrom(size_t groups, const CommandInputs& in) {
-  return Command{{"APPEND FROM " + Quote(in.tempdir + TemporaryTable(groups + 2) + ".dbf")}};
+  return Command{{"APPEND FROM " + CommandPath(in.tempdir + TemporaryTable(groups + 2) + ".dbf")}};
 }
 
 std::string NotApplicableReplace(const CrossSectionQuery& q) {
-  std::string s;
+  std::vector<ChosenVariable> columns;
   for (const ChosenVariable& v : q.variables) {
-    if (IsKeyVariable(v.name) || v.not_applicable.empty()) continue;
+    if (!IsKeyVariable(v.name)) columns.push_back(v);
+  }
+  return NotApplicableReplace(columns);
+}
+
+std::string NotApplicableReplace(const std::vector<ChosenVariable>& variables) {
+  std::string s;
+  for (const ChosenVariable& v : variables) {
+    if (v.not_applicable.empty()) continue;
     s += (s.empty() ? "REPLACE " : ", ") + v.name + " WITH NVL(" + v.name + ", " + CodeLiteral(v) +
          ")";
   }

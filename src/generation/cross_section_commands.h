@@ -76,6 +76,9 @@ Command JoiningSelect(const CrossSectionQuery& q, size_t groups, const CommandIn
 Command FinalSelect(size_t groups, bool first_call, const CommandInputs& in);
 Command AppendFrom(size_t groups, const CommandInputs& in);
 std::string NotApplicableReplace(const CrossSectionQuery& q);
+// The not-applicable REPLACE (run on the current table, not listed) over these variables' columns:
+// each null becomes its code; empty when no column has a code.
+std::string NotApplicableReplace(const std::vector<ChosenVariable>& variables);
 
 // The whole call. An error names a table the query needs that tbltable lacks.
 YearCommands BuildYearCommands(const CrossSectionQuery& q, bool first_call,

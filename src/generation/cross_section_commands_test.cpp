@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "generation/golden_testing.h"
+
 namespace velk::generation {
 namespace {
 
@@ -78,19 +80,7 @@ std::string Listing(const YearCommands& y) {
   return s;
 }
 
-// Compares with the fixture; VELK_UPDATE_GOLDEN=1 writes it instead.
-void ExpectGolden(const std::string& name, const std::string& text) {
-  const sfs::path file = sfs::path(VELK_GENERATION_FIXTURES) / name;
-  if (std::getenv("VELK_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(file, std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(file, std::ios::binary);
-  ASSERT_TRUE(in) << "no fixture " << file;
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(text, want.str()) << "fixture " << name;
-}
+using testing::ExpectGolden;
 
 TEST(CrossSectionCommands, GoldenListings) {
   struct Case {

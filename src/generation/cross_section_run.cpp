@@ -13,12 +13,6 @@ void CloseIfOpen(engine::Session& s, const std::string& alias) {
   if (s.IsOpen(alias)) s.Close(alias);
 }
 
-// One listed command through the whole protocol; false when the run is to stop.
-bool RunListed(CommandRun& run, const Command& c, std::string_view target = {}) {
-  run.Begin();
-  return run.Add(c.pieces) && run.Finish() && run.Execute(CommandKind::kMakesTable, target);
-}
-
 // Rows whose jobid the join left null take the person's main job from the labour summary (a
 // main job that names no job, or a reserved code, stays as it is), or the not-applicable code
 // when the person has no labour summary row. False when the labour summary is held elsewhere.
@@ -47,11 +41,16 @@ bool FillMainJob(frame::Program& p, const YearCommands& y) {
   return true;
 }
 
-engine::fs::Path TempFile(const CommandInputs& in, const std::string& name, const char* ext) {
-  return engine::fs::Resolve(frame::ToPath(in.tempdir + name + ext));
+engine::fs::Path TempFile(const std::string& tempdir, const std::string& name, const char* ext) {
+  return engine::fs::Resolve(frame::ToPath(tempdir + name + ext));
 }
 
 }  // namespace
+
+bool RunListed(CommandRun& run, const Command& c, std::string_view target, CommandKind kind) {
+  run.Begin();
+  return run.Add(c.pieces) && run.Finish() && run.Execute(kind, target);
+}
 
 YearOutcome RunYearCommands(frame::Program& p, const YearCommands& y, CommandRun& run,
                             const std::string& result_alias, const CommandInputs& in) {
@@ -66,7 +65,7 @@ YearOutcome RunYearCommands(frame::Program& p, const YearCommands& y, CommandRun
 
   for (const GroupCommand& g : y.groups) {
     engine::WorkArea& a =
-        s.Use(TempFile(in, g.target, ".dbf").string(),
+        s.Use(TempFile(in.tempdir, g.target, ".dbf").string(),
               {.mode = engine::dbf::OpenMode::kShared, .alias = g.target, .select = false});
     for (const std::string& key : y.index_keys) a.IndexOn(key, key);
   }
@@ -87,10 +86,15 @@ YearOutcome RunYearCommands(frame::Program& p, const YearCommands& y, CommandRun
 }
 
 void RemoveTemporaryTables(frame::Program& p, const YearCommands& y, const CommandInputs& in) {
-  for (const std::string& t : y.temporary) {
+  RemoveTemporaryTables(p, y.temporary, in.tempdir);
+}
+
+void RemoveTemporaryTables(frame::Program& p, const std::vector<std::string>& tables,
+                           const std::string& tempdir) {
+  for (const std::string& t : tables) {
     CloseIfOpen(p.session, t);
     for (const char* ext : {".dbf", ".cdx"}) {
-      const engine::fs::Path f = TempFile(in, t, ext);
+      const engine::fs::Path f = TempFile(tempdir, t, ext);
       if (engine::fs::FileExists(f)) engine::fs::Delete(f);
     }
   }

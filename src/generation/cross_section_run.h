@@ -10,6 +10,11 @@
 
 namespace velk::generation {
 
+// One listed command through the whole protocol (assembled, listed, the stop test, executed with
+// `target` current, or a free work area); false when the run is to stop.
+bool RunListed(CommandRun& run, const Command& c, std::string_view target = {},
+               CommandKind kind = CommandKind::kMakesTable);
+
 enum class YearOutcome { kDone, kStopped };
 
 // Runs the call's phases up to and including the APPEND of a later year. `result_alias` is the
@@ -22,5 +27,8 @@ YearOutcome RunYearCommands(frame::Program& p, const YearCommands& y, CommandRun
 // Closes the call's temporary tables and deletes their files (table and index) from the
 // temporary directory.
 void RemoveTemporaryTables(frame::Program& p, const YearCommands& y, const CommandInputs& in);
+// The same for the named tables of the temporary directory `tempdir`.
+void RemoveTemporaryTables(frame::Program& p, const std::vector<std::string>& tables,
+                           const std::string& tempdir);
 
 }  // namespace velk::generation

@@ -13,6 +13,7 @@
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
 #include "frame/text.h"
+#include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
 #include "generation/sqlwrite.h"
 #include "tests/dbf_readers/run_program.h"
@@ -23,67 +24,15 @@ namespace {
 namespace fs = engine::fs;
 using definition::testing::DemoProgram;
 
-struct RunCase {
+using CrossSection = testing::DemoQuery;
+
+struct RunCase : testing::QueryChoice {
+  RunCase(const char* case_name, const char* unit_code, const char* w,
+          std::vector<const char*> vars, std::vector<const char*> ys, const char* r,
+          std::vector<std::pair<const char*, const char*>> s)
+      : QueryChoice{unit_code, w, std::move(vars), std::move(ys), r, std::move(s)},
+        name(case_name) {}
   const char* name;  // the case of cross_section_check.py
-  const char* unit;  // cunitanno
-  const char* weight;
-  std::vector<const char*> variables;
-  std::vector<const char*> years;
-  const char* restriction;                                // a row of tblwhere, or empty
-  std::vector<std::pair<const char*, const char*>> sort;  // rows of tblordby
-};
-
-// A demo program with the query q1 saved in a directory whose name holds a blank and an
-// apostrophe, and the query's unit, variables and years chosen.
-class CrossSection {
- public:
-  CrossSection() {
-    d.Start();
-    frame::Globals& g = p().g;
-    querydir = d.root.path() / "my q's dir";
-    fs::MakeDirs(querydir);
-    g.gcQuerydir = *frame::PathText(querydir) + "/";
-    g.gcfnamewithoutpath = "q1";
-    g.gcquerytbl = g.gcQuerydir + "q1";
-    g.gcsqlfile = g.gcquerytbl + ".SQL";
-    g.glSortvar = true;
-    frame::disabletoolbutton(p(), "cmdsavequery");  // saved and unchanged
-  }
-  frame::Program& p() { return *d.p; }
-
-  void Choose(const RunCase& c) {
-    engine::WorkArea& a = p().session.Area("tblanaly");
-    a.SetFilter("");
-    for (a.GoTop(); !a.Eof(); a.Skip()) {
-      engine::Value n = a.Get("cunitanno");
-      a.Replace("lchosen", engine::Value::Logical(n.is_text() && n.text() == c.unit));
-    }
-    for (const char* v : c.variables) d.Tick("tblvarbi", "v_name", v, true);
-    for (const char* y : c.years) d.Tick("tblyear", "cyear", y, true);
-    p().g.gcWeight = c.weight;
-    if (*c.restriction != 0) {
-      engine::WorkArea& w = p().session.Area("tblwhere");
-      w.AppendBlank();
-      w.Replace("cwhereline", engine::Value::Text(c.restriction));
-      w.Replace("nandor", engine::Value::Int(1));
-    }
-    engine::WorkArea& o = p().session.Area("tblordby");
-    for (const auto& [name, direction] : c.sort) {
-      o.AppendBlank();
-      o.Replace("cnameyear", engine::Value::Text(name));
-      o.Replace("cascdesc", engine::Value::Text(direction));
-    }
-  }
-
-  std::vector<std::string> TempFiles() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::List(frame::ToPath(p().g.gcTempdir), "*")) names.push_back(e.name);
-    return names;
-  }
-  engine::container::Database& Queries() { return *p().session.FindDatabase("queries"); }
-
-  DemoProgram d;
-  fs::Path querydir;
 };
 
 class CrossSectionRun : public ::testing::TestWithParam<RunCase> {};
@@ -147,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(DemoQueries, CrossSectionRun,
 
 TEST(CrossSectionRunControl, ADeclinedSaveRunsNothing) {
   CrossSection x;
-  x.Choose({"person", "01", "icswt26", {"age26"}, {"1996", "1997"}, "", {}});
+  x.Choose({"01", "icswt26", {"age26"}, {"1996", "1997"}, "", {}});
   frame::Program& p = x.p();
   frame::enabletoolbutton(p, "cmdsavequery");  // unsaved changes
   int saves = 0;
@@ -166,7 +115,7 @@ TEST(CrossSectionRunControl, ADeclinedSaveRunsNothing) {
 
 TEST(CrossSectionRunControl, AStoppedSecondYearLeavesNothing) {
   CrossSection x;
-  x.Choose({"person", "01", "icswt26", {"age26", "totin34"}, {"1996", "1997"}, "", {}});
+  x.Choose({"01", "icswt26", {"age26", "totin34"}, {"1996", "1997"}, "", {}});
   frame::Program& p = x.p();
   // Another copy of the program holds a table of the second year.
   engine::Session holder;

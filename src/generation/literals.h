@@ -14,6 +14,10 @@ namespace velk::generation {
 // when the path holds `'`, `"` and `]`.
 std::optional<std::string> QuotedPath(std::string_view path);
 
+// QuotedPath for a path the run has already checked (RunPathsQuotable): one that cannot be
+// quoted raises std::runtime_error naming it.
+std::string CommandPath(std::string_view path);
+
 // A text value as a string literal of an expression, delimited as QuotedPath delimits a path.
 std::optional<std::string> QuotedText(std::string_view value);
 

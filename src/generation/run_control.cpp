@@ -14,15 +14,15 @@
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "generation/command_run.h"
+#include "generation/long_query.h"
 #include "generation/sqlwrite.h"
+#include "generation/sqlwritelong.h"
 #include "generation/table_links.h"
 
 namespace velk::generation {
 namespace {
 
 namespace fs = engine::fs;
-
-constexpr std::string_view kFillTable = "X1A5Z9Y1";
 
 // The tables of the window set, which stay open through the clean-up (aliases in capitals).
 const std::vector<std::string> kPermanentTables = {
@@ -140,7 +140,7 @@ void Call(frame::Program& p, const Generator& g, const GeneratorCall& call, RunS
 
 }  // namespace
 
-Generators BuiltInGenerators() { return {.sqlwrite = sqlwrite}; }
+Generators BuiltInGenerators() { return {.sqlwrite = sqlwrite, .sqlwritelong = sqlwritelong}; }
 
 void StartCommands(frame::Program& p) {
   p.g.glkill = false;

@@ -168,7 +168,7 @@ TEST_F(RunControlTest, AHeldDataTableStopsTheRunAndLeavesOtherDirectoriesResults
 
   engine::Session holder;  // another copy of the program holding a survey table
   holder.UseFile(fs::FromText(p().cdatadir) / "YEAR1996" / "loadcntl.dbf",
-             {.mode = engine::dbf::OpenMode::kExclusive});
+                 {.mode = engine::dbf::OpenMode::kExclusive});
   Generators gens{.sqlwrite = [&](frame::Program& q, const GeneratorCall&, RunState&) {
     Begin();
     fs::Delete(sql);

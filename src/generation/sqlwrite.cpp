@@ -1,14 +1,9 @@
 #include "generation/sqlwrite.h"
 
-#include <array>
 #include <optional>
-#include <string_view>
 
-#include "definition/commands.h"
-#include "definition/default_weight.h"
 #include "definition/selection_rules.h"
 #include "engine/fs/fs.h"
-#include "frame/enabling.h"
 #include "frame/error_trap.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
@@ -18,100 +13,27 @@
 #include "generation/cross_section_commands.h"
 #include "generation/cross_section_query.h"
 #include "generation/cross_section_run.h"
+#include "generation/generator_shell.h"
 #include "generation/keys.h"
 #include "generation/table_links.h"
 
 namespace velk::generation {
-namespace {
 
 namespace fs = engine::fs;
-
-// The commands a call takes away whatever the answer to the save question; run control gives
-// them back.
-constexpr std::array<std::string_view, 5> kTakenAway = {"cmdchooselang", "mnuhelp", "cmdhelp",
-                                                        "cmdsavequery", "cmdsaveasquery"};
-
-// The width of the parameter file's weight field.
-constexpr size_t kWeightWidth = 8;
-
-bool HasMainJob(std::string_view control) {
-  return control == "loadcntl" || control == "dec31fam" || control == "dec31cf" ||
-         control == "dec31hh";
-}
-
-// The save-first question. True when the run goes ahead: gcnewquery then holds the path of the
-// Save As or "yes" when nothing needed saving.
-bool SavedFirst(frame::Program& p) {
-  frame::Globals& g = p.g;
-  if (!definition::CommandEnabled(p, "cmdsavequery")) {
-    g.gcnewquery = "yes";
-    return true;
-  }
-  frame::dispmess(p, "Q00003");
-  if (g.gndispcode == frame::kAnswerYes && p.services.prcsavequery) {
-    p.services.prcsavequery("saveAs");
-  } else {
-    g.gcnewquery.clear();
-  }
-  return !g.gcnewquery.empty();
-}
-
-// The weight in force recorded in the query's parameter file: cWeight null for the default
-// weight, else the chosen weight's name. A query without a parameter file on disk records nothing.
-void RecordWeight(frame::Program& p, bool default_weight) {
-  const frame::Globals& g = p.g;
-  if (frame::AllTrim(g.gcparmtbl).empty()) return;
-  const fs::Path file = fs::Resolve(frame::ToPath(g.gcparmtbl));
-  if (!fs::FileExists(file)) return;
-  frame::KeepCurrentArea keep(p.session);
-  engine::WorkArea& parm = p.session.Use(
-      file.string(), {.mode = engine::dbf::OpenMode::kShared, .alias = "parmtbl", .select = false});
-  parm.GoTop();
-  if (!parm.Eof()) {
-    engine::Value v =
-        default_weight ? engine::Value::Null() : engine::Value::Text(frame::RTrim(g.gcWeight));
-    parm.Replace("cWeight", v);
-  }
-  p.session.CloseArea(parm.number());
-}
-
-void ShowCallingForm(frame::Program& p) {
-  if (frame::SameNoCase(p.g.gcwherefrom, "FRMVARIABLES")) p.g.glQueryrun = true;
-}
-
-void RestoreGuards(frame::Program& p) {
-  frame::restorecurrentdbf(p, "ncurrentvarbiworkarea", "ncurrentvarbirecno", "ccurrentvarbifilter",
-                           "sqlwrite");
-  frame::restorecurrentdbf(p, "nsqlwrcurrentworkarea", "nsqlwrcurrentrecno", "csqlwrcurrentfilter",
-                           "sqlwrite");
-}
-
-}  // namespace
 
 void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   frame::Globals& g = p.g;
   engine::Session& s = p.session;
-  const engine::dbf::OpenMode opening = s.default_mode();
-  s.set_default_mode(engine::dbf::OpenMode::kShared);
-  s.set_exact(true);
-  g.gnerror = 0;
-  g.gcnewquery.clear();
-  g.gcDataTable = std::string(frame::kSystemTable);
+  const engine::dbf::OpenMode opening = BeginRun(p);
 
-  const bool saved = SavedFirst(p);
-  for (std::string_view key : kTakenAway) frame::disabletoolbutton(p, key);
-  if (!saved) {
-    g.gcnewquery.clear();
-    frame::dispmess(p, "I00008");
-    return;
-  }
+  if (!SaveFirst(p)) return;
 
   // The query read once, and its restriction and sort rows refused before anything runs or is
   // deleted.
   const ChosenUnit unit = ReadChosenUnit(p);
   bool labour = false;
   definition::checklabourvar(p, labour);
-  const bool main_job = HasMainJob(unit.control) && labour;
+  const bool main_job = HasMainJob(unit.control, false) && labour;
   TableLinks links = ReadTableLinks(p);
   if (main_job) {
     modifyrelationshiptable(links);
@@ -119,11 +41,7 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
     restorerelationshiptable(links);
   }
   removeduplicatekeys(p, loadkeyarray(links, unit.control, false, main_job));
-  const bool default_weight = frame::AllTrim(g.gcWeight) == "default";
-  std::string weight = frame::RTrim(g.gcWeight);
-  if (default_weight) definition::defaultweight(p, weight);
-  if (weight.size() > kWeightWidth) weight.resize(kWeightWidth);
-  weight = frame::RTrim(weight);
+  const std::string weight = RunWeight(p);
   const CrossSectionQuery q =
       ReadCrossSectionQuery(p, call.cCuryear, main_job, weight, std::move(links));
   std::optional<Clauses> clauses = ValidateClauses(p, ResultColumnsOf(q));
@@ -133,11 +51,7 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   }
 
   StartCommands(p);
-  frame::recordcurrentdbf(p, "nsqlwrcurrentworkarea", "nsqlwrcurrentrecno", "csqlwrcurrentfilter",
-                          "sqlwrite");
-  s.Select("tblvarbi");
-  frame::recordcurrentdbf(p, "ncurrentvarbiworkarea", "ncurrentvarbirecno", "ccurrentvarbifilter",
-                          "sqlwrite");
+  RecordGuards(p, "sqlwrite");
   s.Area("tblvarbi").SetFilter("");
 
   if (call.lFirstyear) {
@@ -146,7 +60,7 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
     if (!frame::AllTrim(g.gcsqlfile).empty() && fs::FileExists(listing)) fs::Delete(listing);
     CreateListing(p);
   }
-  RecordWeight(p, default_weight);
+  RecordParameters(p, std::nullopt);
 
   const CommandInputs in{
       .datadir = p.cdatadir,
@@ -185,7 +99,7 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   s.set_default_mode(opening);
   if (call.lLastyear) ExportListing(p);
   ShowCallingForm(p);
-  RestoreGuards(p);
+  RestoreGuards(p, "sqlwrite");
 }
 
 }  // namespace velk::generation

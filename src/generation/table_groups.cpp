@@ -32,17 +32,23 @@ std::vector<std::string> FixedTables(std::string_view control, bool main_job) {
 }
 
 std::vector<TableGroup> FormGroups(const CrossSectionQuery& q) {
+  std::vector<std::string> tables;
+  for (const ChosenVariable& v : q.variables) tables.push_back(v.table);
+  return FormGroups(FixedTables(q.control, q.main_job), tables, kMaxGroupTables);
+}
+
+std::vector<TableGroup> FormGroups(const std::vector<std::string>& fixed,
+                                   const std::vector<std::string>& tables, size_t max_tables) {
   std::vector<TableGroup> groups;
-  std::vector<bool> taken(q.variables.size(), false);
-  const std::vector<std::string> fixed = FixedTables(q.control, q.main_job);
-  for (size_t first = 0; first < q.variables.size();) {
+  std::vector<bool> taken(tables.size(), false);
+  for (size_t first = 0; first < tables.size();) {
     TableGroup g{.tables = fixed, .variables = {}};
-    for (size_t i = first; i < q.variables.size(); ++i) {
+    for (size_t i = first; i < tables.size(); ++i) {
       if (taken[i]) continue;
-      const std::string& table = q.variables[i].table;
+      const std::string& table = tables[i];
       bool listed = std::find(g.tables.begin(), g.tables.end(), table) != g.tables.end();
       if (!listed) {
-        if (g.tables.size() >= kMaxGroupTables) continue;
+        if (g.tables.size() >= max_tables) continue;
         g.tables.push_back(table);
       }
       g.variables.push_back(i);

@@ -29,5 +29,9 @@ std::vector<std::string> FixedTables(std::string_view control, bool main_job);
 // waits for a later group, which starts again from the fixed tables. Empty when no variable is
 // chosen.
 std::vector<TableGroup> FormGroups(const CrossSectionQuery& q);
+// The same rule over the source table of each variable (in order), the groups starting from
+// `fixed` and holding at most `max_tables` tables; the variable indexes refer to `tables`.
+std::vector<TableGroup> FormGroups(const std::vector<std::string>& fixed,
+                                   const std::vector<std::string>& tables, size_t max_tables);
 
 }  // namespace velk::generation

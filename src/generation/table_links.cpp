@@ -26,10 +26,10 @@ std::string Text(engine::WorkArea& a, std::string_view field) {
 class LinksTable {
  public:
   explicit LinksTable(frame::Program& p) : p_(p), keep_(p.session) {
-    area_ = &p.session.UseFile(p.systemdir() / "tbltable.dbf",
-                           {.mode = engine::dbf::OpenMode::kShared,
-                            .alias = std::string(kLinksAlias),
-                            .select = false});
+    area_ =
+        &p.session.UseFile(p.systemdir() / "tbltable.dbf", {.mode = engine::dbf::OpenMode::kShared,
+                                                            .alias = std::string(kLinksAlias),
+                                                            .select = false});
   }
   ~LinksTable() { p_.session.CloseArea(area_->number()); }
   engine::WorkArea& area() { return *area_; }

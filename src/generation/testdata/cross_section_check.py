@@ -82,6 +82,23 @@ CASES = {
 }
 
 
+def differences(names, columns, got, want):
+    """What keeps the result (its column names and rows) from the expected one."""
+    problems = []
+    if names != columns:
+        problems.append(f"columns {names}, expected {columns}")
+    if any(v is None for row in got for v in row):
+        problems.append("a null in the result")
+    if got != want:
+        problems.append(f"{len(got)} rows, expected {len(want)}")
+        for i in range(max(len(got), len(want))):
+            g = got[i] if i < len(got) else None
+            w = want[i] if i < len(want) else None
+            if g != w:
+                problems.append(f"row {i + 1}: {g} expected {w}")
+    return problems
+
+
 def main():
     case, datadir, result, years = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     sql, yearly, fixed, columns = CASES[case]
@@ -97,22 +114,12 @@ def main():
     table = DBF(result, load=True)
     names = [f.lower() for f in table.field_names if not f.startswith("_")]
     got = [tuple(norm(r[f]) for f in table.field_names if not f.startswith("_")) for r in table]
-    problems = []
-    if names != columns:
-        problems.append(f"columns {names}, expected {columns}")
-    if any(v is None for row in got for v in row):
-        problems.append("a null in the result")
-    if got != want:
-        problems.append(f"{len(got)} rows, expected {len(want)}")
-        for i in range(max(len(got), len(want))):
-            g = got[i] if i < len(got) else None
-            w = want[i] if i < len(want) else None
-            if g != w:
-                problems.append(f"row {i + 1}: {g} expected {w}")
+    problems = differences(names, columns, got, want)
     print(f"{len(got)} rows, {sum(1 for r in got for v in r if v in NA)} not-applicable codes")
     for p in problems[:20]:
         print(p)
     sys.exit(1 if problems else 0)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,80 @@
+#pragma once
+// Test support: a demo program with a saved query on screen whose unit, variables, years,
+// restriction and sort order a test chooses, for the run tests of the generators.
+
+#include <utility>
+#include <vector>
+
+#include "definition/commands.h"
+#include "definition/testing/demo.h"
+#include "engine/fs/fs.h"
+#include "frame/enabling.h"
+#include "frame/text.h"
+
+namespace velk::generation::testing {
+
+namespace fs = engine::fs;
+
+struct QueryChoice {
+  const char* unit;  // cunitanno
+  const char* weight;
+  std::vector<const char*> variables;
+  std::vector<const char*> years;
+  const char* restriction;                                // a row of tblwhere, or empty
+  std::vector<std::pair<const char*, const char*>> sort;  // rows of tblordby
+};
+
+// A demo program with the query q1 saved in a directory whose name holds a blank and an
+// apostrophe, and the query's unit, variables and years chosen.
+class DemoQuery {
+ public:
+  DemoQuery() {
+    d.Start();
+    frame::Globals& g = p().g;
+    querydir = d.root.path() / "my q's dir";
+    fs::MakeDirs(querydir);
+    g.gcQuerydir = *frame::PathText(querydir) + "/";
+    g.gcfnamewithoutpath = "q1";
+    g.gcquerytbl = g.gcQuerydir + "q1";
+    g.gcsqlfile = g.gcquerytbl + ".SQL";
+    g.glSortvar = true;
+    frame::disabletoolbutton(p(), "cmdsavequery");  // saved and unchanged
+  }
+  frame::Program& p() { return *d.p; }
+
+  void Choose(const QueryChoice& c) {
+    engine::WorkArea& a = p().session.Area("tblanaly");
+    a.SetFilter("");
+    for (a.GoTop(); !a.Eof(); a.Skip()) {
+      engine::Value n = a.Get("cunitanno");
+      a.Replace("lchosen", engine::Value::Logical(n.is_text() && n.text() == c.unit));
+    }
+    for (const char* v : c.variables) d.Tick("tblvarbi", "v_name", v, true);
+    for (const char* y : c.years) d.Tick("tblyear", "cyear", y, true);
+    p().g.gcWeight = c.weight;
+    if (*c.restriction != 0) {
+      engine::WorkArea& w = p().session.Area("tblwhere");
+      w.AppendBlank();
+      w.Replace("cwhereline", engine::Value::Text(c.restriction));
+      w.Replace("nandor", engine::Value::Int(1));
+    }
+    engine::WorkArea& o = p().session.Area("tblordby");
+    for (const auto& [name, direction] : c.sort) {
+      o.AppendBlank();
+      o.Replace("cnameyear", engine::Value::Text(name));
+      o.Replace("cascdesc", engine::Value::Text(direction));
+    }
+  }
+
+  std::vector<std::string> TempFiles() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::List(frame::ToPath(p().g.gcTempdir), "*")) names.push_back(e.name);
+    return names;
+  }
+  engine::container::Database& Queries() { return *p().session.FindDatabase("queries"); }
+
+  definition::testing::DemoProgram d;
+  fs::Path querydir;
+};
+
+}  // namespace velk::generation::testing

@@ -1,0 +1,103 @@
+#include "generation/long_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "generation/golden_testing.h"
+
+namespace velk::generation {
+namespace {
+
+TableLink Link(const char* name, bool islong, const char* parent, std::vector<std::string> child,
+               std::vector<std::string> parent_keys, const char* uniqueid) {
+  TableLink l{.tablename = name,
+              .stored = name,
+              .islong = islong,
+              .parent = parent,
+              .chldkey = {},
+              .parkey = {},
+              .uniqueid = uniqueid,
+              .e_num = 0};
+  for (size_t k = 0; k < child.size(); ++k) {
+    l.chldkey[k] = child[k];
+    l.parkey[k] = parent_keys[k];
+  }
+  return l;
+}
+
+TableLinks Links() {
+  return {Link("loadcntl", true, "", {"personid"}, {"personid"}, ""),
+          Link("dec31m", true, "loadcntl", {"personid"}, {"personid"}, ""),
+          Link("labrsumm", true, "loadcntl", {"personid"}, {"personid"}, ""),
+          Link("jobsect", true, "loadcntl", {"personid"}, {"personid"}, "jobid"),
+          Link("person", false, "loadcntl", {"personid"}, {"personid"}, "")};
+}
+
+ChosenVariable Var(const char* name, const char* type, const char* length, const char* table,
+                   const char* na) {
+  return {.name = name, .type = type, .length = length, .table = table, .not_applicable = na};
+}
+
+LongInputs Inputs() {
+  return {.datadir = "/data/",
+          .tempdir = "/velk/queries/temp/",
+          .querydir = "/q/",
+          .database = "/velk/queries/queries.dbc",
+          .where = {},
+          .order_by = {}};
+}
+
+std::string Listing(const LongCommands& c) {
+  std::string s;
+  for (const Command* command : c.Listed()) s += command->Text() + "\n";
+  s += "-- relation key: " + c.key_expression + "\n";
+  return s;
+}
+
+using testing::ExpectGolden;
+
+TEST(LongCommands, GoldenListings) {
+  // The person unit with a labour variable: the main job hangs jobsect from labrsumm.
+  LongQuery person;
+  person.query = {.control = "loadcntl",
+                  .main_job = true,
+                  .weight = "ilgwt26",
+                  .variables = {Var("sex21", "Character", "1", "person", "9"),
+                                Var("mnjob28", "Numeric", "2", "labrsumm", "99"),
+                                Var("hrwge29", "Decimal", "7.2", "jobsect", "9999.99")},
+                  .tables = Links()};
+  modifyrelationshiptable(person.query.tables);
+  person.years = {"1998", "1999"};
+  person.keys = {{"personid", "C(8) "}};
+  person.formats = {"C(1) ", "N(2) ", "N(7,2) "};
+  person.by_year = {false, true, true};
+  person.restricted = true;
+  person.name = "q";
+  LongInputs in = Inputs();
+  in.where = {" WHERE hrwge29_1999 > 15"};
+  ExpectGolden("long_person_main_job.sql", Listing(BuildLongCommands(person, in)));
+
+  // The job unit: its sample is the union of every year's jobs of the sampled persons.
+  LongQuery jobs;
+  jobs.query = {.control = "jobsect",
+                .weight = "ilwcp26",
+                .variables = {Var("indus29", "Character", "2", "jobsect", "99")},
+                .tables = Links(),
+                .types = {{"personid", "Character"}, {"jobid", "Numeric"}}};
+  jobs.parent = "loadcntl";
+  jobs.control_islong = true;
+  jobs.years = {"1999", "2000"};
+  jobs.keys = {{"personid", "C(8) "}, {"jobid", "N(2) "}};
+  jobs.formats = {"C(2) "};
+  jobs.by_year = {true};
+  jobs.out_of_scope = true;
+  jobs.name = "q";
+  ExpectGolden("long_jobs.sql", Listing(BuildLongCommands(jobs, Inputs())));
+}
+
+}  // namespace
+}  // namespace velk::generation
