@@ -39,7 +39,7 @@ const std::vector<Provides> kLedger = {
      {"cmdquitsys", "cmdchooselang", "cmddatadir"},
      {"initmenuflags", "setlang2", "build_menu", "restore_menu", "end_event_loop"}},
     {"definition",
-     {"mnuimport", "cmdhelp", "cmdpreview", "cmdrestrict", "cmdorderby", "cmdfind"},
+     {"mnuimport", "cmdhelp", "cmdpreview", "cmdrestrict", "cmdorderby", "cmdfind", "mnuabout"},
      {"newquery", "disableyear", "lvarandyearchosen", "show_options", "destroy_forms",
       "find_visible", "hidefrmfind"}},
     {"queryfiles",
@@ -51,7 +51,7 @@ const std::vector<Provides> kLedger = {
 };
 
 // Not provided by any subsystem yet.
-const Provides kLater = {"later", {"cmdbrowse", "mnuabout"}, {}};
+const Provides kLater = {"later", {"cmdbrowse"}, {}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {

@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <memory>
 
+#include "definition/about.h"
 #include "definition/find.h"
+#include "definition/forms/frm_about.h"
 #include "definition/forms/frm_find.h"
 #include "definition/forms/frm_variables.h"
 #include "definition/forms/frm_where.h"
@@ -45,20 +47,32 @@ QueryScreensForms& Install(QueryScreens& q, QMainWindow& window) {
   // The Find box and the Search Data Definitions command that opens it.
   auto find_form = std::make_shared<FrmFind>(q, &window);
   q.p.commands.SetClick("cmdfind", [&q] { cmdfind_Click(q); });
+  // The About box, shown by the Help menu's About entry.
+  auto about = std::make_shared<About>(q.p);
+  InstallAbout(*about);
+  // The main window owns the box's window; the release deletes it first if it is still there.
+  QPointer<FrmAbout> about_form = new FrmAbout(*about, &window);
+  q.p.commands.SetClick("mnuabout", [weak = std::weak_ptr<About>(about)] {
+    if (auto a = weak.lock()) frmAbout_Show(*a);
+  });
   QueryScreensForms& shown = *forms;
-  q.p.services.destroy_forms.push_back(
-      [forms, dialogs, dialog_forms, wizard, wizard_form, find_form, &q]() mutable {
-        q.hide_options = nullptr;
-        q.p.services.show_options = nullptr;
-        q.p.commands.SetClick("cmdrestrict", nullptr);
-        q.p.commands.SetClick("cmdorderby", nullptr);
-        q.p.commands.SetClick("cmdfind", nullptr);
-        find_form.reset();
-        wizard_form.reset();
-        wizard.reset();
-        dialog_forms.reset();
-        forms.reset();
-      });
+  q.p.services.destroy_forms.push_back([forms, dialogs, dialog_forms, wizard, wizard_form,
+                                        find_form, about, about_form, &q]() mutable {
+    q.hide_options = nullptr;
+    q.p.services.show_options = nullptr;
+    q.p.commands.SetClick("cmdrestrict", nullptr);
+    q.p.commands.SetClick("cmdorderby", nullptr);
+    q.p.commands.SetClick("cmdfind", nullptr);
+    find_form.reset();
+    q.p.commands.SetClick("mnuabout", nullptr);
+    delete about_form.data();
+    q.p.paths.RemoveForm("frmAbout");
+    about.reset();
+    wizard_form.reset();
+    wizard.reset();
+    dialog_forms.reset();
+    forms.reset();
+  });
   return shown;
 }
 
