@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "definition/about.h"
+#include "definition/forms/form_rows_testing.h"
 #include "definition/testing/query.h"
 #include "frame/language.h"
 
@@ -80,20 +81,10 @@ class AboutBoxTest : public QObject {
 
   void everyRowOfTheBoxResolves() {
     Box b;
-    int applied = 0;
-    for (const char* lang : {"F", "E"}) {
-      for (const velk::frame::TransRow& row : velk::frame::ReadTransRows(*b.t.d.p)) {
-        if (row.property.substr(0, row.property.find('.')) != "frmAbout") continue;
-        QVERIFY2(!velk::frame::RowOfMissingForm(*b.t.d.p, row), row.property.c_str());
-        try {
-          velk::frame::ApplyRow(*b.t.d.p, row, lang);
-          ++applied;
-        } catch (const std::exception& e) {
-          QFAIL((row.property + ": " + e.what()).c_str());
-        }
-      }
-    }
-    QCOMPARE(applied, 2 * 19);
+    const auto rows =
+        velk::definition::forms::testing::ApplyFormRows(*b.t.d.p, {"frmAbout"}, false);
+    QVERIFY2(rows.failure.empty(), rows.failure.c_str());
+    QCOMPARE(rows.applied, 2 * 19);
   }
 };
 

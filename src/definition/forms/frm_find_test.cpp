@@ -15,6 +15,7 @@
 
 #include "definition/commands.h"
 #include "definition/find.h"
+#include "definition/forms/form_rows_testing.h"
 #include "definition/forms/frm_variables.h"
 #include "definition/forms/query_screens_forms.h"
 #include "definition/testing/query.h"
@@ -151,22 +152,9 @@ class FrmFindTest : public QObject {
 
   void everyRowOfTheBoxResolves() {
     Forms f("E");
-    int applied = 0;
-    for (const char* lang : {"F", "E"}) {
-      for (const velk::frame::TransRow& row : velk::frame::ReadTransRows(*f.t.d.p)) {
-        if (!row.property.starts_with("frmFind.") || !velk::frame::RowApplies(*f.t.d.p, row)) {
-          continue;
-        }
-        QVERIFY2(!velk::frame::RowOfMissingForm(*f.t.d.p, row), row.property.c_str());
-        try {
-          velk::frame::ApplyRow(*f.t.d.p, row, lang);
-          ++applied;
-        } catch (const std::exception& e) {
-          QFAIL((row.property + ": " + e.what()).c_str());
-        }
-      }
-    }
-    QCOMPARE(applied, 2 * 9);
+    const auto rows = velk::definition::forms::testing::ApplyFormRows(*f.t.d.p, {"frmFind"}, true);
+    QVERIFY2(rows.failure.empty(), rows.failure.c_str());
+    QCOMPARE(rows.applied, 2 * 9);
     QCOMPARE(f.find->windowTitle(), QString("Find"));
     QCOMPARE(f.find->chkCase->text(), QString("Match c&ase"));
   }

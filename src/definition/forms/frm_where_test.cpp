@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "definition/forms/form_rows_testing.h"
 #include "definition/testing/query.h"
 #include "definition/wizard.h"
 #include "frame/language.h"
@@ -100,22 +101,9 @@ class FrmWhereTest : public QObject {
 
   void everyRowOfTheWizardResolves() {
     Forms f("E");
-    int applied = 0;
-    for (const char* lang : {"F", "E"}) {
-      for (const velk::frame::TransRow& row : velk::frame::ReadTransRows(*f.t.d.p)) {
-        if (!row.property.starts_with("FrmWhere.") || !velk::frame::RowApplies(*f.t.d.p, row)) {
-          continue;
-        }
-        QVERIFY2(!velk::frame::RowOfMissingForm(*f.t.d.p, row), row.property.c_str());
-        try {
-          velk::frame::ApplyRow(*f.t.d.p, row, lang);
-          ++applied;
-        } catch (const std::exception& e) {
-          QFAIL((row.property + ": " + e.what()).c_str());
-        }
-      }
-    }
-    QCOMPARE(applied, 2 * 25);
+    const auto rows = velk::definition::forms::testing::ApplyFormRows(*f.t.d.p, {"FrmWhere"}, true);
+    QVERIFY2(rows.failure.empty(), rows.failure.c_str());
+    QCOMPARE(rows.applied, 2 * 25);
   }
 };
 

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "definition/commands.h"
+#include "definition/forms/form_rows_testing.h"
 #include "definition/forms/frm_variables.h"
 #include "definition/forms/query_screens_forms.h"
 #include "definition/forms/run_dialogs_forms.h"
@@ -201,21 +202,10 @@ class VariablesDialogsTest : public QObject {
 
   void everyRowOfTheseFormsResolves() {
     Forms f;
-    int applied = 0;
-    for (const char* lang : {"F", "E"}) {
-      for (const velk::frame::TransRow& row : velk::frame::ReadTransRows(*f.t.d.p)) {
-        const std::string form = row.property.substr(0, row.property.find('.'));
-        if (form != "FrmVariables" && form != "frmOptions" && form != "frmWeight") continue;
-        QVERIFY2(!velk::frame::RowOfMissingForm(*f.t.d.p, row), row.property.c_str());
-        try {
-          velk::frame::ApplyRow(*f.t.d.p, row, lang);
-          ++applied;
-        } catch (const std::exception& e) {
-          QFAIL((row.property + ": " + e.what()).c_str());
-        }
-      }
-    }
-    QCOMPARE(applied, 2 * 32);
+    const auto rows = velk::definition::forms::testing::ApplyFormRows(
+        *f.t.d.p, {"FrmVariables", "frmOptions", "frmWeight"}, false);
+    QVERIFY2(rows.failure.empty(), rows.failure.c_str());
+    QCOMPARE(rows.applied, 2 * 32);
   }
 };
 
