@@ -69,16 +69,8 @@ struct TableRow {
 };
 
 std::map<std::string, TableRow> ReadTableLinks(frame::Program& p) {
-  const std::string alias = "tbltablecount";
-  engine::WorkArea& t = p.session.Use(
-      "tbltable", {.mode = engine::dbf::OpenMode::kShared, .alias = alias, .select = false});
-  struct CloseAfter {
-    engine::Session& s;
-    std::string alias;
-    ~CloseAfter() { s.Close(alias); }
-  } close_after{p.session, alias};
   std::map<std::string, TableRow> rows;
-  for (t.GoTop(); !t.Eof(); t.Skip()) {
+  ForEachTableLink(p, "tbltablecount", [&](engine::WorkArea& t) {
     TableRow row;
     row.islong = LogicalOf(t, "islong");
     for (const char* key : {"chldkey1", "Chldkey2", "Chldkey3"}) {
@@ -87,7 +79,8 @@ std::map<std::string, TableRow> ReadTableLinks(frame::Program& p) {
     }
     row.uniqueid = !TextOf(t, "uniqueid").empty();
     rows.emplace(TextOf(t, "tablename"), row);
-  }
+    return true;
+  });
   return rows;
 }
 

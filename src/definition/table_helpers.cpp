@@ -53,7 +53,21 @@ std::vector<std::string> ControlTableKeys(frame::Program& p) {
     }
   }
   if (control.empty()) return names;
-  const std::string alias = "tbltablekeys";
+  ForEachTableLink(p, "tbltablekeys", [&](engine::WorkArea& tables) {
+    if (TextOf(tables, "tablename") != control) return true;
+    for (const char* key : {"chldkey1", "Chldkey2", "Chldkey3"}) {
+      std::string name = TextOf(tables, key);
+      if (name.empty()) break;
+      names.push_back(name);
+    }
+    if (std::string id = TextOf(tables, "uniqueid"); !id.empty()) names.push_back(id);
+    return false;
+  });
+  return names;
+}
+
+void ForEachTableLink(frame::Program& p, const std::string& alias,
+                      const std::function<bool(engine::WorkArea&)>& row) {
   engine::WorkArea& tables = p.session.Use(
       "tbltable", {.mode = engine::dbf::OpenMode::kShared, .alias = alias, .select = false});
   struct CloseAfter {
@@ -62,16 +76,8 @@ std::vector<std::string> ControlTableKeys(frame::Program& p) {
     ~CloseAfter() { s.Close(alias); }
   } close_after{p.session, alias};
   for (tables.GoTop(); !tables.Eof(); tables.Skip()) {
-    if (TextOf(tables, "tablename") != control) continue;
-    for (const char* key : {"chldkey1", "Chldkey2", "Chldkey3"}) {
-      std::string name = TextOf(tables, key);
-      if (name.empty()) break;
-      names.push_back(name);
-    }
-    if (std::string id = TextOf(tables, "uniqueid"); !id.empty()) names.push_back(id);
-    break;
+    if (!row(tables)) break;
   }
-  return names;
 }
 
 }  // namespace velk::definition

@@ -1,6 +1,7 @@
 #pragma once
 // Small reads and writes over the session's tables shared by the query screens' operations.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,12 @@ std::string FieldOf(std::string_view binding);
 // ctbleanal): its child keys up to the first blank one, then its uniqueid when not blank. Empty
 // when no unit is chosen or the table has no row. Every table is left as it was.
 std::vector<std::string> ControlTableKeys(frame::Program& p);
+
+// Calls `row` on every record of tbltable, read through a work area of its own under `alias` (so
+// the screens' tbltable keeps its filter and record) that is closed afterwards; `row` returns false
+// to stop.
+void ForEachTableLink(frame::Program& p, const std::string& alias,
+                      const std::function<bool(engine::WorkArea&)>& row);
 
 // Whether a code may be written into a filter as it stands: letters and digits only.
 bool IsPlainName(std::string_view text);

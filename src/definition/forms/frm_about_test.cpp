@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "definition/about.h"
-#include "definition/forms/form_rows_testing.h"
+#include "definition/forms/form_testing.h"
 #include "definition/testing/query.h"
 #include "frame/language.h"
 
@@ -19,10 +19,7 @@ namespace vd = velk::definition;
 
 namespace {
 
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(VELK_ARTEFACTS_DIR);
-  w->grab().save(QString(VELK_ARTEFACTS_DIR) + "/definition_" + name + ".png");
-}
+using velk::definition::forms::testing::Shot;
 
 struct Box {
   explicit Box(const char* language = "E")

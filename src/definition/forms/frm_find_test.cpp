@@ -15,7 +15,7 @@
 
 #include "definition/commands.h"
 #include "definition/find.h"
-#include "definition/forms/form_rows_testing.h"
+#include "definition/forms/form_testing.h"
 #include "definition/forms/frm_variables.h"
 #include "definition/forms/query_screens_forms.h"
 #include "definition/testing/query.h"
@@ -27,10 +27,7 @@ namespace vd = velk::definition;
 
 namespace {
 
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(VELK_ARTEFACTS_DIR);
-  w->grab().save(QString(VELK_ARTEFACTS_DIR) + "/definition_" + name + ".png");
-}
+using velk::definition::forms::testing::Shot;
 
 // The background of a detail box, read from its drawing (right of any text).
 QColor Background(QLineEdit* box) {

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "definition/forms/form_rows_testing.h"
+#include "definition/forms/form_testing.h"
 #include "definition/testing/query.h"
 #include "definition/wizard.h"
 #include "frame/language.h"
@@ -21,10 +21,7 @@ namespace vd = velk::definition;
 
 namespace {
 
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(VELK_ARTEFACTS_DIR);
-  w->grab().save(QString(VELK_ARTEFACTS_DIR) + "/definition_" + name + ".png");
-}
+using velk::definition::forms::testing::Shot;
 
 struct Forms {
   explicit Forms(const char* language, int type = vd::kCrossSectional)

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "definition/forms/form_testing.h"
 #include "definition/forms/install.h"
 #include "definition/forms/query_screens_forms.h"
 #include "definition/testing/demo.h"
@@ -31,10 +32,7 @@ namespace vd = velk::definition;
 
 namespace {
 
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(VELK_ARTEFACTS_DIR);
-  w->grab().save(QString(VELK_ARTEFACTS_DIR) + "/definition_" + name + ".png");
-}
+using velk::definition::forms::testing::Shot;
 
 int RowOf(RetrievGrid* g, const QString& text) {
   for (int r = 0; r < g->RowCount(); ++r) {

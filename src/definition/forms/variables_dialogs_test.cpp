@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "definition/commands.h"
-#include "definition/forms/form_rows_testing.h"
+#include "definition/forms/form_testing.h"
 #include "definition/forms/frm_variables.h"
 #include "definition/forms/query_screens_forms.h"
 #include "definition/forms/run_dialogs_forms.h"
@@ -28,10 +28,7 @@ namespace vd = velk::definition;
 
 namespace {
 
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(VELK_ARTEFACTS_DIR);
-  w->grab().save(QString(VELK_ARTEFACTS_DIR) + "/definition_" + name + ".png");
-}
+using velk::definition::forms::testing::Shot;
 
 int RowOf(RetrievGrid* g, const QString& name) {
   for (int r = 0; r < g->RowCount(); ++r) {

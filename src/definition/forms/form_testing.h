@@ -1,7 +1,10 @@
 #pragma once
-// For the form tests: every translation row that addresses one of a set of forms, applied in French
-// and then in English, as the language switch applies them.
+// For the form tests: screenshots kept as test artefacts, and every translation row that addresses
+// one of a set of forms applied in French and then in English, as the language switch applies them.
 
+#include <QDir>
+#include <QString>
+#include <QWidget>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -10,6 +13,12 @@
 #include "frame/program.h"
 
 namespace velk::definition::forms::testing {
+
+// Saves what `w` shows as VELK_ARTEFACTS_DIR/definition_<name>.png, for a reader of the test run.
+inline void Shot(QWidget* w, const QString& name) {
+  QDir().mkpath(VELK_ARTEFACTS_DIR);
+  w->grab().save(QString(VELK_ARTEFACTS_DIR) + "/definition_" + name + ".png");
+}
 
 struct AppliedRows {
   int applied = 0;
