@@ -5,6 +5,8 @@
 #
 #   bench/runs/run.sh BUILD_DIR [RUNS] [PERSONS]
 #
+# RUNS is at most 5 here (a round of every workload takes minutes).
+#
 # Written once into BUILD_DIR/bench-data/runs (delete it to write it again): the demo data of
 # PERSONS persons a year (mkdemo, 1995-2001), the program directory (mkcatalogue), the saved
 # queries, the peers' CSV files and databases. The peers' import (dBase -> CSV -> import, indexes
@@ -19,6 +21,8 @@ if [ $# -lt 1 ] || [ $# -gt 3 ]; then
 fi
 build="$(cd "$1" && pwd)"
 runs="${2:-5}"
+case "$runs" in '' | *[!0-9]*) echo "bench/runs/run.sh: RUNS must be a number" >&2; exit 2 ;; esac
+[ "$runs" -le 5 ] || runs=5
 persons="${3:-100000}"
 here="$(cd "$(dirname "$0")" && pwd)"
 source_dir="$(cd "$here/../.." && pwd)"
