@@ -32,7 +32,6 @@
 #include "engine/dbf/table.h"
 #include "engine/error.h"
 #include "engine/session/session.h"
-#include "frame/commands.h"
 #include "frame/enabling.h"
 #include "frame/install.h"
 #include "frame/program.h"
@@ -43,6 +42,7 @@
 #include "frame/window_set.h"
 #include "queryfiles/install.h"
 #include "queryfiles/save_commands.h"
+#include "tools/runquery/shell_screen.h"
 
 namespace {
 
@@ -57,40 +57,6 @@ std::vector<std::string> Split(const std::string& list) {
   }
   return out;
 }
-
-// Prints what the program shows, answers Yes and OK, and gives the query's file to the save dialog.
-class SaveScreen : public frame::Screen {
- public:
-  explicit SaveScreen(std::string file) : file_(std::move(file)) {}
-  std::vector<std::string> codes;
-
-  int ShowMessage(const frame::MessageBox& box) override {
-    std::cerr << box.code << " " << box.text << "\n";
-    codes.push_back(box.code);
-    return box.buttons == frame::Buttons::kYesNo ? frame::kAnswerYes : frame::kAnswerOk;
-  }
-  void ShowWaitWindow(std::string_view) override {}
-  void ShowStatus(std::string_view, std::string_view) override { status_ = true; }
-  void HideStatus() override { status_ = false; }
-  bool StatusVisible() const override { return status_; }
-  void PlaceStatus(const frame::StatusPlacement&) override {}
-  std::optional<std::string> GetDirectory(std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> GetFile(const frame::FileDialog&) override {
-    return std::exchange(file_, std::optional<std::string>());
-  }
-  bool ShowFatalError(const frame::FatalError& e) override {
-    std::cerr << "Error " << e.number << ": " << e.message << " (" << e.program << ")\n";
-    codes.push_back("fatal");
-    return true;
-  }
-  void SizeMainWindow(int, int) override {}
-
- private:
-  std::optional<std::string> file_;
-  bool status_ = false;
-};
 
 // Ticks the rows of `alias` whose `field` is one of `values` (every row, whatever the screen's
 // filter); false when one of them is not there.
@@ -151,20 +117,12 @@ int SaveQuery(int argc, char** argv) {
     cf.Replace("cdatadir", engine::Value::Text(frame::WithSeparator(*data_text)));
   }
 
-  SaveScreen screen(*out_text);
+  tools::ShellScreen screen(*out_text, std::cerr);
   frame::Program p(programdir, screen);
   definition::QueryScreens q(p);
   if (frame::startup(p) != frame::StartupResult::kOpenWindowSet) return 1;
   frame::Install(p);
-  p.services.build_menu = [&p] {
-    for (const frame::MenuItem& m : frame::kMenuItems) {
-      if (m.ref.is_pad()) {
-        p.paths.AddPad(m.ref.pad, [](std::string_view) {});
-      } else {
-        p.paths.AddBar(m.ref.popup, m.ref.bar, [](std::string_view) {});
-      }
-    }
-  };
+  tools::TakeMenuPrompts(p);
   if (frame::WindowSetLoad(p) != frame::LoadResult::kLoaded) return 1;
   definition::Install(q);
   queryfiles::Install(q);
