@@ -219,7 +219,7 @@ for w in "${workloads[@]}"; do
   sqlite_sql "$w" "${select[$w]}" >"$peer/$w.sqlite.sql"
   [ -z "$have_duck" ] || duck_sql "$w" "${select[$w]}" >"$peer/$w.duck.sql"
 done
-echo "SELECT 1;" >"$peer/trivial.sql"
+echo "SELECT 1;" >"$peer/trivial.duck.sql"
 options=(--set writetxt=on --set keeptab=on --set writesas=off --set writelbl=off
   --set writecde=off --set printrpt=off --set lunivariate=off --set zipfiles=off)
 
