@@ -87,14 +87,18 @@ int main(int argc, char** argv) {
   const std::optional<std::string> query_text = frame::PathText(std::filesystem::absolute(query));
   if (!data_text || !query_text) return Usage();
 
-  // The settings before the start reads them: the data directory and the output options.
-  {
+  // The settings before the start reads them: the data directory and the output options. A
+  // settings table that cannot be written (missing, held by another program) ends the run here.
+  try {
     engine::Session s;
     s.set_default_dir(programdir);
     engine::WorkArea& cf = s.Use("tblsyscf");
     cf.GoTop();
     cf.Replace("cdatadir", engine::Value::Text(frame::WithSeparator(*data_text)));
     for (const auto& [name, on] : sets) cf.Replace(name, engine::Value::Logical(on));
+  } catch (const std::exception& e) {
+    std::cerr << "runquery: the settings cannot be written: " << e.what() << "\n";
+    return 1;
   }
 
   tools::ShellScreen screen(*query_text, std::cout);
