@@ -281,8 +281,8 @@ printf 'Query runs over %s persons a year (median of %d interleaved runs; load %
   "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"
 [ -z "$have_duck" ] ||
   printf 'DuckDB figures less node start and database open (%d ms)\n' "$duck_base"
-printf '\n%-7s %6s %9s %8s %8s %7s %8s %8s %9s %9s %7s %7s %7s\n' workload rows "ours ms" \
-  "SQLite" "x SQLite" "DuckDB" "x DuckDB" "imp+SQL" "imp+Duck" "MB ours" "SQLite" "DuckDB" ""
+printf '\n%-7s %6s %9s %8s %8s %7s %8s %8s %9s %9s %7s %7s\n' workload rows "ours ms" \
+  "SQLite" "x SQLite" "DuckDB" "x DuckDB" "imp+SQL" "imp+Duck" "MB ours" "SQLite" "DuckDB"
 for w in "${workloads[@]}"; do
   o=$(m "${t_ours[$w]}") l=$(m "${t_lite[$w]}") d="" imp_l="" imp_d=""
   case "$w" in
