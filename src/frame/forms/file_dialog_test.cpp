@@ -21,7 +21,7 @@
 #include "frame/forms/qt_text.h"
 #include "frame/program.h"
 #include "frame/text.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::frame::forms {
 

@@ -12,7 +12,7 @@
 #include "engine/session/session.h"
 #include "frame/program.h"
 #include "frame/scripted_screen.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::frame::forms {
 
