@@ -165,6 +165,7 @@ class RetrievGridTest : public QObject {
       return recno != 4;
     });
     f.grid.show();
+    f.grid.activateWindow();  // a server without a window manager activates no window by itself
     QVERIFY(QTest::qWaitForWindowActive(&f.grid));
     f.grid.setFocus();
     QVERIFY(f.grid.hasFocus());
