@@ -5,6 +5,11 @@
 // the keyboard reaching the focused grid, the toolkit's dialogs in French, and the grids after
 // the Data Directory command. Screenshots go under the build's artefacts/ (definition_xvfb_*).
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -17,7 +22,9 @@
 #include <QTimer>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "definition/forms/form_testing.h"
@@ -237,6 +244,57 @@ class RealProgramTest : public QObject {
     // Both data sets built before any window is up.
     QVERIFY(!vd::testing::BuiltProgram(Data::kBad1991).empty());
     QVERIFY(!vd::testing::BuiltProgram(Data::kTo1996).empty());
+  }
+
+  // The start-up program itself on the server: it starts from its directory, keeps running with
+  // its window set open, and ends cleanly when the system ends the session.
+  void theProgramStartsAndEndsWithTheSession() {
+    velk::test::TempDir root;
+    const std::filesystem::path dir = root.path() / "program dir";
+    std::filesystem::copy(vd::testing::BuiltProgram(Data::kFull), dir,
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path log = root.path() / "velkdrs.log";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        dup2(fd, 1);
+        dup2(fd, 2);
+      }
+      execl(VELK_PROGRAM, VELK_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    QVERIFY(pid > 0);
+    auto wait_for_exit = [pid](int ms, int& status) {
+      for (int waited = 0; waited < ms; waited += 50) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        QTest::qWait(50);
+      }
+      return false;
+    };
+    int status = 0;
+    const bool ended_early = wait_for_exit(3000, status);
+    bool ended = ended_early;
+    if (!ended_early) {
+      kill(pid, SIGTERM);
+      ended = wait_for_exit(10000, status);
+      if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
+    }
+    std::ifstream in(log);
+    const std::string output((std::istreambuf_iterator<char>(in)), {});
+    QVERIFY2(!ended_early,
+             qPrintable("the program ended at its start: " + QString::fromStdString(output)));
+    QVERIFY2(ended, "the program did not end when the session ended");
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+             qPrintable(QString::fromStdString(output)));
+    // No error reached the trap on the way (it would have left a diagnostic dump).
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      QVERIFY2(e.path().filename().string().rfind("sysDump", 0) != 0, e.path().c_str());
+    }
   }
 
   // The years left out are announced before the main window is shown: the box is centred on the
