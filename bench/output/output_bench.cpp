@@ -93,7 +93,12 @@ Value Draw(Lcg& g, const velk::bench::ResultColumn& c, long row) {
 int Generate(const char* path, long rows) {
   std::vector<dbf::FieldSpec> specs;
   for (const auto& c : ResultLayout()) {
-    specs.push_back({.name = c.name, .type = c.type, .width = c.width, .decimals = c.decimals});
+    // Every column of a SELECT's result can hold null, so the table keeps null flags.
+    specs.push_back({.name = c.name,
+                     .type = c.type,
+                     .width = c.width,
+                     .decimals = c.decimals,
+                     .nullable = true});
   }
   auto t = dbf::Table::Create(path, specs);
   Lcg g(0x5DEECE66Dull);
@@ -114,19 +119,13 @@ int WriteDat(const char* table, const char* out) {
   return 0;
 }
 
-// The peer: the records read by the engine, every field's bytes copied into a 1 MB buffer with a
-// CR LF after each record, the buffer written whenever it fills.
+// The peer: the records read by the engine, every field's bytes (blanks for a null) copied into a
+// 1 MB buffer with a CR LF after each record, the buffer written whenever it fills.
 int WriteDatPeer(const char* table, const char* out) {
   auto t = dbf::Table::Open(table, dbf::OpenMode::kShared);
-  struct Span {
-    size_t offset, width;
-  };
-  std::vector<Span> fields;
+  const std::vector<dbf::Field>& fields = t->fields();
   size_t line = 2;
-  for (const dbf::Field& f : t->fields()) {
-    fields.push_back({static_cast<size_t>(f.offset), static_cast<size_t>(f.width)});
-    line += static_cast<size_t>(f.width);
-  }
+  for (const dbf::Field& f : fields) line += static_cast<size_t>(f.width);
   std::FILE* file = std::fopen(out, "wb");
   if (file == nullptr) {
     std::perror(out);
@@ -141,9 +140,14 @@ int WriteDatPeer(const char* table, const char* out) {
       std::fwrite(buffer.data(), 1, used, file);
       used = 0;
     }
-    for (const Span& s : fields) {
-      std::memcpy(buffer.data() + used, rec.data() + s.offset, s.width);
-      used += s.width;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const size_t width = static_cast<size_t>(fields[i].width);
+      if (t->IsNull(rec, static_cast<int>(i))) {
+        std::memset(buffer.data() + used, ' ', width);
+      } else {
+        std::memcpy(buffer.data() + used, rec.data() + fields[i].offset, width);
+      }
+      used += width;
     }
     buffer[used++] = '\r';
     buffer[used++] = '\n';

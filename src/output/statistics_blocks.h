@@ -3,10 +3,21 @@
 // (Character, Date, Numeric or Decimal). Each is a pure computation over the column's values and
 // the rows' weights that gives the block's texts for the report's line writer.
 //
+// The report reads a result once for all its columns: each block's figures are sums over rows, so
+// every column gathers its rows as they come (ValueCounts, NumericTally) and gives its lines at the
+// end. A Numeric or Decimal column's distribution depends on its mean, so it takes a second pass
+// over its values. The functions over whole columns (CharacterBlock, ...) do the same for one
+// column held in memory.
+//
 // REQUIRES for every block: as many weights as values, and at least one row.
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "output/exact.h"
@@ -42,13 +53,45 @@ struct BlockContext {
   std::vector<CodeRow> codes;
 };
 
+// How many rows hold a value, and the sum of their weights.
+struct Tally {
+  int64_t frequency = 0;
+  Exact estimate;
+  void Add(const Exact& w) {
+    ++frequency;
+    estimate += w;
+  }
+  void Add(const Tally& t) {
+    frequency += t.frequency;
+    estimate += t.estimate;
+  }
+};
+
+// The rows of a Character or Date column gathered by their value as stored (blanks kept): such a
+// column holds few distinct values, whatever the number of rows.
+class ValueCounts {
+ public:
+  void Add(std::string_view value, const Exact& weight);
+  // Each distinct value and its rows, in no particular order.
+  void ForEach(const std::function<void(const std::string&, const Tally&)>& fn) const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Tally, Hash, std::equal_to<>> values_;
+};
+
 // A frequency table of the variable's code set; values without a code are left out of every
 // figure and announced below the table.
+std::vector<std::string> CharacterBlock(const BlockContext& c, const ValueCounts& values);
 std::vector<std::string> CharacterBlock(const BlockContext& c, std::span<const std::string> values,
                                         std::span<const Exact> weights);
 
 // Three tables: the years, months and days (characters 1-4, 5-6, 7-8 of the text yyyymmdd) that
 // occur, each labelled by its code row or by itself.
+std::vector<std::string> DateBlock(const BlockContext& c, const ValueCounts& values);
 std::vector<std::string> DateBlock(const BlockContext& c, std::span<const std::string> values,
                                    std::span<const Exact> weights);
 
@@ -63,5 +106,39 @@ std::vector<std::string> DateBlock(const BlockContext& c, std::span<const std::s
 // start with a number matches no value.
 std::vector<std::string> NumericBlock(const BlockContext& c, std::span<const Exact> values,
                                       std::span<const Exact> weights);
+
+// NumericBlock's figures gathered row by row: every row through Add, then, when
+// StartDistribution says so, every row again through Distribute, then Lines.
+class NumericTally {
+ public:
+  explicit NumericTally(BlockContext c);
+  void Add(const Exact& value, const Exact& weight);
+  // Ends the first pass; true when the block shows a distribution, whose rows Distribute takes.
+  bool StartDistribution();
+  void Distribute(const Exact& value, const Exact& weight);
+  std::vector<std::string> Lines() const;
+
+ private:
+  // What a row is: a reserved code's index, or one of the classes below.
+  static constexpr int kPositive = -1, kNegative = -2, kZero = -3, kNotApplicable = -4;
+  struct Reserved {
+    std::string label;
+    std::optional<Exact> code;
+    Tally tally;
+  };
+  int Classify(const Exact& v) const;
+
+  BlockContext c_;
+  std::vector<Reserved> reserved_;
+  Exact not_applicable_;
+  bool na_reserved_ = false;
+  Tally positive_, negative_, zero_, na_;
+  Exact all_weight_, valid_weight_, weighted_sum_;
+  Exact lower_, upper_;
+  bool range_ok_ = false;  // the variable's range reads "lower:upper" with lower < upper
+  std::vector<Exact> bounds_;
+  std::vector<Tally> in_range_;
+  Tally outside_;
+};
 
 }  // namespace velk::output
