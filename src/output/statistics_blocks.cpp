@@ -46,29 +46,28 @@ Exact Nines(int digits, int decimals) {
 
 }  // namespace
 
-void ValueCounts::Add(std::string_view value, const Exact& weight) {
-  auto it = values_.find(value);
-  if (it == values_.end()) it = values_.emplace(std::string(value), Tally{}).first;
-  it->second.Add(weight);
-}
-
-void ValueCounts::ForEach(const std::function<void(const std::string&, const Tally&)>& fn) const {
-  for (const auto& [value, tally] : values_) fn(value, tally);
-}
-
 namespace {
 
-ValueCounts CountsOf(std::span<const std::string> values, std::span<const Exact> weights) {
-  ValueCounts counts;
+template <class Counts>
+Counts CountsOf(std::span<const std::string> values, std::span<const Exact> weights) {
+  Counts counts;
   for (size_t i = 0; i < values.size(); ++i) counts.Add(values[i], weights[i]);
   return counts;
 }
+
+struct DatePart {
+  size_t at, size;
+  const char* en;
+  const char* fr;
+};
+constexpr DatePart kDateParts[] = {
+    {0, 4, "yyyy", "aaaa"}, {4, 2, "mm", "mm"}, {6, 2, "dd", "jj"}};
 
 }  // namespace
 
 std::vector<std::string> CharacterBlock(const BlockContext& c, std::span<const std::string> values,
                                         std::span<const Exact> weights) {
-  return CharacterBlock(c, CountsOf(values, weights));
+  return CharacterBlock(c, CountsOf<ValueCounts>(values, weights));
 }
 
 std::vector<std::string> CharacterBlock(const BlockContext& c, const ValueCounts& values) {
@@ -98,16 +97,16 @@ std::vector<std::string> CharacterBlock(const BlockContext& c, const ValueCounts
   std::vector<Tally> rows(codes.size());
   Exact total;
   bool incomplete = false;
-  values.ForEach([&](const std::string& value, const Tally& t) {
-    const std::string key = value.substr(0, value.find_last_not_of(' ') + 1);
-    auto it = row_of.find(key);
+  for (size_t e = 0; e < values.size(); ++e) {
+    const std::string& value = values.value(e);
+    auto it = row_of.find(value.substr(0, value.find_last_not_of(' ') + 1));
     if (it == row_of.end()) {
       incomplete = true;
-      return;
+      continue;
     }
-    rows[it->second].Add(t);
-    total += t.estimate;
-  });
+    rows[it->second].Add(values.tally(e));
+    total += values.tally(e).estimate;
+  }
 
   Append(out, HeadingLines(l));
   for (size_t i = 0; i < codes.size(); ++i) {
@@ -125,31 +124,37 @@ std::vector<std::string> CharacterBlock(const BlockContext& c, const ValueCounts
   return out;
 }
 
-std::vector<std::string> DateBlock(const BlockContext& c, std::span<const std::string> values,
-                                   std::span<const Exact> weights) {
-  return DateBlock(c, CountsOf(values, weights));
+void DateCounts::Add(std::string_view value, const Exact& weight) {
+  for (size_t i = 0; i < 3; ++i) {
+    const DatePart& part = kDateParts[i];
+    if (value.size() >= part.at + part.size) {
+      parts_[i].Add(value.substr(part.at, part.size), weight);
+    } else {
+      short_ = value.size() > part.at ? value.substr(part.at) : std::string_view();
+      short_.resize(part.size, ' ');
+      parts_[i].Add(short_, weight);
+    }
+  }
 }
 
-std::vector<std::string> DateBlock(const BlockContext& c, const ValueCounts& values) {
+std::vector<std::string> DateBlock(const BlockContext& c, std::span<const std::string> values,
+                                   std::span<const Exact> weights) {
+  return DateBlock(c, CountsOf<DateCounts>(values, weights));
+}
+
+std::vector<std::string> DateBlock(const BlockContext& c, const DateCounts& values) {
   const Language l = c.language;
-  struct Part {
-    size_t at, size;
-    const char* en;
-    const char* fr;
-  };
-  static constexpr Part kParts[] = {{0, 4, "yyyy", "aaaa"}, {4, 2, "mm", "mm"}, {6, 2, "dd", "jj"}};
   std::vector<std::string> out;
-  for (const Part& part : kParts) {
+  for (size_t i = 0; i < 3; ++i) {
+    const DatePart& part = kDateParts[i];
+    const ValueCounts& counts = values.part(i);
     Append(out, IdentificationLines(l, IdOf(c, InLanguage(l, part.en, part.fr))));
     std::map<std::string, Tally> rows;
     Exact total;
-    std::string key;
-    values.ForEach([&](const std::string& value, const Tally& t) {
-      key = value.size() > part.at ? value.substr(part.at, part.size) : std::string();
-      key.resize(part.size, ' ');
-      rows[key].Add(t);
-      total += t.estimate;
-    });
+    for (size_t e = 0; e < counts.size(); ++e) {
+      rows[counts.value(e)].Add(counts.tally(e));
+      total += counts.tally(e).estimate;
+    }
     Append(out, HeadingLines(l));
     for (const auto& [value, tally] : rows) {
       AppendRow(out, LabelOf(c.codes, value).value_or(value), tally.frequency, tally.estimate,
@@ -203,15 +208,15 @@ int NumericTally::Classify(const Exact& v) const {
   return v.IsZero() ? kZero : v.IsNegative() ? kNegative : kPositive;
 }
 
-void NumericTally::Add(const Exact& value, const Exact& w) {
-  all_weight_ += w;
+void NumericTally::Add(const Exact& value, const Tally& w) {
+  all_weight_ += w.estimate;
   const int kind = Classify(value);
   switch (kind) {
     case kPositive:
     case kNegative:
       (kind == kPositive ? positive_ : negative_).Add(w);
-      valid_weight_ += w;
-      weighted_sum_ += w * value;
+      valid_weight_ += w.estimate;
+      weighted_sum_ += w.estimate * value;
       break;
     case kZero:
       zero_.Add(w);
@@ -244,7 +249,7 @@ bool NumericTally::StartDistribution() {
   return true;
 }
 
-void NumericTally::Distribute(const Exact& v, const Exact& w) {
+void NumericTally::Distribute(const Exact& v, const Tally& w) {
   if (Classify(v) != kPositive) return;
   const size_t ranges = in_range_.size();
   size_t j = ranges;

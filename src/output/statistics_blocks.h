@@ -4,24 +4,22 @@
 // the rows' weights that gives the block's texts for the report's line writer.
 //
 // The report reads a result once for all its columns: each block's figures are sums over rows, so
-// every column gathers its rows as they come (ValueCounts, NumericTally) and gives its lines at the
-// end. A Numeric or Decimal column's distribution depends on its mean, so it takes a second pass
+// every column gathers its rows as they come (by value in ValueCounts, or row by row in a
+// NumericTally) and gives its lines at the end. A Numeric or Decimal column's distribution depends on its mean, so it takes a second pass
 // over its values. The functions over whole columns (CharacterBlock, ...) do the same for one
 // column held in memory.
 //
 // REQUIRES for every block: as many weights as values, and at least one row.
 
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "output/exact.h"
 #include "output/statistics_layout.h"
+#include "output/value_counts.h"
 
 namespace velk::output {
 
@@ -53,36 +51,6 @@ struct BlockContext {
   std::vector<CodeRow> codes;
 };
 
-// How many rows hold a value, and the sum of their weights.
-struct Tally {
-  int64_t frequency = 0;
-  Exact estimate;
-  void Add(const Exact& w) {
-    ++frequency;
-    estimate += w;
-  }
-  void Add(const Tally& t) {
-    frequency += t.frequency;
-    estimate += t.estimate;
-  }
-};
-
-// The rows of a Character or Date column gathered by their value as stored (blanks kept): such a
-// column holds few distinct values, whatever the number of rows.
-class ValueCounts {
- public:
-  void Add(std::string_view value, const Exact& weight);
-  // Each distinct value and its rows, in no particular order.
-  void ForEach(const std::function<void(const std::string&, const Tally&)>& fn) const;
-
- private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, Tally, Hash, std::equal_to<>> values_;
-};
-
 // A frequency table of the variable's code set; values without a code are left out of every
 // figure and announced below the table.
 std::vector<std::string> CharacterBlock(const BlockContext& c, const ValueCounts& values);
@@ -91,7 +59,20 @@ std::vector<std::string> CharacterBlock(const BlockContext& c, std::span<const s
 
 // Three tables: the years, months and days (characters 1-4, 5-6, 7-8 of the text yyyymmdd) that
 // occur, each labelled by its code row or by itself.
-std::vector<std::string> DateBlock(const BlockContext& c, const ValueCounts& values);
+// The rows of a Date column gathered by the year, month and day they hold.
+class DateCounts {
+ public:
+  void Add(std::string_view value, const Exact& weight);
+  // The rows by their year (0), month (1) or day (2), as the value's characters 1-4, 5-6 and 7-8
+  // (blank-filled where the value is shorter).
+  const ValueCounts& part(size_t i) const { return parts_[i]; }
+
+ private:
+  ValueCounts parts_[3];
+  std::string short_;
+};
+
+std::vector<std::string> DateBlock(const BlockContext& c, const DateCounts& values);
 std::vector<std::string> DateBlock(const BlockContext& c, std::span<const std::string> values,
                                    std::span<const Exact> weights);
 
@@ -107,15 +88,18 @@ std::vector<std::string> DateBlock(const BlockContext& c, std::span<const std::s
 std::vector<std::string> NumericBlock(const BlockContext& c, std::span<const Exact> values,
                                       std::span<const Exact> weights);
 
-// NumericBlock's figures gathered row by row: every row through Add, then, when
-// StartDistribution says so, every row again through Distribute, then Lines.
+// NumericBlock's figures gathered row by row (or for the rows of one value at a time): every row
+// through Add, then, when StartDistribution says so, every row again through Distribute, then
+// Lines.
 class NumericTally {
  public:
   explicit NumericTally(BlockContext c);
-  void Add(const Exact& value, const Exact& weight);
+  void Add(const Exact& value, const Exact& weight) { Add(value, Tally{1, weight}); }
+  void Add(const Exact& value, const Tally& rows);
   // Ends the first pass; true when the block shows a distribution, whose rows Distribute takes.
   bool StartDistribution();
-  void Distribute(const Exact& value, const Exact& weight);
+  void Distribute(const Exact& value, const Exact& weight) { Distribute(value, Tally{1, weight}); }
+  void Distribute(const Exact& value, const Tally& rows);
   std::vector<std::string> Lines() const;
 
  private:

@@ -128,60 +128,108 @@ Exact NumberOf(const engine::Value& v) {
   return e;
 }
 
+// A numeric column holding more distinct values than this (amounts) is read row by row.
+constexpr size_t kMostValuesGathered = 1024;
+
 // A reported column and what its block gathers.
 struct Reported {
   enum class Kind { kCharacter, kDate, kNumeric } kind;
   int field;
   bool raw;  // a text or date field, read byte for byte with its blanks
   BlockContext context;
-  ValueCounts counts{};                  // Character and Date
-  std::optional<NumericTally> tally{};  // Numeric and Decimal
+  // Character columns: every value. Numeric ones: each value with its number, until there are
+  // too many; the column is then read row by row (`by_row`).
+  ValueCounts counts{};
+  DateCounts dates{};
+  std::optional<NumericTally> tally{};
+  bool by_row = false;
 };
 
+void AddGathered(Reported& c) {
+  for (size_t e = 0; e < c.counts.size(); ++e) c.tally->Add(c.counts.number(e), c.counts.tally(e));
+}
+
+// The first pass's work for one numeric value: gathered by its bytes (a null apart), decoded
+// on its first sight.
+void GatherNumber(engine::dbf::Table& t, std::string_view rec, const Exact& w, Reported& c,
+                  engine::Value& v) {
+  if (c.by_row || t.IsNull(rec, c.field)) {
+    t.Get(rec, c.field, v);
+    c.tally->Add(NumberOf(v), w);
+    return;
+  }
+  bool fresh;
+  const size_t e = c.counts.Find(t.FieldBytes(rec, c.field), fresh);
+  if (fresh) {
+    t.Get(rec, c.field, v);
+    c.counts.number(e) = NumberOf(v);
+  }
+  c.counts.tally(e).Add(w);
+  if (c.counts.size() > kMostValuesGathered) {
+    AddGathered(c);
+    c.counts.Clear();
+    c.by_row = true;
+  }
+}
+
 // Reads every record not marked deleted once and hands each reported column its value and the
-// row's weight; then the numeric columns that show a distribution get their values once more.
-// The records are read in place, in record order, without moving the work area's pointer.
-// Returns the sum of the weights.
+// row's weight; then each numeric column that shows a distribution gets its values once more,
+// from what it gathered or, for the columns read row by row, in a second reading. The records
+// are read in place, in record order, without moving the work area's pointer. Returns the sum of
+// the weights.
 Exact Gather(engine::WorkArea& a, int weight_field, std::vector<Reported>& columns) {
   engine::dbf::Table& t = a.table();
-  std::vector<int> decoded{weight_field};
-  for (const Reported& c : columns) {
-    if (!c.raw) decoded.push_back(c.field);
-  }
-  const engine::dbf::Table::RowPlan plan = t.Plan(decoded);
-  std::vector<engine::Value> row(t.fields().size());
+  engine::Value v;
   std::string text;
   auto each_row = [&](auto fn) {
     for (uint32_t r = 1; r <= t.RecordCount(); ++r) {
       const std::string_view rec = t.Record(r);
       if (engine::dbf::Table::IsDeleted(rec)) continue;
-      t.DecodeRow(rec, plan, row);
-      fn(rec, NumberOf(row[static_cast<size_t>(weight_field)]));
+      t.Get(rec, weight_field, v);
+      fn(rec, NumberOf(v));
     }
   };
   Exact weight_sum;
   each_row([&](std::string_view rec, const Exact& w) {
     weight_sum += w;
     for (Reported& c : columns) {
-      const engine::Value& v = row[static_cast<size_t>(c.field)];
       if (c.kind == Reported::Kind::kNumeric) {
-        c.tally->Add(NumberOf(v), w);
-      } else if (c.raw) {
-        c.counts.Add(t.FieldBytes(rec, c.field), w);
+        GatherNumber(t, rec, w, c, v);
       } else {
-        text = TextOfValue(v);
-        c.counts.Add(text, w);
+        std::string_view value;
+        if (c.raw) {
+          value = t.FieldBytes(rec, c.field);
+        } else {
+          t.Get(rec, c.field, v);
+          text = TextOfValue(v);
+          value = text;
+        }
+        if (c.kind == Reported::Kind::kDate) {
+          c.dates.Add(value, w);
+        } else {
+          c.counts.Add(value, w);
+        }
       }
     }
   });
-  std::vector<Reported*> distributed;
+  std::vector<Reported*> by_row;
   for (Reported& c : columns) {
-    if (c.tally && c.tally->StartDistribution()) distributed.push_back(&c);
+    if (!c.tally) continue;
+    if (!c.by_row) AddGathered(c);
+    if (!c.tally->StartDistribution()) continue;
+    if (c.by_row) {
+      by_row.push_back(&c);
+    } else {
+      for (size_t e = 0; e < c.counts.size(); ++e) {
+        c.tally->Distribute(c.counts.number(e), c.counts.tally(e));
+      }
+    }
   }
-  if (distributed.empty()) return weight_sum;
-  each_row([&](std::string_view, const Exact& w) {
-    for (Reported* c : distributed) {
-      c->tally->Distribute(NumberOf(row[static_cast<size_t>(c->field)]), w);
+  if (by_row.empty()) return weight_sum;
+  each_row([&](std::string_view rec, const Exact& w) {
+    for (Reported* c : by_row) {
+      t.Get(rec, c->field, v);
+      c->tally->Distribute(NumberOf(v), w);
     }
   });
   return weight_sum;
@@ -278,7 +326,7 @@ std::vector<std::string> Section(frame::Program& p, const ReportCall& call) {
         append(CharacterBlock(r.context, r.counts));
         break;
       case Reported::Kind::kDate:
-        append(DateBlock(r.context, r.counts));
+        append(DateBlock(r.context, r.dates));
         break;
       case Reported::Kind::kNumeric:
         append(r.tally->Lines());
