@@ -4,8 +4,9 @@
 //   browse_bench TABLE        the browse window over TABLE as a run's result, shown and painted
 //
 // Each process ends as soon as the window's first paint is done and prints the rows the window
-// read from the table and its peak resident memory in KB.
+// read from the table, its peak resident memory and the heap in use then, in KB.
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -51,6 +52,12 @@ long PeakKb() {
   return u.ru_maxrss;
 }
 
+// The heap in use, large blocks (which malloc maps apart) included.
+size_t HeapKb() {
+  const struct mallinfo2 m = mallinfo2();
+  return (m.uordblks + m.hblkhd) / 1024;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +75,7 @@ int main(int argc, char** argv) {
       window.installEventFilter(&paint);
       window.show();
       if (!UntilPainted(paint)) return 1;
-      std::printf("empty window painted, peak %ld KB\n", PeakKb());
+      std::printf("empty window painted, peak %ld KB, heap %zu KB\n", PeakKb(), HeapKb());
       return 0;
     }
     velk::frame::ScriptedScreen screen;
@@ -80,8 +87,8 @@ int main(int argc, char** argv) {
     browse.view()->viewport()->installEventFilter(&paint);
     browse.Browse(false);
     if (!UntilPainted(paint)) return 1;
-    std::printf("%d rows, %zu read, peak %ld KB\n", browse.model()->rowCount(),
-                browse.model()->reads(), PeakKb());
+    std::printf("%d rows, %zu read, peak %ld KB, heap %zu KB\n", browse.model()->rowCount(),
+                browse.model()->reads(), PeakKb(), HeapKb());
   } catch (const velk::engine::Error& e) {
     std::fprintf(stderr, "browse_bench: %s (error %d)\n", e.what(), e.code());
     return 1;
