@@ -1,10 +1,11 @@
 // The output benchmarks' programs, each run as a whole process by bench/output/run.sh.
 //
-//   output_bench gen TABLE ROWS               writes the result table (bench/output/result_layout.h)
-//   output_bench dat TABLE OUT                the text data file through the program's writer
-//   output_bench dat-peer TABLE OUT           the same bytes by a plain buffered loop
-//   output_bench report PROGDIR TABLE DIR     the statistics report of TABLE into DIR/statq.UST
-//   output_bench report-setup PROGDIR TABLE DIR   the same start, without the report
+//   output_bench gen TABLE ROWS               writes the result table
+//   (bench/output/result_layout.h) output_bench dat TABLE OUT                the text data file
+//   through the program's writer output_bench dat-peer TABLE OUT           the same bytes by a
+//   plain buffered loop output_bench report PROGDIR TABLE DIR     the statistics report of TABLE
+//   into DIR/statq.UST output_bench report-setup PROGDIR TABLE DIR   the same start, without the
+//   report
 //
 // PROGDIR is a program directory (mkcatalogue over the shipped catalogue): the report's process
 // starts the window set on it, chooses the result's 25 variables and opens TABLE as the result,
@@ -62,8 +63,8 @@ Value Draw(Lcg& g, const velk::bench::ResultColumn& c, long row) {
     case 'c':
       if (roll < 5) return Value::Text("");
       if (roll < 45) return Value::Text(c.codes.back());
-      return Value::Text(c.codes[static_cast<size_t>(g.Below(
-          static_cast<int64_t>(c.codes.size()) - 1))]);
+      return Value::Text(
+          c.codes[static_cast<size_t>(g.Below(static_cast<int64_t>(c.codes.size()) - 1))]);
     case 'd':
       if (roll < 50) return Value::Text("99999999");
       return Value::Text(Digits(1990 + g.Below(15), 4) + Digits(1 + g.Below(12), 2) +
@@ -188,22 +189,21 @@ int Report(const char* progdir, const char* table, const char* dir, bool report)
   frame::WindowSetInit(p);
   Choose(p);
   p.session.Use(table, {.mode = dbf::OpenMode::kShared, .alias = "statq"});
-  int status = 0;
   if (report) {
     std::string querydir = dir;
     if (!querydir.ends_with('/')) querydir += '/';
     velk::output::WriteUnivariateReport(
-        p, {.query = {.result = "statq", .querydir = querydir, .queryname = "statq",
-                      .language = "E"},
-            .weight = "icswt26",
-            .year = "1999",
-            .first = true,
-            .last = true,
-            .today = "2026/12/29"});
+        p,
+        {.query = {.result = "statq", .querydir = querydir, .queryname = "statq", .language = "E"},
+         .weight = "icswt26",
+         .year = "1999",
+         .first = true,
+         .last = true,
+         .today = "2026/12/29"});
   }
   p.session.Close("statq");
   frame::ReleaseWindowSet(p);
-  return status;
+  return 0;
 }
 
 }  // namespace

@@ -60,8 +60,7 @@ struct DatePart {
   const char* en;
   const char* fr;
 };
-constexpr DatePart kDateParts[] = {
-    {0, 4, "yyyy", "aaaa"}, {4, 2, "mm", "mm"}, {6, 2, "dd", "jj"}};
+constexpr DatePart kDateParts[] = {{0, 4, "yyyy", "aaaa"}, {4, 2, "mm", "mm"}, {6, 2, "dd", "jj"}};
 
 }  // namespace
 

@@ -4,10 +4,10 @@
 // the rows' weights that gives the block's texts for the report's line writer.
 //
 // The report reads a result once for all its columns: each block's figures are sums over rows, so
-// every column gathers its rows as they come (by value in ValueCounts, or row by row in a
-// NumericTally) and gives its lines at the end. A Numeric or Decimal column's distribution depends on its mean, so it takes a second pass
-// over its values. The functions over whole columns (CharacterBlock, ...) do the same for one
-// column held in memory.
+// every column gathers its rows as they come (by value in ValueCounts and DateCounts, or row by
+// row in a NumericTally) and gives its lines at the end. A Numeric or Decimal column's
+// distribution depends on its mean, so it takes a second pass over its values. The functions over
+// whole columns (CharacterBlock, ...) do the same for one column held in memory.
 //
 // REQUIRES for every block: as many weights as values, and at least one row.
 
@@ -57,8 +57,6 @@ std::vector<std::string> CharacterBlock(const BlockContext& c, const ValueCounts
 std::vector<std::string> CharacterBlock(const BlockContext& c, std::span<const std::string> values,
                                         std::span<const Exact> weights);
 
-// Three tables: the years, months and days (characters 1-4, 5-6, 7-8 of the text yyyymmdd) that
-// occur, each labelled by its code row or by itself.
 // The rows of a Date column gathered by the year, month and day they hold.
 class DateCounts {
  public:
@@ -72,6 +70,8 @@ class DateCounts {
   std::string short_;
 };
 
+// Three tables: the years, months and days (characters 1-4, 5-6, 7-8 of the text yyyymmdd) that
+// occur, each labelled by its code row or by itself.
 std::vector<std::string> DateBlock(const BlockContext& c, const DateCounts& values);
 std::vector<std::string> DateBlock(const BlockContext& c, std::span<const std::string> values,
                                    std::span<const Exact> weights);

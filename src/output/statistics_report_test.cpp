@@ -256,8 +256,8 @@ TEST_F(StatisticsReport, NoRowsAndIdentifiersOnly) {
 TEST_F(StatisticsReport, ManyRowsAndValues) {
   Open("E");
   Choose({"sex26", "intvdt99", "age26", "hrwge29"});
-  const std::vector<Column> columns = {{"personid", 'C', 8}, {"sex26", 'C', 1},
-                                       {"intvdt99", 'C', 8}, {"age26", 'N', 3},
+  const std::vector<Column> columns = {{"personid", 'C', 8},   {"sex26", 'C', 1},
+                                       {"intvdt99", 'C', 8},   {"age26", 'N', 3},
                                        {"hrwge29", 'N', 7, 2}, {"aicswt26", 'N', 10, 4}};
   std::vector<Row> rows;
   for (int i = 0; i < 3000; ++i) {

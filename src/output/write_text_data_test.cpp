@@ -79,20 +79,21 @@ const std::vector<engine::dbf::FieldSpec> kStoredAsText = {
     {.name = "day", .type = 'D', .width = 8, .nullable = true},
     {.name = "count", .type = 'N', .width = 3}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Results, TextData,
-    ::testing::Values(
-        Case{"StoredAsText", kStoredAsText, "",
-             "ab    12.34T19991231 34\r\n"
-             "                      0\r\n"
-             "       0.00F19991231  0\r\n"
-             "xyz   -0.05T19991231 -5\r\n"},
-        Case{"Filtered", kStoredAsText, "amount <> 0", ""},
-        Case{"WithAnIntegerField",
-             {{.name = "name", .type = 'C', .width = 3}, {.name = "n", .type = 'I', .width = 4}},
-             "",
-             ""}),
-    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Results, TextData,
+                         ::testing::Values(Case{"StoredAsText", kStoredAsText, "",
+                                                "ab    12.34T19991231 34\r\n"
+                                                "                      0\r\n"
+                                                "       0.00F19991231  0\r\n"
+                                                "xyz   -0.05T19991231 -5\r\n"},
+                                           Case{"Filtered", kStoredAsText, "amount <> 0", ""},
+                                           Case{"WithAnIntegerField",
+                                                {{.name = "name", .type = 'C', .width = 3},
+                                                 {.name = "n", .type = 'I', .width = 4}},
+                                                "",
+                                                ""}),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace
 }  // namespace velk::output
