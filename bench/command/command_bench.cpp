@@ -158,19 +158,27 @@ void Generate(const std::filesystem::path& dir, int persons) {
   }
 }
 
+// FROM the person table INNER JOIN its year table with the weight and year conditions, LEFT JOIN
+// the first `units` unit tables with theirs.
+std::string PersonJoins(int units) {
+  std::string q =
+      " FROM FORCE loadcntl INNER JOIN dec31m ON dec31m.personid = loadcntl.personid and icswt26 "
+      "> 0 AND dec31m.year26 = loadcntl.year99 AND loadcntl.year99=1996 AND dec31m.year26 = 1996";
+  for (int t = 1; t <= units; ++t) {
+    const std::string n = "t" + std::to_string(t), y = n + ".year" + std::to_string(30 + t);
+    q += " LEFT JOIN " + n + " ON " + n + ".personid = loadcntl.personid AND " + y +
+         " = loadcntl.year99 AND loadcntl.year99=1996 AND " + y + " = 1996";
+  }
+  return q;
+}
+
 std::string QueryA() {
   std::string q =
       "SELECT (d31hh26 + d31fam26) familyid,dec31m.year26 year,icswt26 aicswt26,dv1,dv2";
   for (int t = 1; t <= 5; ++t) {
     for (char c : std::string("abcd")) q += ",t" + std::to_string(t) + c;
   }
-  q += " FROM FORCE loadcntl INNER JOIN dec31m ON dec31m.personid = loadcntl.personid and icswt26 "
-       "> 0 AND dec31m.year26 = loadcntl.year99 AND loadcntl.year99=1996 AND dec31m.year26 = 1996";
-  for (int t = 1; t <= 5; ++t) {
-    const std::string n = "t" + std::to_string(t), y = n + ".year" + std::to_string(30 + t);
-    q += " LEFT JOIN " + n + " ON " + n + ".personid = loadcntl.personid AND " + y +
-         " = loadcntl.year99 AND loadcntl.year99=1996 AND " + y + " = 1996";
-  }
+  q += PersonJoins(5);
   return q + " INTO TABLE group1 PLAIN NOCONSOLE";
 }
 
@@ -194,13 +202,7 @@ std::string QueryR() {
   for (int t = 1; t <= 8; ++t) {
     for (char c : std::string(t <= 4 ? "abc" : "ab")) q += ",t" + std::to_string(t) + c;
   }
-  q += " FROM FORCE loadcntl INNER JOIN dec31m ON dec31m.personid = loadcntl.personid and icswt26 "
-       "> 0 AND dec31m.year26 = loadcntl.year99 AND loadcntl.year99=1996 AND dec31m.year26 = 1996";
-  for (int t = 1; t <= 8; ++t) {
-    const std::string n = "t" + std::to_string(t), y = n + ".year" + std::to_string(30 + t);
-    q += " LEFT JOIN " + n + " ON " + n + ".personid = loadcntl.personid AND " + y +
-         " = loadcntl.year99 AND loadcntl.year99=1996 AND " + y + " = 1996";
-  }
+  q += PersonJoins(8);
   return q + " WHERE dv1 >= 10000 INTO TABLE runq PLAIN NOCONSOLE";
 }
 

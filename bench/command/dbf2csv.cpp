@@ -55,9 +55,8 @@ void Convert(const std::filesystem::path& out_dir, const std::filesystem::path& 
     for (char c : fields[i].name) buffer += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   buffer += '\n';
-  for (uint32_t r = 0; r < t.records(); ++r) {
-    const char* rec = t.Record(r);
-    if (rec[0] == '*') continue;
+  t.Scan([&](const char* rec) {
+    if (rec[0] == '*') return;
     for (size_t i = 0; i < fields.size(); ++i) {
       const DbfField& f = fields[i];
       if (i) buffer += ',';
@@ -86,9 +85,10 @@ void Convert(const std::filesystem::path& out_dir, const std::filesystem::path& 
       std::fwrite(buffer.data(), 1, buffer.size(), out);
       buffer.clear();
     }
-  }
+  });
   std::fwrite(buffer.data(), 1, buffer.size(), out);
-  if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + name + ".csv");
+  const bool failed = std::ferror(out) != 0;
+  if (std::fclose(out) != 0 || failed) throw std::runtime_error("cannot write " + name + ".csv");
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 //                                the row count
 //   hand_join read DIR           reads every byte of the files the query reads; prints a checksum
 //
-// What makes it hand-written: the tables are read whole, conditions are tested on the field bytes,
-// each build side is an open-addressing table on the 8-byte key (unique per table and year in the
-// survey, and checked), and output fields are copied as bytes into the output records.
+// What makes it hand-written: conditions are tested on the field bytes as the tables stream through
+// one window, the restriction is pushed down to the table it reads, each build side keeps only the
+// bytes of its output fields, packed, with an open-addressing table on the 8-byte key (unique per
+// table and year in the survey, and checked), and the output records are those bytes copied.
 
 #include <algorithm>
 #include <cstdint>
@@ -98,33 +99,51 @@ class KeyTable {
   std::vector<Slot> slots_;
 };
 
-// A build side: the records of one table whose year field holds 1996 (and, when given, whose
-// `positive` field is above zero), by person key.
+// A build side: of the records of one table whose year field holds 1996 and that pass the test
+// `make_keep(table)` returns, the bytes of the output fields, packed one row after another, by
+// person key.
 struct Side {
-  std::unique_ptr<DbfBytes> table;
+  std::vector<DbfField> fields;  // the output fields, as in the table
+  uint32_t width = 0;            // of a packed row
+  std::vector<char> rows;
   std::unique_ptr<KeyTable> keys;
+  const char* Row(uint32_t i) const { return rows.data() + size_t{i} * width; }
 };
 
-Side Build(const std::string& path, std::string_view year, std::string_view positive) {
-  Side s{std::make_unique<DbfBytes>(path), nullptr};
-  const DbfBytes& t = *s.table;
-  const DbfField& key = t.Field("personid");
-  const DbfField& y = t.Field(year);
-  const DbfField* pos = positive.empty() ? nullptr : &t.Field(positive);
-  s.keys = std::make_unique<KeyTable>(t.records());
-  for (uint32_t r = 0; r < t.records(); ++r) {
-    const char* rec = t.Record(r);
-    if (rec[0] == '*' || IntOf(rec + y.offset, y.width, 0) != 1996) continue;
-    if (pos && !Positive(rec + pos->offset, pos->width)) continue;
-    s.keys->Insert(KeyOf(rec + key.offset), r);
+template <class MakeKeep>
+Side Build(const std::string& path, std::string_view year, const std::vector<std::string>& out,
+           MakeKeep make_keep) {
+  DbfBytes t(path);
+  auto keep = make_keep(t);
+  Side s;
+  for (const std::string& name : out) {
+    s.fields.push_back(t.Field(name));
+    s.width += static_cast<uint32_t>(s.fields.back().width);
   }
+  const DbfField key = t.Field("personid");
+  const DbfField y = t.Field(year);
+  s.rows.reserve(size_t{t.records()} * s.width);
+  s.keys = std::make_unique<KeyTable>(t.records());
+  uint32_t n = 0;
+  t.Scan([&](const char* rec) {
+    if (rec[0] == '*' || IntOf(rec + y.offset, y.width, 0) != 1996 || !keep(rec)) return;
+    const size_t at = s.rows.size();
+    s.rows.resize(at + s.width);
+    char* to = s.rows.data() + at;
+    for (const DbfField& f : s.fields) {
+      std::memcpy(to, rec + f.offset, static_cast<size_t>(f.width));
+      to += f.width;
+    }
+    s.keys->Insert(KeyOf(rec + key.offset), n++);
+  });
   return s;
 }
 
 struct Column {
-  int side;  // 0 loadcntl, 1 dec31m, 2.. the unit tables
-  const DbfField* field;
   std::string name;
+  DbfField field;
+  int side;         // -1 the person table, else the build side
+  uint32_t at = 0;  // in the person record or the side's packed row
 };
 
 void PutU16(char* p, uint32_t v) {
@@ -164,85 +183,105 @@ std::string Header(const std::vector<Column>& cols, uint32_t records, uint32_t r
     offset += static_cast<uint32_t>(width);
     d += 32;
   };
-  for (const Column& c : cols) descriptor(c.name, c.field->type, c.field->width, c.field->decimals, 0x02);
+  for (const Column& c : cols) descriptor(c.name, c.field.type, c.field.width, c.field.decimals, 0x02);
   descriptor("_NullFlags", '0', static_cast<int>((cols.size() + 7) / 8), 0, 0x05);
   h[d] = '\r';
   return h;
 }
 
-int Join(const std::string& dir, const std::string& out_path) {
-  const DbfBytes persons(dir + "/loadcntl.dbf");
-  std::vector<Side> sides;
-  sides.push_back(Build(dir + "/dec31m.dbf", "year26", "icswt26"));
+// The output columns: the person table's year and key, the year table's weight and three
+// variables, then three variables of each of the first four unit tables and two of the others.
+std::vector<std::vector<std::string>> SideColumns() {
+  std::vector<std::vector<std::string>> c = {{"icswt26", "dv1", "dv2", "dfill0"}};
   for (int t = 1; t <= kUnits; ++t) {
-    sides.push_back(Build(dir + "/t" + std::to_string(t) + ".dbf", "year" + std::to_string(30 + t), ""));
+    c.emplace_back();
+    for (char v : std::string(t <= 4 ? "abc" : "ab")) c.back().push_back("t" + std::to_string(t) + v);
   }
-  const DbfBytes& year = *sides[0].table;
-  std::vector<Column> cols = {{0, &persons.Field("year99"), "year"},
-                              {0, &persons.Field("personid"), "personid"},
-                              {1, &year.Field("icswt26"), "aicswt26"},
-                              {1, &year.Field("dv1"), "dv1"},
-                              {1, &year.Field("dv2"), "dv2"},
-                              {1, &year.Field("dfill0"), "dfill0"}};
+  return c;
+}
+
+int Join(const std::string& dir, const std::string& out_path) {
+  const std::vector<std::vector<std::string>> side_columns = SideColumns();
+  std::vector<Side> sides;
+  // The year table keeps only what the inner join and the restriction let through: the weight
+  // above zero and dv1 >= 10000.
+  sides.push_back(Build(dir + "/dec31m.dbf", "year26", side_columns[0], [](const DbfBytes& t) {
+    return [w = t.Field("icswt26"), d = t.Field("dv1")](const char* rec) {
+      return Positive(rec + w.offset, w.width) && IntOf(rec + d.offset, d.width, -1) >= 10000;
+    };
+  }));
+  const auto all = [](const DbfBytes&) { return [](const char*) { return true; }; };
   for (int t = 1; t <= kUnits; ++t) {
-    for (char c : std::string(t <= 4 ? "abc" : "ab")) {
-      const std::string name = "t" + std::to_string(t) + c;
-      cols.push_back({t + 1, &sides[t].table->Field(name), name});
+    sides.push_back(Build(dir + "/t" + std::to_string(t) + ".dbf", "year" + std::to_string(30 + t),
+                          side_columns[t], all));
+  }
+  DbfBytes persons(dir + "/loadcntl.dbf");
+  std::vector<Column> cols = {{"year", persons.Field("year99"), -1},
+                              {"personid", persons.Field("personid"), -1}};
+  cols[0].at = static_cast<uint32_t>(cols[0].field.offset);
+  cols[1].at = static_cast<uint32_t>(cols[1].field.offset);
+  for (size_t s = 0; s < sides.size(); ++s) {
+    uint32_t at = 0;
+    for (size_t f = 0; f < sides[s].fields.size(); ++f) {
+      const std::string name = s == 0 && f == 0 ? "aicswt26" : side_columns[s][f];
+      cols.push_back({name, sides[s].fields[f], static_cast<int>(s), at});
+      at += static_cast<uint32_t>(sides[s].fields[f].width);
     }
   }
   uint32_t record_length = 1;
-  std::vector<uint32_t> out_offset;
-  for (const Column& c : cols) {
-    out_offset.push_back(record_length);
-    record_length += static_cast<uint32_t>(c.field->width);
-  }
+  for (const Column& c : cols) record_length += static_cast<uint32_t>(c.field.width);
   const uint32_t flags_at = record_length;
   const uint32_t flags_width = static_cast<uint32_t>((cols.size() + 7) / 8);
   record_length += flags_width;
 
-  const DbfField& key = persons.Field("personid");
-  const DbfField& year99 = persons.Field("year99");
-  const DbfField& dv1 = year.Field("dv1");
-  std::string out;
-  out.reserve(size_t{persons.records()} * record_length);
-  std::vector<const char*> match(kUnits + 2);
-  std::vector<char> rec_out(record_length);
+  std::FILE* out = std::fopen(out_path.c_str(), "wb");
+  if (!out) throw std::runtime_error("cannot write " + out_path);
+  std::string header = Header(cols, 0, record_length);
+  std::fwrite(header.data(), 1, header.size(), out);
+  const DbfField key = persons.Field("personid");
+  const DbfField year99 = persons.Field("year99");
+  std::vector<const char*> match(sides.size());
+  std::string buffer;
+  buffer.reserve(1 << 20);
   uint32_t rows = 0;
-  for (uint32_t r = 0; r < persons.records(); ++r) {
-    const char* p = persons.Record(r);
-    if (p[0] == '*' || IntOf(p + year99.offset, year99.width, 0) != 1996) continue;
+  persons.Scan([&](const char* p) {
+    if (p[0] == '*' || IntOf(p + year99.offset, year99.width, 0) != 1996) return;
     const uint64_t k = KeyOf(p + key.offset);
-    const uint32_t y = sides[0].keys->Find(k);
-    if (y == KeyTable::kEmpty) continue;
-    match[0] = p;
-    match[1] = year.Record(y);
-    if (IntOf(match[1] + dv1.offset, dv1.width, -1) < 10000) continue;
-    for (int t = 1; t <= kUnits; ++t) {
-      const uint32_t m = sides[t].keys->Find(k);
-      match[t + 1] = m == KeyTable::kEmpty ? nullptr : sides[t].table->Record(m);
+    for (size_t s = 0; s < sides.size(); ++s) {
+      const uint32_t m = sides[s].keys->Find(k);
+      if (s == 0 && m == KeyTable::kEmpty) return;
+      match[s] = m == KeyTable::kEmpty ? nullptr : sides[s].Row(m);
     }
-    char* o = rec_out.data();
+    const size_t start = buffer.size();
+    buffer.resize(start + record_length);
+    char* o = buffer.data() + start;
     o[0] = ' ';
     std::memset(o + flags_at, 0, flags_width);
+    char* to = o + 1;
     for (size_t c = 0; c < cols.size(); ++c) {
-      const char* src = match[cols[c].side];
+      const Column& col = cols[c];
+      const char* src = col.side < 0 ? p : match[static_cast<size_t>(col.side)];
       if (src) {
-        std::memcpy(o + out_offset[c], src + cols[c].field->offset, cols[c].field->width);
+        std::memcpy(to, src + col.at, static_cast<size_t>(col.field.width));
       } else {
-        std::memset(o + out_offset[c], ' ', cols[c].field->width);
+        std::memset(to, ' ', static_cast<size_t>(col.field.width));
         o[flags_at + c / 8] = static_cast<char>(o[flags_at + c / 8] | (1 << (c % 8)));
       }
+      to += col.field.width;
     }
-    out.append(rec_out.data(), record_length);
     ++rows;
-  }
-  out += '\x1A';
-  std::FILE* f = std::fopen(out_path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + out_path);
-  const std::string header = Header(cols, rows, record_length);
-  const bool written = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-                       std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (std::fclose(f) != 0 || !written) throw std::runtime_error("cannot write " + out_path);
+    if (buffer.size() > (1 << 20) - record_length) {
+      std::fwrite(buffer.data(), 1, buffer.size(), out);
+      buffer.clear();
+    }
+  });
+  buffer += '\x1A';
+  std::fwrite(buffer.data(), 1, buffer.size(), out);
+  header = Header(cols, rows, record_length);
+  std::fseek(out, 0, SEEK_SET);
+  std::fwrite(header.data(), 1, 32, out);
+  const bool failed = std::ferror(out) != 0;
+  if (std::fclose(out) != 0 || failed) throw std::runtime_error("cannot write " + out_path);
   std::printf("%u\n", rows);
   return 0;
 }
