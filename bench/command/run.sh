@@ -155,7 +155,7 @@ for w in $workloads; do
       printf "\n"
     }'
   }
-  printf "  %-38s %10s %9s %9s %11s %9s\n" "" "query ms" "peak MB" "ours ÷" "import ms" "(imp+q)÷ours"
+  printf "  %-38s %10s %9s %9s %11s %9s\n" "" "query ms" "peak MB" "ours÷it" "import ms" "(imp+q)÷ours"
   conv=$(wall "$w.convert"); imp=$(wall "$w.import"); idx=$(wall "$w.index")
   row "ours" "$w.ours"
   row "ours, in process" "$w.ours_in" "" in
