@@ -89,3 +89,4 @@ abs_build="$(cd "$build" && pwd)"
 # The interpreter's workloads at 100,000 persons, and the run-shaped query again at 200,000.
 "$(dirname "$0")/command/run.sh" "$abs_build" "$runs" 100000 "a b c r"
 "$(dirname "$0")/command/run.sh" "$abs_build" "$runs" 200000 r
+"$(dirname "$0")/output/run.sh" "$abs_build" "$runs"
