@@ -28,7 +28,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source_dir="$(cd "$here/../.." && pwd)"
 helper="$build/bench/runs/runs_bench"
 runquery="$build/tools/runquery/runquery"
-for p in "$helper" "$runquery" "$build/tools/mkdemo/mkdemo" "$build/tools/mkcatalogue/mkcatalogue"; do
+measure="$build/bench/measure"
+dbf2csv="$build/bench/command/dbf2csv"
+for p in "$helper" "$runquery" "$measure" "$dbf2csv" "$build/tools/mkdemo/mkdemo" "$build/tools/mkcatalogue/mkcatalogue"; do
   [ -x "$p" ] || { echo "bench/runs/run.sh: $p is not built" >&2; exit 1; }
 done
 command -v sqlite3 >/dev/null || { echo "bench/runs/run.sh: sqlite3 is not installed" >&2; exit 1; }
@@ -164,23 +166,25 @@ else
 fi
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 tables=(loadcntl dec31m labrsumm jobsect incsumm taxsumm hlthstat mobility educatn)
-# import_part PART NAME=TABLE.dbf...: CSV, import and indexes on the join keys, timed for each peer
-# (the CSV once, its time counted for both).
+# import_part PART SUFFIX TABLE.dbf...: the tables converted to CSV (bench/command's dbf2csv), imported
+# as NAME + SUFFIX and indexed on their join keys, timed for each peer (the conversion once, its time
+# counted for both).
 import_part() {
-  local part="$1" t0 spec name key sql=""
-  shift
+  local part="$1" suffix="$2" t0 f name key sql=""
+  shift 2
   [ -f "$peer/$part.sqlite_ms" ] && return 0
-  mkdir -p "$peer/csv"
+  mkdir -p "$peer/csv/$part"
   t0=$(now_ms)
-  for spec in "$@"; do
-    name="${spec%%=*}"
-    sql+="$("$helper" csv "${spec#*=}" "$peer/csv/$name.csv" "$name")"$'\n'
-    sql+=".import --csv --skip 1 $peer/csv/$name.csv $name"$'\n'
-    key=personid
-    [[ $name != jobsect* ]] || key+=", jobid"
-    sql+="CREATE INDEX k_$name ON $name ($key);"$'\n'
-  done
+  "$dbf2csv" "$peer/csv/$part" "$@"
   local csv_ms=$(($(now_ms) - t0))
+  for f in "$@"; do
+    name="$(basename "$f" .dbf)"
+    sql+="$("$helper" schema "$f" "$name$suffix")"$'\n'
+    sql+=".import --csv --skip 1 $peer/csv/$part/$name.csv $name$suffix"$'\n'
+    key=personid
+    [ "$name" != jobsect ] || key+=", jobid"
+    sql+="CREATE INDEX k_$name$suffix ON $name$suffix ($key);"$'\n'
+  done
   t0=$(now_ms)
   printf 'PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n%s' "$sql" |
     sqlite3 -init /dev/null "$peer/peer.sqlite" >/dev/null
@@ -195,11 +199,11 @@ import_part() {
   fi
 }
 mkdir -p "$peer"
-import_part person "person=$data/person.dbf"
+import_part person "" "$data/person.dbf"
 for y in "${years[@]}"; do
   files=()
-  for t in "${tables[@]}"; do files+=("${t}_$y=$data/YEAR$y/$t.dbf"); done
-  import_part "y$y" "${files[@]}"
+  for t in "${tables[@]}"; do files+=("$data/YEAR$y/$t.dbf"); done
+  import_part "y$y" "_$y" "${files[@]}"
 done
 import_ms() {  # PEER PART...: the sum of those parts' import times
   local peer_name="$1" sum=0 part
@@ -223,11 +227,12 @@ echo "SELECT 1;" >"$peer/trivial.duck.sql"
 options=(--set writetxt=on --set keeptab=on --set writesas=off --set writelbl=off
   --set writecde=off --set printrpt=off --set lunivariate=off --set zipfiles=off)
 
-# One timed run: "ms peak_kb" of the whole process, which must succeed.
+# One timed run: "ms peak_kb" of the whole process (bench/measure), which must succeed.
 timed() {
-  local out
-  out=$("$helper" time "$@") || { echo "bench/runs/run.sh: failed: $*" >&2; exit 1; }
-  echo "${out% *}"
+  local us kb
+  read -r us kb <<<"$("$measure" -- "$@")" || true
+  [ -n "$kb" ] || { echo "bench/runs/run.sh: failed: $*" >&2; exit 1; }
+  echo "$((us / 1000)) $kb"
 }
 ours() { timed "$runquery" --program "$program" --data "$data" "${options[@]}" "$queries/$1.SQT"; }
 lite() { timed sqlite3 -init /dev/null "$peer/peer.sqlite" ".read $peer/$1.sqlite.sql"; }
@@ -261,19 +266,25 @@ for w in "${workloads[@]}"; do
 done
 declare -A rows
 for w in "${workloads[@]}"; do rows[$w]="$(check "$w")"; done
-base=""
+# record PEER WORKLOAD RUNNER: one timed run added to the peer's figures (t_PEER, peak_PEER).
+record() {
+  local -n times="t_$1" peaks="peak_$1"
+  local ms kb
+  read -r ms kb <<<"$("$3" "$2")" || true
+  [ -n "$kb" ] || exit 1
+  times[$2]+=" $ms"
+  peaks[$2]+=" $kb"
+}
 for ((i = 0; i < runs; ++i)); do
   for w in "${workloads[@]}"; do
-    read -r ms kb <<<"$(ours "$w")"; t_ours[$w]+=" ${ms%.*}"; peak_ours[$w]+=" $kb"
-    read -r ms kb <<<"$(lite "$w")"; t_lite[$w]+=" ${ms%.*}"; peak_lite[$w]+=" $kb"
-    if [ -n "$have_duck" ]; then
-      read -r ms kb <<<"$(ducky "$w")"; t_duck[$w]+=" ${ms%.*}"; peak_duck[$w]+=" $kb"
-    fi
+    record ours "$w" ours
+    record lite "$w" lite
+    [ -z "$have_duck" ] || record duck "$w" ducky
   done
-  [ -z "$have_duck" ] || { read -r ms kb <<<"$(ducky trivial)"; base+=" ${ms%.*}"; }
+  [ -z "$have_duck" ] || record duck trivial ducky
 done
 duck_base=0
-[ -z "$have_duck" ] || duck_base=$(median <<<"$base")
+[ -z "$have_duck" ] || duck_base=$(median <<<"${t_duck[trivial]}")
 
 m() { median <<<"$1"; }
 mb() { awk -v k="$(max <<<"$1")" 'BEGIN { printf "%.0f", k / 1024 }'; }

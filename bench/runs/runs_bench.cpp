@@ -4,20 +4,10 @@
 //                    --vars V,V,... [--long] [--where LINE] OUT.SQT
 //       defines a query as the query screens leave it and saves it to OUT.SQT through the
 //       program's own Save As
-//   runs_bench csv TABLE.dbf OUT.csv NAME
-//       writes the table's live records as CSV with a header line (texts trimmed, quoted where
-//       they hold a comma or a quote; blank numbers and dates left empty; logicals 1 and 0), for
-//       the peers' import, and prints the peers' CREATE TABLE NAME with the same column types
-//   runs_bench time COMMAND ARG...
-//       runs the command with its standard output discarded and prints "wall_ms peak_rss_kb
-//       status" (the peak is the child's own); its exit status is the command's
+//   runs_bench schema TABLE.dbf NAME
+//       prints the peers' CREATE TABLE NAME with the table's fields and their types, for the CSV
+//       files bench/command/dbf2csv writes
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -162,80 +152,17 @@ int SaveQuery(int argc, char** argv) {
   return screen.codes == std::vector<std::string>{"I00001"} ? 0 : 1;
 }
 
-void CsvText(std::string& line, std::string_view v) {
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
-  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-  if (v.find_first_of(",\"\n\r") == std::string_view::npos) {
-    line.append(v);
-    return;
-  }
-  line += '"';
-  for (char c : v) {
-    if (c == '"') line += '"';
-    line += c;
-  }
-  line += '"';
-}
-
-int WriteCsv(const std::string& from, const std::string& to, const std::string& name) {
-  auto t = dbf::Table::Open(from, dbf::OpenMode::kReadOnly);
-  std::vector<const dbf::Field*> fields;
+int PrintSchema(const std::string& table, const std::string& name) {
+  auto t = dbf::Table::Open(table, dbf::OpenMode::kReadOnly);
+  std::string columns;
   for (const dbf::Field& f : t->fields()) {
-    if (f.type != '0') fields.push_back(&f);
-  }
-  FILE* out = std::fopen(to.c_str(), "wb");
-  if (out == nullptr) return 1;
-  std::string line, columns;
-  for (const dbf::Field* f : fields) {
-    line += (line.empty() ? "" : ",") + f->name;
-    const bool text = f->type == 'C' || f->type == 'D' || f->type == 'M';
-    columns += (columns.empty() ? "" : ", ") + f->name +
-               (text ? " TEXT" : f->decimals > 0 || f->type == 'B' ? " DOUBLE" : " BIGINT");
+    if (f.type == '0') continue;  // the hidden null flags
+    const bool number = f.type == 'N' || f.type == 'F' || f.type == 'B' || f.type == 'I';
+    columns += (columns.empty() ? "" : ", ") + f.name +
+               (!number ? " TEXT" : f.decimals > 0 || f.type == 'B' ? " DOUBLE" : " BIGINT");
   }
   std::printf("CREATE TABLE %s (%s);\n", name.c_str(), columns.c_str());
-  line += '\n';
-  for (uint32_t r = 1; r <= t->RecordCount(); ++r) {
-    const std::string_view rec = t->Record(r);
-    if (rec[0] == '*') continue;
-    for (size_t i = 0; i < fields.size(); ++i) {
-      if (i) line += ',';
-      const dbf::Field& f = *fields[i];
-      const std::string_view bytes = rec.substr(f.offset, f.width);
-      if (f.type == 'L') {
-        line += (bytes[0] == 'T' || bytes[0] == 't' || bytes[0] == 'Y' || bytes[0] == 'y') ? "1"
-                                                                                          : "0";
-      } else {
-        CsvText(line, bytes);
-      }
-    }
-    line += '\n';
-    if (line.size() > (1 << 20)) {
-      std::fwrite(line.data(), 1, line.size(), out);
-      line.clear();
-    }
-  }
-  std::fwrite(line.data(), 1, line.size(), out);
-  return std::fclose(out) == 0 ? 0 : 1;
-}
-
-int Time(char** argv) {
-  const auto t0 = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child < 0) return 1;
-  if (child == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, STDOUT_FILENO);
-    execvp(argv[2], argv + 2);
-    _exit(127);
-  }
-  int status = 0;
-  rusage u{};
-  if (wait4(child, &status, 0, &u) < 0) return 1;
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.1f %ld %d\n", ms, u.ru_maxrss, code);
-  return code;
+  return 0;
 }
 
 }  // namespace
@@ -244,12 +171,11 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   try {
     if (mode == "query") return SaveQuery(argc, argv);
-    if (mode == "csv" && argc == 5) return WriteCsv(argv[2], argv[3], argv[4]);
-    if (mode == "time" && argc > 2) return Time(argv);
+    if (mode == "schema" && argc == 4) return PrintSchema(argv[2], argv[3]);
   } catch (const std::exception& e) {
     std::cerr << "runs_bench: " << e.what() << "\n";
     return 1;
   }
-  std::cerr << "usage: runs_bench query ... OUT.SQT | csv TABLE.dbf OUT.csv NAME | time COMMAND ARG...\n";
+  std::cerr << "usage: runs_bench query ... OUT.SQT | schema TABLE.dbf NAME\n";
   return 2;
 }
