@@ -50,20 +50,10 @@ off=()
 for o in writesas writetxt writelbl writecde printrpt lunivariate zipfiles; do off+=(--set "$o=off"); done
 run() { "$runquery" --program "$program" --data "$data" "${off[@]}" --set keeptab=on "$queries/$1.SQT"; }
 
-now_us() {
-  if [ -n "${EPOCHREALTIME:-}" ]; then
-    local t="${EPOCHREALTIME/[.,]/}"
-    echo "$((10#$t))"
-  else
-    echo "$(($(date +%s%N) / 1000))"
-  fi
-}
-time_us() {
-  local t0 t1
-  t0=$(now_us)
-  "$@" >/dev/null
-  t1=$(now_us)
-  echo $((t1 - t0))
+# Seconds of wall time of one run of a command (its output discarded), by bash's own clock.
+seconds() {
+  local TIMEFORMAT=%3R
+  { time "$@" >/dev/null 2>&1; } 2>&1
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # The record count of a result table, from its header (bytes 4 to 7, little-endian).
@@ -75,8 +65,8 @@ run years >/dev/null || { echo "run.sh: the query by years failed" >&2; exit 1; 
 
 panel=() by_years=()
 for ((i = 0; i < runs; ++i)); do
-  panel+=("$(time_us run panel)")
-  by_years+=("$(time_us run years)")
+  panel+=("$(seconds run panel)")
+  by_years+=("$(seconds run years)")
 done
 m_panel=$(printf '%s\n' "${panel[@]}" | median)
 m_years=$(printf '%s\n' "${by_years[@]}" | median)
@@ -88,8 +78,8 @@ awk -v runs="$runs" -v persons="$persons" -v years="$years" -v panel="$m_panel" 
          nvars, years, persons
   printf "median wall time of %d runs of each whole runquery process, outputs off\n\n", runs
   printf "%-26s %10s %10s %8s %8s\n", "", "ms", "rows", "ratio", "target"
-  printf "%-26s %10.0f %10d %8s %8s\n", "by years (sqlwritelong)", by_years / 1000, yrows, "1.00", ""
+  printf "%-26s %10.0f %10d %8s %8s\n", "by years (sqlwritelong)", by_years * 1000, yrows, "1.00", ""
   r = panel / by_years
-  printf "%-26s %10.0f %10d %8.2f %8s %s\n", "by panel (sqlwritepanel)", panel / 1000, prows, r,
+  printf "%-26s %10.0f %10d %8.2f %8s %s\n", "by panel (sqlwritepanel)", panel * 1000, prows, r,
          "1.2", (r <= 1.2 ? "met" : "MISSED")
 }'

@@ -121,27 +121,13 @@ TEST_P(PanelRun, AnswersTheQuestionAsSqliteDoes) {
   EXPECT_EQ(outputs[0].cWherefrom, "sqlwritepanel");
   EXPECT_EQ(outputs[0].cCuryear, c.years.back());
   EXPECT_EQ(outputs[0].cQueryresults, "q1");
-  // With no output dispatcher the result stays open and registered under the query's name.
-  ASSERT_TRUE(p.session.IsOpen("q1"));
-  EXPECT_TRUE(x.Queries().IsRegistered("q1"));
-  EXPECT_FALSE(x.Queries().IsRegistered("X1A5Z9Y1"));
-  EXPECT_FALSE(fs::FileExists(x.querydir / "X1A5Z9Y1.dbf"));
-  std::string columns;
-  for (const engine::ColumnInfo& col : p.session.Area("q1").columns()) {
-    columns += (columns.empty() ? "" : ",") + col.name;
-  }
-  p.session.Close("q1");
-  EXPECT_EQ(x.TempFiles(), std::vector<std::string>{});
-  const fs::Path sql = x.querydir / "q1.SQL";
-  ASSERT_TRUE(fs::FileExists(sql));
+  const std::string columns = x.CloseCompleteResult();
 
   test::RunResult r = test::RunProgram(
       {"/usr/bin/python3", std::string(VELK_GENERATION_FIXTURES) + "/panel_check.py", c.name,
        p.cdatadir, (x.querydir / "q1.dbf").string(), columns},
       x.d.root.path());
-  std::ifstream listing(sql, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(r.status, 0) << r.out << r.err << "\nlisting:\n" << text;
+  EXPECT_EQ(r.status, 0) << r.out << r.err << "\nlisting:\n" << x.ListingText();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,14 +169,7 @@ TEST(PanelRunControl, AStoppedRunLeavesNothing) {
     holder.Use((fs::FromText(p.cdatadir) / held).string(),
                {.mode = engine::dbf::OpenMode::kExclusive});
     submitquery(p, BuiltInGenerators());
-    EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"E00013", "I00038"}));
-    EXPECT_FALSE(x.Queries().IsRegistered("q1"));
-    EXPECT_FALSE(x.Queries().IsRegistered("X1A5Z9Y1"));
-    EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf"));
-    EXPECT_FALSE(fs::FileExists(x.querydir / "X1A5Z9Y1.dbf"));
-    EXPECT_FALSE(fs::FileExists(x.querydir / "q1.SQL"));
-    EXPECT_EQ(x.TempFiles(), std::vector<std::string>{});
-    EXPECT_FALSE(p.g.glkill);
+    x.ExpectStoppedClean("E00013");
   }
 }
 

@@ -16,9 +16,8 @@ import sqlite3
 import sys
 from pathlib import Path
 
-from dbfread import DBF
-
-from cross_section_check import differences, find, load, norm
+from cross_section_check import find, load, norm
+from long_check import compare
 
 # case: panel part, unit keys, weight, restriction, order, year-dependent (name, table, code),
 # fixed ones
@@ -89,16 +88,7 @@ def main():
         f"{n}_{y}" for n, _, _ in yearly for y in years]
     want = [tuple(norm(v) for v in row) for row in db.execute(sql)]
 
-    table = DBF(result, load=True)
-    fields = [f for f in table.field_names if not f.startswith("_")]
-    at = [columns.index(c) if c in columns else None for c in want_columns]
-    rows = [[norm(r[f]) for f in fields] for r in table]
-    got = [tuple(row[i] if i is not None else None for i in at) for row in rows]
-    if not order:
-        got.sort(key=lambda r: r[:len(keys)])
-    problems = differences(sorted(columns), sorted(want_columns), got, want)
-    if not want:
-        problems.append("the question has no rows in the demo data")
+    got, problems = compare(result, columns, want_columns, want, len(keys), bool(order))
 
     # What the case is about must be in the data.
     others = db.execute(
