@@ -28,6 +28,13 @@ CASES = {
                [("sex21", "person", "9")]),
     "pair": ("2+3", ["personid"], "ilwcp26", None, None,
              [("age26", "dec31m", 999), ("totin34", "incsumm", 99999999)], []),
+    # The query of the panel benchmark (bench/panel/run.sh), to check its result by hand.
+    "bench": ("2", ["personid"], "ilgwt26", None, None,
+              [("age26", "dec31m", 999), ("marst26", "dec31m", "9"),
+               ("totin34", "incsumm", 99999999), ("earng34", "incsumm", 99999999),
+               ("hlth36", "hlthstat", "9"), ("moved37", "mobility", "9"),
+               ("hlev38", "educatn", "99"), ("taxbl35", "taxsumm", 99999999)],
+              [("sex21", "person", "9")]),
     # The job unit: every job a person of the panel held in any of the years, once.
     "beyond": ("4", ["personid", "jobid"], "ilgwt26", None, None,
                [("indus29", "jobsect", "99")], []),
