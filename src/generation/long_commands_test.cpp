@@ -112,6 +112,25 @@ TEST(LongCommands, GoldenListings) {
   ExpectGolden("panel_jobs.sql", Listing(BuildLongCommands(jobs, Inputs())));
 }
 
+// A panel query left with no variable (its only ones were keys) still weighs every year.
+TEST(LongCommands, PanelWithoutVariablesStillTakesEveryYearsWeight) {
+  LongQuery q;
+  q.query = {.control = "jobsect", .weight = "ilgwt26", .tables = Links()};
+  q.parent = "loadcntl";
+  q.control_islong = true;
+  q.years = {"1999", "2000"};
+  q.keys = {{"personid", "C(8) "}, {"jobid", "N(2) "}};
+  q.panel = true;
+  q.panel_condition = "panel21=\"03\"";
+  q.weight_format = "N(10,4) ";
+  const YearFill y = BuildYearFill(q, "1999", false, Inputs());
+  ASSERT_EQ(y.groups.size(), 1u);
+  EXPECT_EQ(y.groups[0].tables.size(), 2u);  // dec31m, jobsect
+  ASSERT_TRUE(y.fill.has_value());
+  EXPECT_EQ(y.fill->Text(), "REPLACE ALL ailgwt26_1999 WITH  X1A51999.ailgwt26");
+  EXPECT_EQ(y.not_applicable, "REPLACE ailgwt26 WITH NVL(ailgwt26, 0) ALL");
+}
+
 TEST(LongCommands, PanelConditionTakesPanelNumbersOnly) {
   const struct {
     const char* part;
