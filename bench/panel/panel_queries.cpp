@@ -1,5 +1,5 @@
-// panel_queries: saves the two queries the panel benchmark runs (bench/panel/run.sh), defined on the
-// program's own query screens and saved by its Save As: the person unit and the same variables,
+// panel_queries: saves the two queries the panel benchmark runs (bench/panel/run.sh), defined on
+// the program's own query screens and saved by its Save As: the person unit and the same variables,
 // once by panel and once by years over the years that panel chose.
 //
 //   panel_queries --program DIR --out DIR --panel P VARIABLE...
@@ -19,8 +19,8 @@
 #include "definition/unit_type.h"
 #include "definition/years.h"
 #include "frame/program.h"
-#include "frame/screen.h"
 #include "frame/rows.h"
+#include "frame/screen.h"
 #include "frame/scripted_screen.h"
 #include "frame/window_set.h"
 #include "queryfiles/install.h"
@@ -54,7 +54,8 @@ void Define(definition::QueryScreens& q, frame::ScriptedScreen& screen, int type
   for (const std::string& name : variables) {
     vars.SetFilter("");
     for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
-      if (frame::TextOf(vars, "v_name") == name) vars.Replace("lchosen", engine::Value::Logical(true));
+      if (frame::TextOf(vars, "v_name") == name)
+        vars.Replace("lchosen", engine::Value::Logical(true));
     }
   }
 }
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
   // By years: the same variables over the same years.
   Define(q, screen, definition::kLongitudinalYear, variables);
   for (y.GoTop(); !y.Eof(); y.Skip()) {
-    const bool chosen = std::find(years.begin(), years.end(), frame::TextOf(y, "cyear")) != years.end();
+    const bool chosen =
+        std::find(years.begin(), years.end(), frame::TextOf(y, "cyear")) != years.end();
     y.Replace("lchosen", engine::Value::Logical(chosen));
   }
   if (!Save(q, screen, (outdir / "years.SQT").string())) return 1;

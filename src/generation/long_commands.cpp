@@ -270,7 +270,8 @@ std::optional<Command> UnitSample(const LongQuery& q, const LongInputs& in) {
   for (size_t y = 0; y < names.size(); ++y) {
     const std::string unit = q.query.control + (q.control_islong ? names[y] : "");
     std::string s = " SELECT ";
-    for (size_t k = 0; k < q.keys.size(); ++k) s += (k > 0 ? "," : "") + unit + "." + q.keys[k].name;
+    for (size_t k = 0; k < q.keys.size(); ++k)
+      s += (k > 0 ? "," : "") + unit + "." + q.keys[k].name;
     // By years each unit takes its person's weight; by panel the weights come year by year.
     if (!q.panel) s += ", a" + q.query.weight;
     s += " FROM FORCE X1A5Z9J1";
@@ -331,12 +332,11 @@ YearFill BuildYearFill(const LongQuery& q, const std::string& year, bool latest,
   y.year_select = YearSelect(q, year, groups.size(), in);
   if (q.panel) {
     // A unit that the year's dec31m lacks weighs 0 that year.
-    std::vector<ChosenVariable> columns = {
-        {.name = "a" + q.query.weight,
-         .type = "Numeric",
-         .length = {},
-         .table = {},
-         .not_applicable = "0"}};
+    std::vector<ChosenVariable> columns = {{.name = "a" + q.query.weight,
+                                            .type = "Numeric",
+                                            .length = {},
+                                            .table = {},
+                                            .not_applicable = "0"}};
     columns.insert(columns.end(), q.query.variables.begin(), q.query.variables.end());
     y.not_applicable = NotApplicableReplace(columns);
   } else {

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "definition/testing/query.h"
 #include "definition/years.h"
 #include "engine/container/database.h"
 #include "engine/dbf/table.h"
 #include "frame/rows.h"
 #include "frame/window_set.h"
-#include "definition/testing/query.h"
 #include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
 #include "queryfiles/install.h"
@@ -109,8 +109,7 @@ TEST_P(PanelRun, AnswersTheQuestionAsSqliteDoes) {
   ASSERT_EQ(ChosenYears(x), c.years);
   // The last panel of the part ("3" of "2+3"), which the pair's years all follow.
   const std::string part = c.panel, last = part.substr(part.find('+') + 1);
-  MakePanelCases(p, (last.size() == 1 ? "0" : "") + last, c.years[1], c.years.back(),
-                 c.unit_table);
+  MakePanelCases(p, (last.size() == 1 ? "0" : "") + last, c.years[1], c.years.back(), c.unit_table);
   std::vector<frame::OutputCall> outputs;
   p.services.useroptions = [&outputs](const frame::OutputCall& o) { outputs.push_back(o); };
   submitquery(p, BuiltInGenerators());
@@ -132,28 +131,27 @@ TEST_P(PanelRun, AnswersTheQuestionAsSqliteDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     DemoQueries, PanelRun,
-    ::testing::Values(
-        PanelCase{"single",
-                  "2",
-                  {"01",
-                   "default",
-                   {"age26", "hlth36", "sex21"},
-                   {},
-                   "age26_2001 more than 30",
-                   {{"age26_2001", "DESC"}, {"personid", "ASC"}}},
-                  {"1995", "1996", "1997", "1998", "1999", "2000", "2001"},
-                  "loadcntl"},
-        PanelCase{"pair",
-                  "2+3",
-                  {"01", "default", {"age26", "totin34"}, {}, "", {}},
-                  {"1998", "1999", "2000", "2001"},
-                  "loadcntl"},
-        // Panel 4 would be followed to 2007; the data ends in 2004.
-        PanelCase{"beyond",
-                  "4",
-                  {"02", "default", {"indus29", "jobid"}, {}, "", {}},
-                  {"2001", "2002", "2003", "2004"},
-                  "jobsect"}),
+    ::testing::Values(PanelCase{"single",
+                                "2",
+                                {"01",
+                                 "default",
+                                 {"age26", "hlth36", "sex21"},
+                                 {},
+                                 "age26_2001 more than 30",
+                                 {{"age26_2001", "DESC"}, {"personid", "ASC"}}},
+                                {"1995", "1996", "1997", "1998", "1999", "2000", "2001"},
+                                "loadcntl"},
+                      PanelCase{"pair",
+                                "2+3",
+                                {"01", "default", {"age26", "totin34"}, {}, "", {}},
+                                {"1998", "1999", "2000", "2001"},
+                                "loadcntl"},
+                      // Panel 4 would be followed to 2007; the data ends in 2004.
+                      PanelCase{"beyond",
+                                "4",
+                                {"02", "default", {"indus29", "jobid"}, {}, "", {}},
+                                {"2001", "2002", "2003", "2004"},
+                                "jobsect"}),
     [](const ::testing::TestParamInfo<PanelCase>& i) { return std::string(i.param.name); });
 
 // A stop at the panel sample and one in a middle year's extraction leave nothing behind.
@@ -206,8 +204,7 @@ TEST(PanelRunControl, RunqueryRunsASavedPanelQuery) {
   ASSERT_TRUE(fs::FileExists(dir / "shellpanel.dbf")) << r.out;
   EXPECT_TRUE(fs::FileExists(dir / "shellpanel.DAT")) << r.out;
   EXPECT_TRUE(fs::FileExists(dir / "shellpanel.SQL")) << r.out;
-  auto result = engine::dbf::Table::Open(dir / "shellpanel.dbf",
-                                         engine::dbf::OpenMode::kReadOnly);
+  auto result = engine::dbf::Table::Open(dir / "shellpanel.dbf", engine::dbf::OpenMode::kReadOnly);
   EXPECT_GT(result->RecordCount(), 0u);
   // keys, four weights, four ages (the header keeps short unique names)
   EXPECT_EQ(result->fields().size(), 1u + 4 + 4);
