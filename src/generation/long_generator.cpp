@@ -135,7 +135,7 @@ void RunLongitudinal(frame::Program& p, RunState& state, LongSpan span) {
   }
 
   StartCommands(p);
-  RecordGuards(p, Owner(span));
+  RecordGuards(p);
   s.Area("tblvarbi").SetFilter("");
   const fs::Path listing = fs::Resolve(frame::ToPath(g.gcsqlfile));
   if (!frame::AllTrim(g.gcsqlfile).empty() && fs::FileExists(listing)) fs::Delete(listing);

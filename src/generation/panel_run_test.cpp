@@ -20,7 +20,7 @@
 #include "generation/run_control.h"
 #include "queryfiles/install.h"
 #include "queryfiles/save_commands.h"
-#include "tests/dbf_readers/run_program.h"
+#include "testing/run_program.h"
 
 namespace velk::generation {
 namespace {
