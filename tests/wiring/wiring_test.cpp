@@ -41,17 +41,17 @@ const std::vector<Provides> kLedger = {
     {"definition",
      {"mnuimport", "cmdhelp", "cmdpreview", "cmdrestrict", "cmdorderby", "cmdfind", "mnuabout"},
      {"newquery", "disableyear", "lvarandyearchosen", "show_options", "destroy_forms",
-      "find_visible", "hidefrmfind"}},
+      "find_visible", "hidefrmfind", "show_wherefrom"}},
     {"queryfiles",
      {"mnuremove", "mnuzip", "mnudelete", "mnuunzip", "cmdsavequery", "cmdsaveasquery",
       "cmdnewquery", "cmdopenquery", "cmdviewresults"},
      {"queryregister", "zipquery", "prcsavequery"}},
     {"generation", {}, {"submitquery"}},
-    {"output", {}, {"useroptions", "univstatmain", "frmbrowse"}},
+    {"output", {"cmdbrowse"}, {"useroptions", "univstatmain", "frmbrowse"}},
 };
 
 // Not provided by any subsystem yet.
-const Provides kLater = {"later", {"cmdbrowse"}, {}};
+const Provides kLater = {"later", {}, {}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {
