@@ -156,7 +156,10 @@ TEST(CrossSectionRunControl, GroupMarksNumberTheGroupsFromOne) {
   p.session.Area("tblvarbi").SetFilter("");
   CrossSectionQuery q{.control = "loadcntl"};
   for (const auto& [name, table] : chosen) {
-    q.variables.push_back({.name = name, .table = table});
+    ChosenVariable v;
+    v.name = name;
+    v.table = table;
+    q.variables.push_back(v);
     x.d.Tick("tblvarbi", "v_name", name, true);
   }
   engine::WorkArea& vars = p.session.Area("tblvarbi");

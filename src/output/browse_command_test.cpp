@@ -50,6 +50,7 @@ class BrowseCommand : public ::testing::Test {
     a.Append({engine::Value::Text("10000001")});
     a.Append({engine::Value::Text("10000002")});
     d.p->session.Close(a.alias());
+    d.p->session.Select("tblyear");
     return path;
   }
   std::string Text(const fs::Path& path) { return *frame::PathText(path); }

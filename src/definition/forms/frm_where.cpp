@@ -93,6 +93,9 @@ FrmWhere::FrmWhere(Wizard& w, QWidget* parent) : QDialog(parent), w_(w) {
   Grdordbyflds->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
   Grdordbyflds->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   Grdordbyflds->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Rows as close as the list's beside it.
+  Grdordbyflds->verticalHeader()->setMinimumSectionSize(1);
+  Grdordbyflds->verticalHeader()->setDefaultSectionSize(Grdordbyflds->fontMetrics().height() + 4);
   Grdordbyflds->setColumnWidth(0, Grdordbyflds->fontMetrics().horizontalAdvance("D") + 16);
   OrdCmdAdd = Button(order, "CmdAdd");
   OrdCmdRemove = Button(order, "CmdRemove");
