@@ -65,18 +65,21 @@ class FrmWhereTest : public QObject {
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QString>("add");
     QTest::addColumn<QString>("firstline");
+    QTest::addColumn<QString>("longname");
     QTest::newRow("english") << "E"
                              << "Restrict Query"
                              << "Add"
-                             << "sex26 equals 1";
+                             << "sex26 equals 1"
+                             << "Sex";
     QTest::newRow("french") << "F" << QString::fromUtf8("Restreindre la requête") << "Ajouter"
-                            << QString::fromUtf8("sex26 égal 1");
+                            << QString::fromUtf8("sex26 égal 1") << "Sexe";
   }
   void bothPagesInBothLanguages() {
     QFETCH(QString, language);
     QFETCH(QString, tab);
     QFETCH(QString, add);
     QFETCH(QString, firstline);
+    QFETCH(QString, longname);
     Forms f(language.toLatin1().constData(), vd::kLongitudinalYear);
     auto* form = f.form.get();
     vd::cmdrestrict_Click(f.w);
@@ -88,6 +91,7 @@ class FrmWhereTest : public QObject {
     form->CboFields->setCurrentIndex(1);
     emit form->CboFields->activated(1);
     QVERIFY(form->CboValue->isVisible());
+    QCOMPARE(form->Edtlname->text(), longname);
     QTest::mouseClick(form->CmdAdd, Qt::LeftButton);
     form->CboFields->setCurrentIndex(0);
     emit form->CboFields->activated(0);
@@ -104,6 +108,7 @@ class FrmWhereTest : public QObject {
     QCOMPARE(f.w.page, vd::kPageOrder);
     QCOMPARE(form->Grdqueryflds->count(), 2);
     form->Grdqueryflds->setCurrentRow(1);
+    QCOMPARE(form->edtlname->text(), longname);
     QVERIFY(form->OrdcboYears->isEnabled());
     QTest::mouseClick(form->OrdCmdAdd, Qt::LeftButton);
     QCOMPARE(form->Grdordbyflds->rowCount(), 1);
