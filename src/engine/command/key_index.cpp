@@ -26,18 +26,19 @@ size_t KeyIndex::SlotsFor(size_t keys) {
 
 void KeyIndex::Reserve(size_t keys) {
   chains_.reserve(keys);
-  hashes_.reserve(keys);
   size_t want = SlotsFor(keys);
   if (want > slots_.size()) Rehash(want);
 }
 
 void KeyIndex::Rehash(size_t slots) {
-  slots_.assign(slots, 0);
+  std::vector<Slot> old(slots);
+  old.swap(slots_);
   const size_t mask = slots_.size() - 1;
-  for (uint32_t e = 0; e < chains_.size(); ++e) {
-    size_t i = hashes_[e] & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = e + 1;
+  for (const Slot& s : old) {
+    if (s.entry == 0) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].entry != 0) i = (i + 1) & mask;
+    slots_[i] = s;
   }
 }
 
@@ -46,9 +47,9 @@ void KeyIndex::Insert(std::string_view key, uint32_t& entry, bool& added) {
   const size_t mask = slots_.size() - 1;
   const uint32_t h = Hash(key);
   size_t i = h & mask;
-  while (slots_[i] != 0) {
-    const uint32_t e = slots_[i] - 1;
-    if (hashes_[e] == h && KeyAt(e) == key) {
+  while (slots_[i].entry != 0) {
+    const uint32_t e = slots_[i].entry - 1;
+    if (slots_[i].hash == h && KeyAt(e) == key) {
       entry = e;
       added = false;
       return;
@@ -66,8 +67,7 @@ void KeyIndex::Insert(std::string_view key, uint32_t& entry, bool& added) {
     for (size_t k = 0; k <= chains_.size(); ++k) offsets_[k] = static_cast<uint32_t>(k * fixed_);
     fixed_ = -1;
   }
-  slots_[i] = e + 1;
-  hashes_.push_back(h);
+  slots_[i] = {e + 1, h};
   bytes_.append(key);
   if (fixed_ < 0) offsets_.push_back(static_cast<uint32_t>(bytes_.size()));
   chains_.push_back({});
@@ -82,21 +82,43 @@ Chain& KeyIndex::Insert(std::string_view key) {
   return chains_[e];
 }
 
-const Chain* KeyIndex::Find(std::string_view key) const {
-  if (slots_.empty()) return nullptr;
+uint32_t KeyIndex::FindEntry(std::string_view key) const {
+  if (slots_.empty()) return kNoEntry;
   const size_t mask = slots_.size() - 1;
   const uint32_t h = Hash(key);
-  for (size_t i = h & mask; slots_[i] != 0; i = (i + 1) & mask) {
-    const uint32_t e = slots_[i] - 1;
-    if (hashes_[e] == h && KeyAt(e) == key) return &chains_[e];
+  for (size_t i = h & mask; slots_[i].entry != 0; i = (i + 1) & mask) {
+    if (slots_[i].hash != h) continue;
+    const uint32_t e = slots_[i].entry - 1;
+    if (KeyAt(e) == key) return e;
   }
-  return nullptr;
+  return kNoEntry;
+}
+
+const Chain* KeyIndex::Find(std::string_view key) const {
+  const uint32_t e = FindEntry(key);
+  return e == kNoEntry ? nullptr : &chains_[e];
+}
+
+const Chain* KeyIndex::Find(std::string_view key, uint32_t& hint) const {
+  if (hint != kNoEntry) {
+    // The next entry first (the next unit of the driving table), then the same one (several
+    // driving rows of one unit).
+    const uint32_t next = hint + 1;
+    if (next < chains_.size() && KeyAt(next) == key) {
+      hint = next;
+      return &chains_[next];
+    }
+    if (KeyAt(hint) == key) return &chains_[hint];
+  }
+  const uint32_t e = FindEntry(key);
+  if (e == kNoEntry) return nullptr;
+  hint = e;
+  return &chains_[e];
 }
 
 void KeyIndex::Clear() {
-  std::vector<uint32_t>().swap(slots_);
+  std::vector<Slot>().swap(slots_);
   std::vector<uint32_t>().swap(offsets_);
-  std::vector<uint32_t>().swap(hashes_);
   std::string().swap(bytes_);
   std::vector<Chain>().swap(chains_);
   fixed_ = -1;

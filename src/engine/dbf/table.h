@@ -13,6 +13,7 @@
 // message names the path.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -163,6 +164,14 @@ class Table {
   // Encodes a value into the bytes of a field (width bytes), for writers that build whole records.
   // Memo values cannot be encoded this way (they need the memo file): use Put.
   void EncodeField(int field, const Value& value, char* out) const;
+  // Writes the width bytes at `bytes` into a field of a record and clears its null flag. For bytes
+  // in the engine's own form (own_form.h) of a field of the same type, width and decimals, this is
+  // what EncodeField writes for their value.
+  void CopyFieldBytes(int field, const char* bytes, char* record) const {
+    const Field& f = fields_[static_cast<size_t>(field)];
+    std::memcpy(record + f.offset, bytes, static_cast<size_t>(f.width));
+    if (f.null_bit >= 0) SetNullBit(record, f.null_bit, false);
+  }
 
  private:
   Table() = default;
