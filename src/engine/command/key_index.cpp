@@ -1,5 +1,6 @@
 #include "engine/command/key_index.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace velk::engine::command {
@@ -24,10 +25,17 @@ size_t KeyIndex::SlotsFor(size_t keys) {
   return want;
 }
 
-void KeyIndex::Reserve(size_t keys) {
-  chains_.reserve(keys);
-  size_t want = SlotsFor(keys);
-  if (want > slots_.size()) Rehash(want);
+void KeyIndex::Reserve(size_t keys) { chains_.reserve(keys); }
+
+void KeyIndex::BuildSlots(size_t slots) {
+  slots_.assign(slots, {});
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t e = 0; e < chains_.size(); ++e) {
+    const uint32_t h = Hash(KeyAt(e));
+    size_t i = h & mask;
+    while (slots_[i].entry != 0) i = (i + 1) & mask;
+    slots_[i] = {e + 1, h};
+  }
 }
 
 void KeyIndex::Rehash(size_t slots) {
@@ -43,20 +51,36 @@ void KeyIndex::Rehash(size_t slots) {
 }
 
 void KeyIndex::Insert(std::string_view key, uint32_t& entry, bool& added) {
-  if ((chains_.size() + 1) * 5 > slots_.size() * 4) Rehash(SlotsFor(chains_.size() + 1) * 2);
-  const size_t mask = slots_.size() - 1;
-  const uint32_t h = Hash(key);
-  size_t i = h & mask;
-  while (slots_[i].entry != 0) {
-    const uint32_t e = slots_[i].entry - 1;
-    if (slots_[i].hash == h && KeyAt(e) == key) {
-      entry = e;
+  const uint32_t e = static_cast<uint32_t>(chains_.size());
+  size_t i = 0;
+  uint32_t h = 0;
+  if (sorted_ && e > 0) {
+    const std::string_view last = KeyAt(e - 1);
+    if (key == last) {
+      entry = e - 1;
       added = false;
       return;
     }
-    i = (i + 1) & mask;
+    if (key < last) {
+      sorted_ = false;
+      BuildSlots(SlotsFor(std::max(chains_.capacity(), chains_.size() + 1)));
+    }
   }
-  const uint32_t e = static_cast<uint32_t>(chains_.size());
+  if (!sorted_) {
+    if ((chains_.size() + 1) * 5 > slots_.size() * 4) Rehash(SlotsFor(chains_.size() + 1) * 2);
+    const size_t mask = slots_.size() - 1;
+    h = Hash(key);
+    i = h & mask;
+    while (slots_[i].entry != 0) {
+      const uint32_t f = slots_[i].entry - 1;
+      if (slots_[i].hash == h && KeyAt(f) == key) {
+        entry = f;
+        added = false;
+        return;
+      }
+      i = (i + 1) & mask;
+    }
+  }
   if (chains_.empty()) {
     // The keys of one command are mostly alike in length: the first one sizes the key buffer,
     // and while every key has its length no offsets are kept.
@@ -67,7 +91,7 @@ void KeyIndex::Insert(std::string_view key, uint32_t& entry, bool& added) {
     for (size_t k = 0; k <= chains_.size(); ++k) offsets_[k] = static_cast<uint32_t>(k * fixed_);
     fixed_ = -1;
   }
-  slots_[i] = {e + 1, h};
+  if (!sorted_) slots_[i] = {e + 1, h};
   bytes_.append(key);
   if (fixed_ < 0) offsets_.push_back(static_cast<uint32_t>(bytes_.size()));
   chains_.push_back({});
@@ -83,6 +107,18 @@ Chain& KeyIndex::Insert(std::string_view key) {
 }
 
 uint32_t KeyIndex::FindEntry(std::string_view key) const {
+  if (sorted_) {
+    uint32_t lo = 0, hi = static_cast<uint32_t>(chains_.size());
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (KeyAt(mid) < key) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo < chains_.size() && KeyAt(lo) == key ? lo : kNoEntry;
+  }
   if (slots_.empty()) return kNoEntry;
   const size_t mask = slots_.size() - 1;
   const uint32_t h = Hash(key);
@@ -122,6 +158,7 @@ void KeyIndex::Clear() {
   std::string().swap(bytes_);
   std::vector<Chain>().swap(chains_);
   fixed_ = -1;
+  sorted_ = true;
 }
 
 }  // namespace velk::engine::command

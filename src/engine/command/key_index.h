@@ -3,7 +3,10 @@
 // compact because it holds one entry per distinct key of a table of survey size. Keys live
 // end to end in one buffer, entries numbered in the order their keys first came; the table of
 // slots is open addressing over entry numbers, each slot holding its entry's hash so that a probe
-// past a slot of another key costs one load.
+// past a slot of another key costs one load. While the keys come in ascending order (as the keys of
+// a survey table stored in its unit's order do), there are no slots at all: a lookup takes the
+// entry after the last one found, or else searches the keys, which lie sorted. The first key out
+// of order makes the slots.
 
 #include <cstdint>
 #include <string>
@@ -46,6 +49,10 @@ class KeyIndex {
     uint32_t hash = 0;   // of the entry's key: most probes end on a hash that differs
   };
   uint32_t FindEntry(std::string_view key) const;
+  // Makes the slots of every entry from their keys.
+  void BuildSlots(size_t slots);
+
+  bool sorted_ = true;  // every key so far is greater than the one before; no slots
 
   std::vector<Slot> slots_;  // size: a power of two
   // Keys end to end; while every key has one length (fixed_ >= 0) entry e's key stands at
