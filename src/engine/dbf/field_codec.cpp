@@ -167,8 +167,9 @@ void Table::DecodeRow(std::string_view rec, const RowPlan& plan, std::span<Value
         const uint64_t blank = ((~x) >> 4) & kEach;
         const uint64_t blanks = blank * 0xFF;
         const uint64_t y = x | (0x10 * kEach);
-        bool ok = (x & (0xE0 * kEach)) == 0x20 * kEach && ((blank * 0x0F) & x & (0x0F * kEach)) == 0 &&
-                  AllDigits(y) && (blanks & (blanks + 1)) == 0;
+        // (y all digits leaves x bytes of high nibble 2 or 3.)
+        bool ok = AllDigits(y) && ((blank * 0x0F) & x & (0x0F * kEach)) == 0 &&
+                  (blanks & (blanks + 1)) == 0;
         uint64_t n = EightDigits(y);
         if (s.decimals > 0) {
           const uint64_t f = Word(p + s.width, s.keep_decimals, 0x30 * kEach);
