@@ -108,39 +108,43 @@ std::optional<ByteKey> MakeByteKey(const std::vector<expr::Expression>& build_ke
     }
     k.build.push_back(*b);
     k.probe.push_back(*p);
+    k.width += static_cast<size_t>(b->f->width);
   }
   if (k.build.empty()) return std::nullopt;
   return k;
 }
 
 bool BuildKeyBytes(const ByteKey& k, JoinContext& ctx, std::string& out, bool& own) {
-  out.clear();
+  out.resize(k.width);
+  char* to = out.data();
   bool usable = true;
   for (const FieldAt& at : k.build) {
     const JoinContext::Slot& s = ctx.slot(at.table);
+    const char* p = s.record.data() + at.f->offset;
+    const size_t w = static_cast<size_t>(at.f->width);
     if (NullAt(s, at)) {
       usable = false;
-      continue;
-    }
-    const char* p = s.record.data() + at.f->offset;
-    if (at.f->type != dbf::type::kCharacter && !dbf::IsOwnForm(*at.f, p)) {
+    } else if (at.f->type != dbf::type::kCharacter && !dbf::IsOwnForm(*at.f, p)) {
       own = false;
       return false;
     }
-    out.append(p, static_cast<size_t>(at.f->width));
+    std::memcpy(to, p, w);
+    to += w;
   }
   return usable;
 }
 
 bool ProbeKeyBytes(const ByteKey& k, JoinContext& ctx, std::string& out) {
-  out.clear();
+  out.resize(k.width);
+  char* to = out.data();
   for (const FieldAt& at : k.probe) {
     const JoinContext::Slot& s = ctx.slot(at.table);
     if (NullAt(s, at)) return false;
     const char* p = s.record.data() + at.f->offset;
     const size_t w = static_cast<size_t>(at.f->width);
     if (at.f->type == dbf::type::kCharacter || dbf::IsOwnForm(*at.f, p)) {
-      out.append(p, w);
+      std::memcpy(to, p, w);
+      to += w;
       continue;
     }
     // Another program's form of a number ("  01", blanks): the built side holds it, if at all,
@@ -152,8 +156,9 @@ bool ProbeKeyBytes(const ByteKey& k, JoinContext& ctx, std::string& out) {
     if (!scaled) return false;
     const std::string text = Number::Exact(*scaled, at.f->decimals).Format(at.f->decimals);
     if (text.size() > w) return false;
-    out.append(w - text.size(), ' ');
-    out.append(text);
+    std::memset(to, ' ', w - text.size());
+    std::memcpy(to + (w - text.size()), text.data(), text.size());
+    to += w;
   }
   return true;
 }

@@ -80,6 +80,7 @@ std::optional<FieldAt> BareField(const expr::Expression& e, JoinContext& ctx);
 // the key is the parts' bytes end to end.
 struct ByteKey {
   std::vector<FieldAt> build, probe;
+  size_t width = 0;  // of the whole key
 };
 std::optional<ByteKey> MakeByteKey(const std::vector<expr::Expression>& build_keys,
                                    const std::vector<expr::Expression>& probe_keys,

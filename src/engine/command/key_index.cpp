@@ -1,9 +1,28 @@
 #include "engine/command/key_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace velk::engine::command {
+namespace {
+
+// Equality of two keys; keys of 8 to 16 bytes (a unit's identifier and a year) without a call.
+inline bool Same(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8 && n <= 16) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + n - 8, 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return a == b;
+}
+
+}  // namespace
 
 uint32_t KeyIndex::Hash(std::string_view key) {
   const size_t h = std::hash<std::string_view>{}(key);
@@ -56,7 +75,7 @@ void KeyIndex::Insert(std::string_view key, uint32_t& entry, bool& added) {
   uint32_t h = 0;
   if (sorted_ && e > 0) {
     const std::string_view last = KeyAt(e - 1);
-    if (key == last) {
+    if (Same(key, last)) {
       entry = e - 1;
       added = false;
       return;
@@ -73,7 +92,7 @@ void KeyIndex::Insert(std::string_view key, uint32_t& entry, bool& added) {
     i = h & mask;
     while (slots_[i].entry != 0) {
       const uint32_t f = slots_[i].entry - 1;
-      if (slots_[i].hash == h && KeyAt(f) == key) {
+      if (slots_[i].hash == h && Same(KeyAt(f), key)) {
         entry = f;
         added = false;
         return;
@@ -117,7 +136,7 @@ uint32_t KeyIndex::FindEntry(std::string_view key) const {
         hi = mid;
       }
     }
-    return lo < chains_.size() && KeyAt(lo) == key ? lo : kNoEntry;
+    return lo < chains_.size() && Same(KeyAt(lo), key) ? lo : kNoEntry;
   }
   if (slots_.empty()) return kNoEntry;
   const size_t mask = slots_.size() - 1;
@@ -125,7 +144,7 @@ uint32_t KeyIndex::FindEntry(std::string_view key) const {
   for (size_t i = h & mask; slots_[i].entry != 0; i = (i + 1) & mask) {
     if (slots_[i].hash != h) continue;
     const uint32_t e = slots_[i].entry - 1;
-    if (KeyAt(e) == key) return e;
+    if (Same(KeyAt(e), key)) return e;
   }
   return kNoEntry;
 }
@@ -140,11 +159,11 @@ const Chain* KeyIndex::Find(std::string_view key, uint32_t& hint) const {
     // The next entry first (the next unit of the driving table), then the same one (several
     // driving rows of one unit).
     const uint32_t next = hint + 1;
-    if (next < chains_.size() && KeyAt(next) == key) {
+    if (next < chains_.size() && Same(KeyAt(next), key)) {
       hint = next;
       return &chains_[next];
     }
-    if (KeyAt(hint) == key) return &chains_[hint];
+    if (Same(KeyAt(hint), key)) return &chains_[hint];
   }
   const uint32_t e = FindEntry(key);
   if (e == kNoEntry) return nullptr;

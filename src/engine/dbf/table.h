@@ -184,7 +184,10 @@ class Table {
   void CopyFieldBytes(int field, const char* bytes, char* record) const {
     const Field& f = fields_[static_cast<size_t>(field)];
     std::memcpy(record + f.offset, bytes, static_cast<size_t>(f.width));
-    if (f.null_bit >= 0) SetNullBit(record, f.null_bit, false);
+    if (f.null_bit >= 0) {
+      char& flags = record[null_flags_offset_ + f.null_bit / 8];
+      flags = static_cast<char>(flags & ~(1 << (f.null_bit % 8)));
+    }
   }
 
  private:
