@@ -87,3 +87,4 @@ awk -v bytes="$bytes" -v runs="$runs" -v raw="$m_raw" -v all="$m_all" -v narrow=
 abs_build="$(cd "$build" && pwd)"
 "$(dirname "$0")/index/run.sh" "$abs_build" "$runs"
 "$(dirname "$0")/command/run.sh" "$abs_build" "$runs"
+"$(dirname "$0")/output/run.sh" "$abs_build" "$runs"

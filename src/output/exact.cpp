@@ -1,16 +1,25 @@
 #include "output/exact.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace velk::output {
-namespace {
 
 Int128 Pow10(int n) {
+  static constexpr std::array<Int128, 39> kPowers = [] {
+    std::array<Int128, 39> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+  }();
+  if (n >= 0 && n < static_cast<int>(kPowers.size())) return kPowers[static_cast<size_t>(n)];
   Int128 p = 1;
   for (int i = 0; i < n; ++i) p *= 10;
   return p;
 }
+
+namespace {
 
 Int128 Abs(Int128 v) { return v < 0 ? -v : v; }
 
@@ -33,24 +42,13 @@ Exact Exact::From(const engine::Number& n) {
   return e;
 }
 
-Exact& Exact::operator+=(const Exact& b) {
+Exact& Exact::AddScaled(const Exact& b) {
   if (b.scale_ > scale_) {
     coef_ *= Pow10(b.scale_ - scale_);
     scale_ = b.scale_;
   }
   coef_ += b.coef_ * Pow10(scale_ - b.scale_);
   return *this;
-}
-
-Exact operator*(const Exact& a, const Exact& b) {
-  return Exact(a.coef_ * b.coef_, a.scale_ + b.scale_);
-}
-
-int Compare(const Exact& a, const Exact& b) {
-  int s = std::max(a.scale_, b.scale_);
-  Int128 x = a.coef_ * Pow10(s - a.scale_);
-  Int128 y = b.coef_ * Pow10(s - b.scale_);
-  return x < y ? -1 : x > y ? 1 : 0;
 }
 
 Exact Exact::Quotient(const Exact& a, const Exact& b, int decimals, int64_t num, int64_t den) {

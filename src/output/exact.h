@@ -16,6 +16,9 @@ namespace velk::output {
 
 __extension__ typedef __int128 Int128;
 
+// 10^n for 0 <= n <= 38, the powers an Int128 holds.
+Int128 Pow10(int n);
+
 class Exact {
  public:
   Exact() = default;
@@ -27,10 +30,25 @@ class Exact {
   bool IsZero() const { return coef_ == 0; }
   bool IsNegative() const { return coef_ < 0; }
 
-  Exact& operator+=(const Exact& b);
+  // The sums of a report add numbers of one scale (a column's decimals, a weight's), so that case
+  // is kept short.
+  Exact& operator+=(const Exact& b) {
+    if (b.scale_ == scale_) {
+      coef_ += b.coef_;
+      return *this;
+    }
+    return AddScaled(b);
+  }
   friend Exact operator+(Exact a, const Exact& b) { return a += b; }
-  friend Exact operator*(const Exact& a, const Exact& b);
-  friend int Compare(const Exact& a, const Exact& b);
+  friend Exact operator*(const Exact& a, const Exact& b) {
+    return Exact(a.coef_ * b.coef_, a.scale_ + b.scale_);
+  }
+  friend int Compare(const Exact& a, const Exact& b) {
+    Int128 x = a.coef_, y = b.coef_;
+    if (a.scale_ < b.scale_) x *= Pow10(b.scale_ - a.scale_);
+    if (b.scale_ < a.scale_) y *= Pow10(a.scale_ - b.scale_);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
   friend bool operator==(const Exact& a, const Exact& b) { return Compare(a, b) == 0; }
   friend bool operator<(const Exact& a, const Exact& b) { return Compare(a, b) < 0; }
   friend bool operator<=(const Exact& a, const Exact& b) { return Compare(a, b) <= 0; }
@@ -49,6 +67,7 @@ class Exact {
  private:
   friend bool LeadingNumber(std::string_view text, Exact& out);
   Exact(Int128 coef, int scale) : coef_(coef), scale_(scale) {}
+  Exact& AddScaled(const Exact& b);
   Int128 coef_ = 0;
   int scale_ = 0;
 };

@@ -11,15 +11,6 @@
 namespace velk::output {
 namespace {
 
-struct Tally {
-  int64_t frequency = 0;
-  Exact estimate;
-  void Add(const Exact& w) {
-    ++frequency;
-    estimate += w;
-  }
-};
-
 Identification IdOf(const BlockContext& c, std::string detail) {
   return {.column = c.column,
           .long_name = c.variable.long_name,
@@ -55,8 +46,30 @@ Exact Nines(int digits, int decimals) {
 
 }  // namespace
 
+namespace {
+
+template <class Counts>
+Counts CountsOf(std::span<const std::string> values, std::span<const Exact> weights) {
+  Counts counts;
+  for (size_t i = 0; i < values.size(); ++i) counts.Add(values[i], weights[i]);
+  return counts;
+}
+
+struct DatePart {
+  size_t at, size;
+  const char* en;
+  const char* fr;
+};
+constexpr DatePart kDateParts[] = {{0, 4, "yyyy", "aaaa"}, {4, 2, "mm", "mm"}, {6, 2, "dd", "jj"}};
+
+}  // namespace
+
 std::vector<std::string> CharacterBlock(const BlockContext& c, std::span<const std::string> values,
                                         std::span<const Exact> weights) {
+  return CharacterBlock(c, CountsOf<ValueCounts>(values, weights));
+}
+
+std::vector<std::string> CharacterBlock(const BlockContext& c, const ValueCounts& values) {
   const Language l = c.language;
   std::vector<std::string> out = IdentificationLines(l, IdOf(c, std::to_string(c.variable.width)));
 
@@ -83,17 +96,15 @@ std::vector<std::string> CharacterBlock(const BlockContext& c, std::span<const s
   std::vector<Tally> rows(codes.size());
   Exact total;
   bool incomplete = false;
-  std::string key;
-  for (size_t i = 0; i < values.size(); ++i) {
-    key.assign(values[i]);
-    key.erase(key.find_last_not_of(' ') + 1);
-    auto it = row_of.find(key);
+  for (size_t e = 0; e < values.size(); ++e) {
+    const std::string& value = values.value(e);
+    auto it = row_of.find(value.substr(0, value.find_last_not_of(' ') + 1));
     if (it == row_of.end()) {
       incomplete = true;
       continue;
     }
-    rows[it->second].Add(weights[i]);
-    total += weights[i];
+    rows[it->second].Add(values.tally(e));
+    total += values.tally(e).estimate;
   }
 
   Append(out, HeadingLines(l));
@@ -112,26 +123,36 @@ std::vector<std::string> CharacterBlock(const BlockContext& c, std::span<const s
   return out;
 }
 
+void DateCounts::Add(std::string_view value, const Exact& weight) {
+  for (size_t i = 0; i < 3; ++i) {
+    const DatePart& part = kDateParts[i];
+    if (value.size() >= part.at + part.size) {
+      parts_[i].Add(value.substr(part.at, part.size), weight);
+    } else {
+      short_ = value.size() > part.at ? value.substr(part.at) : std::string_view();
+      short_.resize(part.size, ' ');
+      parts_[i].Add(short_, weight);
+    }
+  }
+}
+
 std::vector<std::string> DateBlock(const BlockContext& c, std::span<const std::string> values,
                                    std::span<const Exact> weights) {
+  return DateBlock(c, CountsOf<DateCounts>(values, weights));
+}
+
+std::vector<std::string> DateBlock(const BlockContext& c, const DateCounts& values) {
   const Language l = c.language;
-  struct Part {
-    size_t at, size;
-    const char* en;
-    const char* fr;
-  };
-  static constexpr Part kParts[] = {{0, 4, "yyyy", "aaaa"}, {4, 2, "mm", "mm"}, {6, 2, "dd", "jj"}};
   std::vector<std::string> out;
-  for (const Part& part : kParts) {
+  for (size_t i = 0; i < 3; ++i) {
+    const DatePart& part = kDateParts[i];
+    const ValueCounts& counts = values.part(i);
     Append(out, IdentificationLines(l, IdOf(c, InLanguage(l, part.en, part.fr))));
     std::map<std::string, Tally> rows;
     Exact total;
-    std::string key;
-    for (size_t i = 0; i < values.size(); ++i) {
-      key = values[i].size() > part.at ? values[i].substr(part.at, part.size) : std::string();
-      key.resize(part.size, ' ');
-      rows[key].Add(weights[i]);
-      total += weights[i];
+    for (size_t e = 0; e < counts.size(); ++e) {
+      rows[counts.value(e)].Add(counts.tally(e));
+      total += counts.tally(e).estimate;
     }
     Append(out, HeadingLines(l));
     for (const auto& [value, tally] : rows) {
@@ -145,83 +166,130 @@ std::vector<std::string> DateBlock(const BlockContext& c, std::span<const std::s
 
 std::vector<std::string> NumericBlock(const BlockContext& c, std::span<const Exact> values,
                                       std::span<const Exact> weights) {
-  const Language l = c.language;
-  const VariableRecord& var = c.variable;
+  NumericTally t(c);
+  for (size_t i = 0; i < values.size(); ++i) t.Add(values[i], weights[i]);
+  if (t.StartDistribution()) {
+    for (size_t i = 0; i < values.size(); ++i) t.Distribute(values[i], weights[i]);
+  }
+  return t.Lines();
+}
+
+NumericTally::NumericTally(BlockContext c) : c_(std::move(c)) {
+  const VariableRecord& var = c_.variable;
+  // Reserved codes, in the code-set table's order; a code without a number matches nothing.
+  for (const CodeRow& r : c_.codes) {
+    if (!r.reserved) continue;
+    Exact n;
+    reserved_.push_back({r.label, LeadingNumber(r.value, n) ? std::optional(n) : std::nullopt, {}});
+  }
+  const bool decimal = frame::SameNoCase(var.type_english, "decimal");
+  not_applicable_ = Nines(decimal || var.decimals != 0 ? var.width - 1 : var.width, var.decimals);
+  na_reserved_ = std::any_of(reserved_.begin(), reserved_.end(), [&](const Reserved& r) {
+    return r.code && *r.code == not_applicable_;
+  });
+  // The valid range "lower:upper"; a bound without a number reads as 0.
+  const std::string& crange = var.crange;
+  const size_t colon = crange.find(':');
+  range_ok_ = colon != std::string::npos;
+  if (range_ok_) {
+    LeadingNumber(std::string_view(crange).substr(0, colon), lower_);
+    LeadingNumber(std::string_view(crange).substr(colon + 1), upper_);
+    if (lower_.IsNegative()) lower_ = Exact();
+    range_ok_ = lower_ < upper_;
+  }
+}
+
+int NumericTally::Classify(const Exact& v) const {
+  for (size_t k = 0; k < reserved_.size(); ++k) {
+    if (reserved_[k].code && *reserved_[k].code == v) return static_cast<int>(k);
+  }
+  if (!na_reserved_ && v == not_applicable_) return kNotApplicable;
+  return v.IsZero() ? kZero : v.IsNegative() ? kNegative : kPositive;
+}
+
+void NumericTally::Add(const Exact& value, const Tally& w) {
+  all_weight_ += w.estimate;
+  const int kind = Classify(value);
+  switch (kind) {
+    case kPositive:
+    case kNegative:
+      (kind == kPositive ? positive_ : negative_).Add(w);
+      valid_weight_ += w.estimate;
+      weighted_sum_ += w.estimate * value;
+      break;
+    case kZero:
+      zero_.Add(w);
+      break;
+    case kNotApplicable:
+      na_.Add(w);
+      break;
+    default:
+      reserved_[static_cast<size_t>(kind)].tally.Add(w);
+  }
+}
+
+bool NumericTally::StartDistribution() {
+  if (valid_weight_.IsZero() || !range_ok_) return false;
+  // Bounds: the valid range's ends and nine fractions and multiples of the mean, held inside it,
+  // each once.
+  static constexpr int64_t kFactors[9][2] = {{1, 2},   {2, 3}, {4, 5}, {10, 11}, {1, 1},
+                                             {11, 10}, {5, 4}, {3, 2}, {2, 1}};
+  const int d = c_.variable.decimals;
+  bounds_ = {lower_};
+  for (const auto& f : kFactors) {
+    Exact b = Exact::Quotient(weighted_sum_, valid_weight_, d, f[0], f[1]);
+    if (b < lower_) b = lower_;
+    if (b > upper_) b = upper_;
+    bounds_.push_back(b);
+  }
+  bounds_.push_back(upper_);
+  bounds_.erase(std::unique(bounds_.begin(), bounds_.end()), bounds_.end());
+  in_range_.assign(bounds_.size() - 1, Tally{});
+  return true;
+}
+
+void NumericTally::Distribute(const Exact& v, const Tally& w) {
+  if (Classify(v) != kPositive) return;
+  const size_t ranges = in_range_.size();
+  size_t j = ranges;
+  if (bounds_[0] <= v && v <= bounds_[1]) {
+    j = 0;
+  } else {
+    for (size_t k = 1; k < ranges; ++k) {
+      if (bounds_[k] < v && v <= bounds_[k + 1]) {
+        j = k;
+        break;
+      }
+    }
+  }
+  (j < ranges ? in_range_[j] : outside_).Add(w);
+}
+
+std::vector<std::string> NumericTally::Lines() const {
+  const Language l = c_.language;
+  const VariableRecord& var = c_.variable;
   const int d = var.decimals;
   const int integer_digits = d != 0 ? var.width - 1 - d : var.width;
   std::string detail = std::to_string(var.width);
   if (d != 0) detail += "." + std::to_string(d);
-  std::vector<std::string> out = IdentificationLines(l, IdOf(c, detail));
-
-  // Reserved codes, in the code-set table's order; a code without a number matches nothing.
-  struct Reserved {
-    std::string label;
-    std::optional<Exact> code;
-    Tally tally;
-  };
-  std::vector<Reserved> reserved;
-  for (const CodeRow& r : c.codes) {
-    if (!r.reserved) continue;
-    Exact n;
-    reserved.push_back({r.label, LeadingNumber(r.value, n) ? std::optional(n) : std::nullopt, {}});
-  }
-  const bool decimal = frame::SameNoCase(c.variable.type_english, "decimal");
-  const Exact not_applicable = Nines(decimal || d != 0 ? var.width - 1 : var.width, d);
-  const bool na_reserved = std::any_of(reserved.begin(), reserved.end(), [&](const Reserved& r) {
-    return r.code && *r.code == not_applicable;
-  });
-
-  // What each row is: a reserved code's index, or one of the classes below.
-  constexpr int kPositive = -1, kNegative = -2, kZero = -3, kNotApplicable = -4;
-  auto classify = [&](const Exact& v) {
-    for (size_t k = 0; k < reserved.size(); ++k) {
-      if (reserved[k].code && *reserved[k].code == v) return static_cast<int>(k);
-    }
-    if (!na_reserved && v == not_applicable) return kNotApplicable;
-    return v.IsZero() ? kZero : v.IsNegative() ? kNegative : kPositive;
-  };
-
-  Tally positive, negative, zero, na;
-  Exact all_weight, valid_weight, weighted_sum;
-  std::vector<int> kind(values.size());
-  for (size_t i = 0; i < values.size(); ++i) {
-    const Exact& w = weights[i];
-    all_weight += w;
-    kind[i] = classify(values[i]);
-    switch (kind[i]) {
-      case kPositive:
-      case kNegative:
-        (kind[i] == kPositive ? positive : negative).Add(w);
-        valid_weight += w;
-        weighted_sum += w * values[i];
-        break;
-      case kZero:
-        zero.Add(w);
-        break;
-      case kNotApplicable:
-        na.Add(w);
-        break;
-      default:
-        reserved[static_cast<size_t>(kind[i])].tally.Add(w);
-    }
-  }
+  std::vector<std::string> out = IdentificationLines(l, IdOf(c_, detail));
 
   Append(out, HeadingLines(l));
   AppendRow(out, InLanguage(l, "Valid positive values", "Valeurs positives valides"),
-            positive.frequency, positive.estimate, all_weight);
+            positive_.frequency, positive_.estimate, all_weight_);
   AppendRow(out, InLanguage(l, "Valid negative values", "Valeurs négatives valides"),
-            negative.frequency, negative.estimate, all_weight);
-  AppendRow(out, InLanguage(l, "Valid zero values", "Valeurs nulles valides"), zero.frequency,
-            zero.estimate, all_weight);
-  if (na.frequency > 0) {
-    AppendRow(out, InLanguage(l, "Not applicable", "Sans objet"), na.frequency, na.estimate,
-              all_weight);
+            negative_.frequency, negative_.estimate, all_weight_);
+  AppendRow(out, InLanguage(l, "Valid zero values", "Valeurs nulles valides"), zero_.frequency,
+            zero_.estimate, all_weight_);
+  if (na_.frequency > 0) {
+    AppendRow(out, InLanguage(l, "Not applicable", "Sans objet"), na_.frequency, na_.estimate,
+              all_weight_);
   }
-  for (const Reserved& r : reserved) {
-    AppendRow(out, r.label, r.tally.frequency, r.tally.estimate, all_weight);
+  for (const Reserved& r : reserved_) {
+    AppendRow(out, r.label, r.tally.frequency, r.tally.estimate, all_weight_);
   }
 
-  if (valid_weight.IsZero()) {
+  if (valid_weight_.IsZero()) {
     out.push_back(kBlankLine);
     out.push_back(InLanguage(l,
                              "*** NOTE: Unable to provide Mean and Ranges due to a lack of valid "
@@ -232,22 +300,13 @@ std::vector<std::string> NumericBlock(const BlockContext& c, std::span<const Exa
     return out;
   }
 
-  const Exact mean = Exact::Quotient(weighted_sum, valid_weight, d);
+  const Exact mean = Exact::Quotient(weighted_sum_, valid_weight_, d);
   out.push_back(kBlankLine);
   out.push_back(InLanguage(l, "Mean value (weighted) of all valid, non-zero values",
                            "Moyenne (pondérée) de toutes les valeurs non nulles") +
                 RightAligned(mean.Format(d, integer_digits > 3), 30));
 
-  // The valid range "lower:upper"; a bound without a number reads as 0.
-  const std::string& crange = c.variable.crange;
-  const size_t colon = crange.find(':');
-  Exact lower, upper;
-  if (colon != std::string::npos) {
-    LeadingNumber(std::string_view(crange).substr(0, colon), lower);
-    LeadingNumber(std::string_view(crange).substr(colon + 1), upper);
-    if (lower.IsNegative()) lower = Exact();
-  }
-  if (colon == std::string::npos || !(lower < upper)) {
+  if (!range_ok_) {
     out.push_back(kBlankLine);
     out.push_back(InLanguage(
         l,
@@ -259,51 +318,17 @@ std::vector<std::string> NumericBlock(const BlockContext& c, std::span<const Exa
     return out;
   }
 
-  // Bounds: the valid range's ends and nine fractions and multiples of the mean, held inside it,
-  // each once.
-  static constexpr int64_t kFactors[9][2] = {{1, 2},   {2, 3}, {4, 5}, {10, 11}, {1, 1},
-                                             {11, 10}, {5, 4}, {3, 2}, {2, 1}};
-  std::vector<Exact> bounds{lower};
-  for (const auto& f : kFactors) {
-    Exact b = Exact::Quotient(weighted_sum, valid_weight, d, f[0], f[1]);
-    if (b < lower) b = lower;
-    if (b > upper) b = upper;
-    bounds.push_back(b);
-  }
-  bounds.push_back(upper);
-  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-
-  const size_t ranges = bounds.size() - 1;
-  std::vector<Tally> in_range(ranges);
-  Tally outside;
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (kind[i] != kPositive) continue;
-    const Exact& v = values[i];
-    size_t j = ranges;
-    if (bounds[0] <= v && v <= bounds[1]) {
-      j = 0;
-    } else {
-      for (size_t k = 1; k < ranges; ++k) {
-        if (bounds[k] < v && v <= bounds[k + 1]) {
-          j = k;
-          break;
-        }
-      }
-    }
-    (j < ranges ? in_range[j] : outside).Add(weights[i]);
-  }
-
   out.push_back(kBlankLine);
   out.push_back(InLanguage(l, "Distribution of valid, positive, non-zero values",
                            "Distribution des valeurs valides, positive et non-nulles"));
-  for (size_t j = 0; j < ranges; ++j) {
-    const char* open = j == 0 && !bounds[0].IsZero() ? "[" : "(";
-    AppendRow(out, open + bounds[j].Format(d) + ", " + bounds[j + 1].Format(d) + "]",
-              in_range[j].frequency, in_range[j].estimate, valid_weight);
+  for (size_t j = 0; j < in_range_.size(); ++j) {
+    const char* open = j == 0 && !bounds_[0].IsZero() ? "[" : "(";
+    AppendRow(out, open + bounds_[j].Format(d) + ", " + bounds_[j + 1].Format(d) + "]",
+              in_range_[j].frequency, in_range_[j].estimate, valid_weight_);
   }
-  if (outside.frequency > 0) {
-    AppendRow(out, InLanguage(l, "Out of range", "Hors champs"), outside.frequency,
-              outside.estimate, valid_weight);
+  if (outside_.frequency > 0) {
+    AppendRow(out, InLanguage(l, "Out of range", "Hors champs"), outside_.frequency,
+              outside_.estimate, valid_weight_);
   }
   AppendEnd(out);
   return out;

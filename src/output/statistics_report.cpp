@@ -117,42 +117,122 @@ std::vector<CodeRow> CodesOf(const Catalogue& cat, const std::string& name, Lang
   return out;
 }
 
-// A result column's values as texts: text and date fields byte for byte, blanks kept.
-std::vector<std::string> TextColumn(engine::WorkArea& a, int field) {
-  engine::dbf::Table& t = a.table();
-  const char type = t.fields()[static_cast<size_t>(field)].type;
-  const bool raw = type == 'C' || type == 'D';
-  std::vector<std::string> out;
-  out.reserve(t.RecordCount());
-  engine::Value v;
-  ForEachRecord(a, [&](const std::string& rec) {
-    if (raw) {
-      out.emplace_back(t.FieldBytes(rec, field));
-    } else {
-      t.Get(rec, field, v);
-      out.push_back(TextOfValue(v));
-    }
-  });
-  return out;
+// A number of a result column: a null or blank reads as 0.
+Exact NumberOf(const engine::Value& v) {
+  Exact e;
+  if (v.is_number()) {
+    e = Exact::From(v.number());
+  } else if (v.is_text()) {
+    LeadingNumber(v.text(), e);
+  }
+  return e;
 }
 
-// A result column's values as numbers; a null or blank reads as 0.
-std::vector<Exact> NumberColumn(engine::WorkArea& a, int field) {
+// A numeric column holding more distinct values than this (amounts) is read row by row.
+constexpr size_t kMostValuesGathered = 1024;
+
+// A reported column and what its block gathers.
+struct Reported {
+  enum class Kind { kCharacter, kDate, kNumeric } kind;
+  int field;
+  bool raw;  // a text or date field, read byte for byte with its blanks
+  BlockContext context;
+  // Character columns: every value. Numeric ones: each value with its number, until there are
+  // too many; the column is then read row by row (`by_row`).
+  ValueCounts counts{};
+  DateCounts dates{};
+  std::optional<NumericTally> tally{};
+  bool by_row = false;
+};
+
+void AddGathered(Reported& c) {
+  for (size_t e = 0; e < c.counts.size(); ++e) c.tally->Add(c.counts.number(e), c.counts.tally(e));
+}
+
+// The first pass's work for one numeric value: gathered by its bytes (a null apart), decoded
+// on its first sight.
+void GatherNumber(engine::dbf::Table& t, std::string_view rec, const Exact& w, Reported& c,
+                  engine::Value& v) {
+  if (c.by_row || t.IsNull(rec, c.field)) {
+    t.Get(rec, c.field, v);
+    c.tally->Add(NumberOf(v), w);
+    return;
+  }
+  bool fresh;
+  const size_t e = c.counts.Find(t.FieldBytes(rec, c.field), fresh);
+  if (fresh) {
+    t.Get(rec, c.field, v);
+    c.counts.number(e) = NumberOf(v);
+  }
+  c.counts.tally(e).Add(w);
+  if (c.counts.size() > kMostValuesGathered) {
+    AddGathered(c);
+    c.counts.Clear();
+    c.by_row = true;
+  }
+}
+
+// Reads every record not marked deleted once and hands each reported column its value and the
+// row's weight; then each numeric column that shows a distribution gets its values once more,
+// from what it gathered or, for the columns read row by row, in a second reading. The records
+// are read in place, in record order, without moving the work area's pointer. Returns the sum of
+// the weights.
+Exact Gather(engine::WorkArea& a, int weight_field, std::vector<Reported>& columns) {
   engine::dbf::Table& t = a.table();
-  std::vector<Exact> out;
-  out.reserve(t.RecordCount());
   engine::Value v;
-  ForEachRecord(a, [&](const std::string& rec) {
-    t.Get(rec, field, v);
-    Exact e;
-    if (v.is_number()) {
-      e = Exact::From(v.number());
-    } else if (v.is_text()) {
-      LeadingNumber(v.text(), e);
+  std::string text;
+  auto each_row = [&](auto fn) {
+    for (uint32_t r = 1; r <= t.RecordCount(); ++r) {
+      const std::string_view rec = t.Record(r);
+      if (engine::dbf::Table::IsDeleted(rec)) continue;
+      t.Get(rec, weight_field, v);
+      fn(rec, NumberOf(v));
     }
-    out.push_back(e);
+  };
+  Exact weight_sum;
+  each_row([&](std::string_view rec, const Exact& w) {
+    weight_sum += w;
+    for (Reported& c : columns) {
+      if (c.kind == Reported::Kind::kNumeric) {
+        GatherNumber(t, rec, w, c, v);
+      } else {
+        std::string_view value;
+        if (c.raw) {
+          value = t.FieldBytes(rec, c.field);
+        } else {
+          t.Get(rec, c.field, v);
+          text = TextOfValue(v);
+          value = text;
+        }
+        if (c.kind == Reported::Kind::kDate) {
+          c.dates.Add(value, w);
+        } else {
+          c.counts.Add(value, w);
+        }
+      }
+    }
   });
-  return out;
+  std::vector<Reported*> by_row;
+  for (Reported& c : columns) {
+    if (!c.tally) continue;
+    if (!c.by_row) AddGathered(c);
+    if (!c.tally->StartDistribution()) continue;
+    if (c.by_row) {
+      by_row.push_back(&c);
+    } else {
+      for (size_t e = 0; e < c.counts.size(); ++e) {
+        c.tally->Distribute(c.counts.number(e), c.counts.tally(e));
+      }
+    }
+  }
+  if (by_row.empty()) return weight_sum;
+  each_row([&](std::string_view rec, const Exact& w) {
+    for (Reported* c : by_row) {
+      t.Get(rec, c->field, v);
+      c->tally->Distribute(NumberOf(v), w);
+    }
+  });
+  return weight_sum;
 }
 
 std::vector<std::string> Section(frame::Program& p, const ReportCall& call) {
@@ -180,7 +260,10 @@ std::vector<std::string> Section(frame::Program& p, const ReportCall& call) {
 
   engine::WorkArea& rows = p.session.Area(call.query.result);
   uint32_t records = 0;
-  ForEachRecord(rows, [&](const std::string&) { ++records; });
+  engine::dbf::Table& table = rows.table();
+  for (uint32_t r = 1; r <= table.RecordCount(); ++r) {
+    if (!engine::dbf::Table::IsDeleted(table.Record(r))) ++records;
+  }
   if (records == 0) {
     append(NoDataLines(l));
     return out;
@@ -193,12 +276,10 @@ std::vector<std::string> Section(frame::Program& p, const ReportCall& call) {
     throw engine::Error(engine::kVariableNotFound,
                         "Variable '" + weight_column + "' is not found in " + call.query.result);
   }
-  const std::vector<Exact> weights = NumberColumn(rows, weight_field);
-  Exact weight_sum;
-  for (const Exact& w : weights) weight_sum += w;
-  append(CountLines(l, records, weight_sum, longitudinal, call.year));
 
+  // Each reported column's block, gathered in one reading of the rows.
   bool processed = false;
+  std::vector<Reported> reported;
   const std::vector<ResultColumn> columns = ResultColumns(p, call.query.result);
   for (size_t i = 0; i < columns.size(); ++i) {
     const ResultColumn& column = columns[i];
@@ -208,6 +289,17 @@ std::vector<std::string> Section(frame::Program& p, const ReportCall& call) {
     const Variable& var = *found.variable;
     if (var.theme.starts_with("011") || var.theme.starts_with("012")) continue;
     processed = true;
+    Reported::Kind kind;
+    const std::string& type = var.type_e;
+    if (frame::SameNoCase(type, "character")) {
+      kind = Reported::Kind::kCharacter;
+    } else if (frame::SameNoCase(type, "date")) {
+      kind = Reported::Kind::kDate;
+    } else if (frame::SameNoCase(type, "numeric") || frame::SameNoCase(type, "decimal")) {
+      kind = Reported::Kind::kNumeric;
+    } else {
+      continue;
+    }
     const bool has_year = column.name.find('_') != std::string::npos;
     BlockContext c{.language = l,
                    .column = column.name,
@@ -217,14 +309,28 @@ std::vector<std::string> Section(frame::Program& p, const ReportCall& call) {
                    .weight = call.weight,
                    .variable = RecordOf(var, l),
                    .codes = CodesOf(cat, var.name, l)};
-    const int field = static_cast<int>(i);
-    const std::string& type = var.type_e;
-    if (frame::SameNoCase(type, "character")) {
-      append(CharacterBlock(c, TextColumn(rows, field), weights));
-    } else if (frame::SameNoCase(type, "date")) {
-      append(DateBlock(c, TextColumn(rows, field), weights));
-    } else if (frame::SameNoCase(type, "numeric") || frame::SameNoCase(type, "decimal")) {
-      append(NumericBlock(c, NumberColumn(rows, field), weights));
+    const char field_type = table.fields()[i].type;
+    Reported r{.kind = kind,
+               .field = static_cast<int>(i),
+               .raw = kind != Reported::Kind::kNumeric && (field_type == 'C' || field_type == 'D'),
+               .context = std::move(c)};
+    if (kind == Reported::Kind::kNumeric) r.tally.emplace(r.context);
+    reported.push_back(std::move(r));
+  }
+
+  const Exact weight_sum = Gather(rows, weight_field, reported);
+  append(CountLines(l, records, weight_sum, longitudinal, call.year));
+  for (const Reported& r : reported) {
+    switch (r.kind) {
+      case Reported::Kind::kCharacter:
+        append(CharacterBlock(r.context, r.counts));
+        break;
+      case Reported::Kind::kDate:
+        append(DateBlock(r.context, r.dates));
+        break;
+      case Reported::Kind::kNumeric:
+        append(r.tally->Lines());
+        break;
     }
   }
   if (!processed) append(IdentifiersNote(l));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -247,6 +248,38 @@ TEST_F(StatisticsReport, NoRowsAndIdentifiersOnly) {
        true);
   ExpectGolden("empty_and_identifiers_fr.txt", Shown(ReportFile()));
   ExpectFiguresAgree({"aicswt26", "aicswt26"});
+}
+
+// A result of a few thousand rows: an amount with more distinct values than the report gathers by
+// value (it then reads the column row by row), dates of many days, a code held by no row, and a
+// row marked deleted; the figures recomputed independently.
+TEST_F(StatisticsReport, ManyRowsAndValues) {
+  Open("E");
+  Choose({"sex26", "intvdt99", "age26", "hrwge29"});
+  const std::vector<Column> columns = {{"personid", 'C', 8},   {"sex26", 'C', 1},
+                                       {"intvdt99", 'C', 8},   {"age26", 'N', 3},
+                                       {"hrwge29", 'N', 7, 2}, {"aicswt26", 'N', 10, 4}};
+  std::vector<Row> rows;
+  for (int i = 0; i < 3000; ++i) {
+    char date[16], wage[16], weight[16];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", 1990 + i % 11, 1 + i % 12, 1 + i % 28);
+    const int hundredths = (i * 7919) % 50000;
+    std::snprintf(wage, sizeof wage, "%d.%02d", hundredths / 100, hundredths % 100);
+    std::snprintf(weight, sizeof weight, "%d.%04d", 50 + i % 900, (i * 7919) % 10000);
+    rows.push_back({std::to_string(10000000 + i), i % 5 == 0 ? "9" : std::to_string(1 + i % 2),
+                    i % 50 == 0 ? "99999999" : date, std::to_string(i % 97 == 0 ? 999 : i % 121),
+                    i % 41 == 0 ? "9999.99" : wage, weight});
+  }
+  const std::string result = Table(p().g.gcQuerydir, "statq", columns, rows);
+  engine::WorkArea& t = p().session.Area(result);
+  t.Go(17);
+  t.Delete();
+  Call(result, "icswt26", "1999", true, true);
+  const std::string shown = Shown(ReportFile());
+  EXPECT_NE(shown.find("Number of records on file              =         2,999\n"),
+            std::string::npos)
+      << shown;
+  ExpectFiguresAgree({"aicswt26"});
 }
 
 // A call that fails (here the year's table lacks the weight column) removes the line table kept

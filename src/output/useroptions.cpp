@@ -9,7 +9,6 @@
 #include "frame/text.h"
 #include "output/install.h"
 #include "output/statistics_report.h"
-#include "output/statistics_report.h"
 
 namespace velk::output {
 namespace {
