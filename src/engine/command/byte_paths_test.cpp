@@ -37,8 +37,10 @@ class BytePathsTest : public testing::Test {
     session_.set_exact(true);
     // k N(4) | c C(3) | a N(5,2) | l L | d D
     const std::vector<dbf::FieldSpec> person = {
-        {.name = "k", .type = 'N', .width = 4}, {.name = "c", .type = 'C', .width = 3},
-        {.name = "a", .type = 'N', .width = 5, .decimals = 2}, {.name = "l", .type = 'L'},
+        {.name = "k", .type = 'N', .width = 4},
+        {.name = "c", .type = 'C', .width = 3},
+        {.name = "a", .type = 'N', .width = 5, .decimals = 2},
+        {.name = "l", .type = 'L'},
         {.name = "d", .type = 'D'}};
     WriteRaw(dir_.path() / "p.dbf", person,
              {
@@ -51,7 +53,8 @@ class BytePathsTest : public testing::Test {
              });
     // The joined table: keys in the file's order but written differently.
     WriteRaw(dir_.path() / "q.dbf",
-             {{.name = "k", .type = 'N', .width = 4}, {.name = "c", .type = 'C', .width = 3},
+             {{.name = "k", .type = 'N', .width = 4},
+              {.name = "c", .type = 'C', .width = 3},
               {.name = "v", .type = 'N', .width = 3}},
              {
                  {"   7", "ab ", "  1"},
@@ -118,7 +121,8 @@ TEST_F(BytePathsTest, JoinKeysAndCopiedColumnsInEveryForm) {
 
 TEST_F(BytePathsTest, NullsOfAResultTableInKeysConditionsAndColumns) {
   // r1 holds nulls where q has no row of p's key.
-  Execute(session_, "SELECT p.k, p.c, q.v FROM p LEFT JOIN q ON q.k = p.k AND q.c = p.c INTO TABLE r1");
+  Execute(session_,
+          "SELECT p.k, p.c, q.v FROM p LEFT JOIN q ON q.k = p.k AND q.c = p.c INTO TABLE r1");
   Both("SELECT r1.k, r1.v, q.c FROM r1 LEFT JOIN q ON q.v = r1.v INTO TABLE r2");
   Both("SELECT r1.k, r1.v FROM r1 WHERE r1.v > 1 INTO TABLE r2");
   Both("SELECT q.k, r1.v, r1.c FROM q LEFT JOIN r1 ON r1.v = q.v WHERE r1.v <> 3 INTO TABLE r2");

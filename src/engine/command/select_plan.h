@@ -59,7 +59,7 @@ struct Level {
   std::vector<uint32_t> next;
   KeyIndex index;
   uint32_t hint = kNoEntry;  // the entry the last lookup found
-  Chain all;  // every row, when the join has no equality
+  Chain all;                 // every row, when the join has no equality
   std::string scratch;
 };
 
@@ -73,7 +73,7 @@ struct OutColumn {
 
 struct CorePlan {
   std::unique_ptr<JoinContext> ctx;
-  bool fast = true;  // the fast paths of byte_paths.h may be taken
+  bool fast = true;           // the fast paths of byte_paths.h may be taken
   std::vector<Level> levels;  // levels[0]: the driving table (its `after` only)
   std::vector<OutColumn> columns;
   bool grouped = false;  // GROUP BY or an aggregate column

@@ -60,7 +60,6 @@ inline bool FastNumber(const char* p, int width, Value& out) {
   return false;
 }
 
-
 constexpr uint64_t kEach = 0x0101010101010101ull;
 
 // The value of eight decimal digits in a word, the first digit in the lowest byte.
@@ -121,11 +120,13 @@ Table::RowPlan Table::Plan(std::span<const int> fields) const {
   RowPlan plan;
   for (int i : fields) {
     const Field& f = fields_[static_cast<size_t>(i)];
-    RowPlan::Step s{.kind = Kind::kGet, .offset = f.offset, .width = f.width, .field = i};
+    RowPlan::Step s{.kind = Kind::kGet,
+                    .offset = f.offset,
+                    .width = f.width,
+                    .field = i,
+                    .null_bit = f.null_bit >= 0 ? null_flags_offset_ * 8 + f.null_bit : -1};
     const int places = f.width - (f.decimals > 0 ? f.decimals + 1 : 0);
-    if (f.null_bit >= 0) {
-      // Get reads the null flag.
-    } else if (f.type == type::kCharacter) {
+    if (f.type == type::kCharacter) {
       s.kind = Kind::kText;
     } else if (f.type == type::kLogical) {
       s.kind = Kind::kLogical;
@@ -157,6 +158,11 @@ void Table::DecodeRow(std::string_view rec, const RowPlan& plan, std::span<Value
   for (const RowPlan::Step& s : plan.steps) {
     Value& v = out[static_cast<size_t>(s.field)];
     const char* p = base + s.offset;
+    if (s.null_bit >= 0 &&
+        ((static_cast<unsigned char>(base[s.null_bit / 8]) >> (s.null_bit % 8)) & 1)) {
+      v.SetNull();
+      continue;
+    }
     switch (s.kind) {
       case Kind::kFixed: {
         // Blanks, then digits, in the integer places; then the point and digits. Read a word at a

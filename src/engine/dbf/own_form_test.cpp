@@ -40,8 +40,10 @@ TEST(OwnForm, NumericBytesAreOwnExactlyWhenTheyReadAndWriteBackTheSame) {
   const std::vector<Shape> shapes = {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {4, 1}, {4, 2}};
   std::vector<FieldSpec> specs;
   for (size_t i = 0; i < shapes.size(); ++i) {
-    specs.push_back({.name = "n" + std::to_string(i), .type = type::kNumeric,
-                     .width = shapes[i].width, .decimals = shapes[i].decimals});
+    specs.push_back({.name = "n" + std::to_string(i),
+                     .type = type::kNumeric,
+                     .width = shapes[i].width,
+                     .decimals = shapes[i].decimals});
   }
   auto t = Table::Create(dir.path() / "n.dbf", specs);
   const std::string alphabet = " -.0123456789*+e";
@@ -81,9 +83,9 @@ TEST(OwnForm, NumericBytesAreOwnExactlyWhenTheyReadAndWriteBackTheSame) {
 
 TEST(OwnForm, LogicalsAndDates) {
   test::TempDir dir;
-  auto t = Table::Create(dir.path() / "ld.dbf", std::vector<FieldSpec>{
-                                                    {.name = "l", .type = type::kLogical},
-                                                    {.name = "d", .type = type::kDate}});
+  auto t = Table::Create(dir.path() / "ld.dbf",
+                         std::vector<FieldSpec>{{.name = "l", .type = type::kLogical},
+                                                {.name = "d", .type = type::kDate}});
   for (std::string b : {"T", "F", "t", "Y", "?", " "}) {
     EXPECT_EQ(IsOwnForm(t->fields()[0], b.data()), RoundTrip(*t, 0, b) == b) << b;
   }

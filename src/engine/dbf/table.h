@@ -117,6 +117,7 @@ class Table {
       int offset = 0;
       int width = 0;
       int field = 0;
+      int null_bit = -1;  // of the hidden null-flags field, or -1: a null reads as null
       // kFixed: a number of `places` integer places and `decimals` decimals, read as words; the
       // masks keep the bytes of the word that belong to the field.
       int8_t places = 0;

@@ -137,15 +137,18 @@ TEST(DbfTable, RowDecodersOfEveryNumericShapeReadWhatGetReads) {
   struct Shape {
     int width, decimals;
   };
-  const std::vector<Shape> shapes = {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {4, 1},  {4, 2},
+  const std::vector<Shape> shapes = {{1, 0}, {2, 0}, {3, 0},  {3, 1},  {4, 0},  {4, 1},  {4, 2},
                                      {8, 0}, {9, 0}, {10, 2}, {12, 6}, {17, 8}, {18, 8}, {20, 4}};
   // Twice each shape: at the start of the record, and past its first eight bytes, where the
-  // decoder reads words that begin before the field.
+  // decoder reads words that begin before the field; the second time nullable.
   std::vector<FieldSpec> specs;
   for (int copy = 0; copy < 2; ++copy) {
     for (size_t i = 0; i < shapes.size(); ++i) {
-      specs.push_back({.name = "n" + std::to_string(copy) + "_" + std::to_string(i), .type = 'N',
-                       .width = shapes[i].width, .decimals = shapes[i].decimals});
+      specs.push_back({.name = "n" + std::to_string(copy) + "_" + std::to_string(i),
+                       .type = 'N',
+                       .width = shapes[i].width,
+                       .decimals = shapes[i].decimals,
+                       .nullable = copy == 1});
     }
   }
   auto tab = Table::Create(t.path() / "shapes.dbf", specs);
@@ -169,6 +172,15 @@ TEST(DbfTable, RowDecodersOfEveryNumericShapeReadWhatGetReads) {
     check_one(i, bytes);
     check_one(i + shapes.size(), bytes);
   };
+  // A null reads as null whatever the field's bytes.
+  for (size_t i = shapes.size(); i < specs.size(); ++i) {
+    std::string rec = tab->BlankRecord();
+    tab->EncodeField(static_cast<int>(i), Value::Null(), rec.data());
+    rec.replace(static_cast<size_t>(tab->fields()[i].offset), 1, "7");
+    const int field = static_cast<int>(i);
+    tab->DecodeRow(rec, tab->Plan(std::span<const int>(&field, 1)), row);
+    EXPECT_TRUE(row[i].is_null()) << i;
+  }
   for (size_t i = 0; i < shapes.size(); ++i) {
     const size_t w = static_cast<size_t>(shapes[i].width);
     if (w <= 4) {
