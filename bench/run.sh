@@ -86,5 +86,7 @@ awk -v bytes="$bytes" -v runs="$runs" -v raw="$m_raw" -v all="$m_all" -v narrow=
 # default directory, so they get the build directory as an absolute path.
 abs_build="$(cd "$build" && pwd)"
 "$(dirname "$0")/index/run.sh" "$abs_build" "$runs"
-"$(dirname "$0")/command/run.sh" "$abs_build" "$runs"
+# The interpreter's workloads at 100,000 persons, and the run-shaped query again at 200,000.
+"$(dirname "$0")/command/run.sh" "$abs_build" "$runs" 100000 "a b c r"
+"$(dirname "$0")/command/run.sh" "$abs_build" "$runs" 200000 r
 "$(dirname "$0")/output/run.sh" "$abs_build" "$runs"

@@ -1,23 +1,28 @@
 // The interpreter's benchmark: generator-shaped workloads over synthetic survey tables.
 //
-//   command_bench generate DIR [PERSONS]   writes the tables (.dbf) and the same rows as CSV files
-//                                          for the peer (DIR/csv/*.csv with a header line)
-//   command_bench run DIR a|b|c            runs one workload, prints "ms rows output_bytes
+//   command_bench generate DIR [PERSONS]   writes the tables (.dbf)
+//   command_bench run DIR a|b|c|r          runs one workload, prints "ms rows output_bytes
 //                                          peak_rss_kb key_bytes"
-//   command_bench sql DIR import|a|b|c     prints the peer's SQL for the import or a workload
+//   command_bench tables a|b|c|r           prints the names of the tables a workload reads
+//   command_bench sql DIR import|index W   prints the peer's SQL that imports the tables workload W
+//                                          reads (from DIR/csv/NAME.csv, bench/command/dbf2csv) or
+//                                          makes the indexes on their join keys
+//   command_bench sql DIR a|b|c|r          prints the peer's SQL for a workload
 //
 // (a) a group SELECT: FROM FORCE loadcntl INNER JOIN dec31m, LEFT JOIN five more person tables
 //     with year conditions, 25 columns, INTO TABLE;
 // (b) the join of four group tables on the unit key;
 // (c) a longitudinal fill: CREATE TABLE, APPEND FROM the latest year, then REPLACE ALL through a
-//     relation for each of 6 years.
+//     relation for each of 6 years;
+// (r) the shape of a whole person run: FROM FORCE loadcntl INNER JOIN dec31m, LEFT JOIN eight unit
+//     tables with year conditions, 26 columns, a restriction, INTO TABLE. bench/command/hand_join.cpp
+//     is the same query written by hand.
 
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,29 +47,18 @@ std::string Id(int i) {
   return b;
 }
 
-// One table written both as .dbf and as CSV.
+// One table written as .dbf.
 class Writer {
  public:
   Writer(const std::filesystem::path& dir, const std::string& name,
          std::vector<dbf::FieldSpec> specs)
-      : specs_(std::move(specs)),
-        table_(dbf::Table::Create(dir / (name + ".dbf"), specs_)),
-        csv_(dir / "csv" / (name + ".csv")) {
-    for (size_t i = 0; i < specs_.size(); ++i) csv_ << (i ? "," : "") << specs_[i].name;
-    csv_ << "\n";
+      : specs_(std::move(specs)), table_(dbf::Table::Create(dir / (name + ".dbf"), specs_)) {
     record_.assign(table_->record_length(), ' ');
   }
   void Row(const std::vector<Value>& v) {
     for (size_t i = 0; i < v.size(); ++i) {
       table_->EncodeField(static_cast<int>(i), v[i], record_.data());
-      if (i) csv_ << ",";
-      if (v[i].is_text()) {
-        csv_ << v[i].text();
-      } else {
-        csv_ << v[i].number().Format(specs_[i].decimals);
-      }
     }
-    csv_ << "\n";
     rows_.push_back(record_);
   }
   ~Writer() {
@@ -79,7 +73,6 @@ class Writer {
  private:
   std::vector<dbf::FieldSpec> specs_;
   std::unique_ptr<dbf::Table> table_;
-  std::ofstream csv_;
   std::string record_;
   std::vector<std::string> rows_;
 };
@@ -92,7 +85,7 @@ dbf::FieldSpec N(const std::string& n, int w, int d = 0) {
 Value Num(int64_t coef, int scale) { return Value::Num(Number::Exact(coef, scale)); }
 
 void Generate(const std::filesystem::path& dir, int persons) {
-  std::filesystem::create_directories(dir / "csv");
+  std::filesystem::create_directories(dir);
   Lcg g(0x2545F4914F6CDD1Dull);
   {
     Writer w(dir, "loadcntl", {C("personid", 8), N("year99", 4)});
@@ -117,9 +110,9 @@ void Generate(const std::filesystem::path& dir, int persons) {
       w.Row(v);
     }
   }
-  // Five person tables, each missing one person in twenty (outer-join nulls), 4 variables read and
-  // 16 more that are not.
-  for (int t = 1; t <= 5; ++t) {
+  // Eight person tables, each missing one person in twenty (outer-join nulls), 4 variables read and
+  // 16 more that are not; (a) reads the first five.
+  for (int t = 1; t <= 8; ++t) {
     const std::string name = "t" + std::to_string(t);
     std::vector<dbf::FieldSpec> s = {C("personid", 8), N("year" + std::to_string(30 + t), 4)};
     for (char c : std::string("abcd")) {
@@ -165,19 +158,27 @@ void Generate(const std::filesystem::path& dir, int persons) {
   }
 }
 
+// FROM the person table INNER JOIN its year table with the weight and year conditions, LEFT JOIN
+// the first `units` unit tables with theirs.
+std::string PersonJoins(int units) {
+  std::string q =
+      " FROM FORCE loadcntl INNER JOIN dec31m ON dec31m.personid = loadcntl.personid and icswt26 "
+      "> 0 AND dec31m.year26 = loadcntl.year99 AND loadcntl.year99=1996 AND dec31m.year26 = 1996";
+  for (int t = 1; t <= units; ++t) {
+    const std::string n = "t" + std::to_string(t), y = n + ".year" + std::to_string(30 + t);
+    q += " LEFT JOIN " + n + " ON " + n + ".personid = loadcntl.personid AND " + y +
+         " = loadcntl.year99 AND loadcntl.year99=1996 AND " + y + " = 1996";
+  }
+  return q;
+}
+
 std::string QueryA() {
   std::string q =
       "SELECT (d31hh26 + d31fam26) familyid,dec31m.year26 year,icswt26 aicswt26,dv1,dv2";
   for (int t = 1; t <= 5; ++t) {
     for (char c : std::string("abcd")) q += ",t" + std::to_string(t) + c;
   }
-  q += " FROM FORCE loadcntl INNER JOIN dec31m ON dec31m.personid = loadcntl.personid and icswt26 "
-       "> 0 AND dec31m.year26 = loadcntl.year99 AND loadcntl.year99=1996 AND dec31m.year26 = 1996";
-  for (int t = 1; t <= 5; ++t) {
-    const std::string n = "t" + std::to_string(t), y = n + ".year" + std::to_string(30 + t);
-    q += " LEFT JOIN " + n + " ON " + n + ".personid = loadcntl.personid AND " + y +
-         " = loadcntl.year99 AND loadcntl.year99=1996 AND " + y + " = 1996";
-  }
+  q += PersonJoins(5);
   return q + " INTO TABLE group1 PLAIN NOCONSOLE";
 }
 
@@ -194,17 +195,47 @@ std::string QueryB() {
   return q + " INTO TABLE joined PLAIN NOCONSOLE";
 }
 
-// The peer's SQL: the same tables with the same column types, imported from the CSV files, and
-// the same three workloads (INTO TABLE as CREATE TABLE ... AS, text + as ||, REPLACE ALL through
-// the relation as an UPDATE with a correlated lookup on an index made for it).
-int PrintSql(const std::filesystem::path& dir, const std::string& which) {
+// The shape of a person run: the person table, its year table, eight unit tables outer-joined with
+// their year conditions, 26 columns and a restriction.
+std::string QueryR() {
+  std::string q = "SELECT loadcntl.year99 year,loadcntl.personid,icswt26 aicswt26,dv1,dv2,dfill0";
+  for (int t = 1; t <= 8; ++t) {
+    for (char c : std::string(t <= 4 ? "abc" : "ab")) q += ",t" + std::to_string(t) + c;
+  }
+  q += PersonJoins(8);
+  return q + " WHERE dv1 >= 10000 INTO TABLE runq PLAIN NOCONSOLE";
+}
+
+// The tables each workload reads, the first being the one the others join to.
+std::vector<std::string> Tables(const std::string& which) {
+  std::vector<std::string> t;
+  if (which == "a" || which == "r") {
+    t = {"loadcntl", "dec31m"};
+    for (int k = 1; k <= (which == "a" ? 5 : 8); ++k) t.push_back("t" + std::to_string(k));
+  } else if (which == "b") {
+    for (int k = 1; k <= 4; ++k) t.push_back("X1A5Z9J" + std::to_string(k));
+  } else if (which == "c") {
+    for (int y = 1996; y <= 2001; ++y) t.push_back("X1A5" + std::to_string(y));
+  }
+  return t;
+}
+
+// The settings a competent user gives SQLite for a one-user analysis: no journal, no syncs, a large
+// page cache and temporary tables in memory.
+void PrintPragmas() {
+  std::printf(
+      "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\nPRAGMA cache_size=-1048576;\n"
+      "PRAGMA temp_store=MEMORY;\n");
+}
+
+// The peer's SQL: the same tables with the same column types, imported from the CSV files, indexes
+// on the join keys, and the same workloads (INTO TABLE as CREATE TABLE ... AS, text + as ||,
+// REPLACE ALL through the relation as an UPDATE with a correlated lookup on an index made for it).
+int PrintSql(const std::filesystem::path& dir, const std::string& which, const std::string& w) {
+  PrintPragmas();
   if (which == "import") {
-    std::printf("PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n");
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-      if (e.path().extension() != ".dbf") continue;
-      const std::string name = e.path().stem().string();
-      if (!std::filesystem::exists(dir / "csv" / (name + ".csv"))) continue;
-      auto t = dbf::Table::Open(e.path(), dbf::OpenMode::kReadOnly);
+    for (const std::string& name : Tables(w)) {
+      auto t = dbf::Table::Open(dir / (name + ".dbf"), dbf::OpenMode::kReadOnly);
       std::string cols;
       for (const auto& f : t->fields()) {
         cols += (cols.empty() ? "" : ", ") + f.name +
@@ -217,10 +248,17 @@ int PrintSql(const std::filesystem::path& dir, const std::string& which) {
     }
     return 0;
   }
-  std::printf("PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n");
-  if (which == "a" || which == "b") {
-    std::string q = which == "a" ? QueryA() : QueryB();
-    const std::string target = which == "a" ? "group1" : "joined";
+  if (which == "index") {
+    const std::vector<std::string> t = Tables(w);
+    for (size_t k = w == "c" ? 0 : 1; k < t.size(); ++k) {
+      std::printf("CREATE INDEX IF NOT EXISTS k_%s ON %s (personid);\n", t[k].c_str(),
+                  t[k].c_str());
+    }
+    return 0;
+  }
+  if (which == "a" || which == "b" || which == "r") {
+    std::string q = which == "a" ? QueryA() : which == "b" ? QueryB() : QueryR();
+    const std::string target = which == "a" ? "group1" : which == "b" ? "joined" : "runq";
     q = q.substr(0, q.find(" INTO TABLE"));
     for (size_t p = q.find(" + "); p != std::string::npos; p = q.find(" + "))
       q.replace(p, 3, " || ");
@@ -230,19 +268,17 @@ int PrintSql(const std::filesystem::path& dir, const std::string& which) {
                 target.c_str(), q.c_str());
     return 0;
   }
-  std::string cols = "personid, ailgwt26";
   std::printf("DROP TABLE IF EXISTS fill;\nCREATE TABLE fill (personid TEXT, ailgwt26 REAL");
   for (int y = 1996; y <= 2001; ++y) std::printf(", y_%d INTEGER DEFAULT 999999", y);
   std::printf(
       ");\nINSERT INTO fill (personid, ailgwt26) SELECT personid, ailgwt26 FROM X1A52001;\n");
   for (int y = 2001; y >= 1996; --y) {
-    std::printf("CREATE INDEX IF NOT EXISTS k%d ON X1A5%d (personid);\n", y, y);
+    std::printf("CREATE INDEX IF NOT EXISTS k_X1A5%d ON X1A5%d (personid);\n", y, y);
     std::printf(
         "UPDATE fill SET y_%d = COALESCE((SELECT y FROM X1A5%d WHERE X1A5%d.personid = "
         "fill.personid), 0);\n",
         y, y, y);
   }
-  (void)cols;
   return 0;
 }
 
@@ -260,6 +296,9 @@ int Run(const std::filesystem::path& dir, const std::string& which) {
   } else if (which == "b") {
     r = command::Execute(s, QueryB());
     key_bytes = 3 * persons * 8;
+  } else if (which == "r") {
+    r = command::Execute(s, QueryR());
+    key_bytes = 9 * persons * (8 + 4);
   } else {
     std::filesystem::remove(dir / "fillq.dbc");
     s.CreateDatabase("fillq");
@@ -291,9 +330,13 @@ int Run(const std::filesystem::path& dir, const std::string& which) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: command_bench generate DIR [PERSONS] | run DIR a|b|c|r | tables a|b|c|r\n"
+    "       | sql DIR import|index a|b|c|r | sql DIR a|b|c|r\n";
+
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: command_bench generate DIR [PERSONS] | run DIR a|b|c\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   try {
@@ -303,11 +346,15 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (mode == "run" && argc > 3) return Run(argv[2], argv[3]);
-    if (mode == "sql" && argc > 3) return PrintSql(argv[2], argv[3]);
+    if (mode == "tables") {
+      for (const std::string& t : Tables(argv[2])) std::printf("%s\n", t.c_str());
+      return 0;
+    }
+    if (mode == "sql" && argc > 3) return PrintSql(argv[2], argv[3], argc > 4 ? argv[4] : "");
   } catch (const velk::engine::Error& e) {
     std::fprintf(stderr, "error %d: %s\n", e.code(), e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: command_bench generate DIR [PERSONS] | run DIR a|b|c\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }

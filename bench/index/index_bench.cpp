@@ -3,8 +3,10 @@
 //   index_bench gen DIR        writes DIR/keys.dbf (1,000,000 records: a 12-byte text key, a
 //   number)
 //                              and DIR/keys.csv, DIR/probes.csv (the same keys shuffled) for SQLite
-//   index_bench build DIR      builds a tag on the text key
-//   index_bench seek DIR       builds the tag, then seeks every probe key once
+//   index_bench build DIR      builds a tag on the text key and writes it to DIR/keys.cdx, as a
+//                              database writes its B-tree to its file
+//   index_bench seek DIR       builds the tag, then seeks every probe key once, summing the
+//                              record numbers found (what the index alone holds)
 //   index_bench filter TABLE   scans the scan benchmark's survey table through a work area with a
 //                              two-condition filter, decoding every field of the records it shows
 //
@@ -75,7 +77,7 @@ int Gen(const fs::Path& dir) {
 int Build(const fs::Path& dir, bool seek) {
   Session s;
   WorkArea& a = s.UseFile(dir / "keys.dbf", {.mode = dbf::OpenMode::kExclusive});
-  a.IndexOn("k", "k", false, {}, false);
+  a.IndexOn("k", "k", false, {}, true);
   if (!seek) {
     std::printf("%u keys indexed\n", a.RecCount());
     return 0;

@@ -160,8 +160,7 @@ std::string substring(std::string_view text, std::string_view search) {
 void cmdpreview_Click(QueryScreens& q) {
   frame::Program& p = q.p;
   if (CountChosen(p) == 0) return frame::dispmess(p, "I00002");
-  frame::recordcurrentdbf(p, "nvarselectselect", "nvarselectrecord", "cvarselectfilter",
-                          "cmdpreview.Click");
+  frame::recordcurrentdbf(p, "nvarselectselect", "nvarselectrecord", "cvarselectfilter");
   p.session.Select("tblvarbi");
   engine::WorkArea& vars = p.session.Area("tblvarbi");
   vars.SetFilter("lchosen");
@@ -182,8 +181,7 @@ void cmdpreview_Click(QueryScreens& q) {
 
 void cmdfind_Click(QueryScreens& q) {
   frame::Program& p = q.p;
-  frame::recordcurrentdbf(p, "nfindstringselect", "nfindstringrecord", "cfindstringfilter",
-                          "cmdfind.Click");
+  frame::recordcurrentdbf(p, "nfindstringselect", "nfindstringrecord", "cfindstringfilter");
   q.s.variables_previous = false;
   q.s.variables_ok_cancel = false;
   FrmVariables_Show(q, p.g.gcwherefrom);

@@ -150,7 +150,7 @@ std::vector<std::string> KeyNames(frame::Program& p) {
 }
 
 void importvariables(frame::Program& p) {
-  frame::recordcurrentdbf(p, "nimportselect", "nimportrecord", "cimportfilter", "importvariables");
+  frame::recordcurrentdbf(p, "nimportselect", "nimportrecord", "cimportfilter");
   struct Restore {
     frame::Program& p;
     ~Restore() {

@@ -14,7 +14,7 @@ void ClearTicksKeepingPlace(frame::Program& p, std::string_view alias, std::stri
   p.session.Select(alias);
   const std::string a = std::string(tag) + "area", r = std::string(tag) + "recno",
                     f = std::string(tag) + "filter";
-  frame::recordcurrentdbf(p, a, r, f, tag);
+  frame::recordcurrentdbf(p, a, r, f);
   engine::WorkArea& t = p.session.Area(alias);
   t.SetFilter("");
   t.ReplaceAll({{"lchosen", ".F."}});
@@ -68,7 +68,7 @@ void newquery(QueryScreens& q, std::string_view origin) {
   g.glNewquery = true;
 
   // 2. The current table's state, given back at the end.
-  frame::recordcurrentdbf(p, "lnnewarea", "lnnewrecno", "lcnewfilter", "newquery");
+  frame::recordcurrentdbf(p, "lnnewarea", "lnnewrecno", "lcnewfilter");
 
   // 3. Captions of the language in force (before the name changes below).
   frame::setlang2(p);

@@ -150,7 +150,7 @@ TEST(VariablesScreen, SelectedListingCancelChoosesAgain) {
   engine::WorkArea& vars = s.d.p->session.Area("tblvarbi");
   const std::string theme_filter = vars.filter();
   s.d.p->session.Select("tblvarbi");
-  frame::recordcurrentdbf(*s.d.p, "nvarselectselect", "nvarselectrecord", "cvarselectfilter", "t");
+  frame::recordcurrentdbf(*s.d.p, "nvarselectselect", "nvarselectrecord", "cvarselectfilter");
   s.d.p->g.GaCurrVariables = {"age26", "sex26"};
   vars.SetFilter("lchosen");
   s.d.q->s.variables_previous = false;

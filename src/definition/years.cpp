@@ -218,7 +218,7 @@ bool Grdyear_Click(QueryScreens& q) {
   const uint32_t clicked = rows.Recno();
   const bool ticked = LogicalOf(rows, "lchosen");
 
-  frame::recordcurrentdbf(p, "lnyeararea", "lnyearrecno", "lcyearfilter", "Grdyear.Click");
+  frame::recordcurrentdbf(p, "lnyeararea", "lnyearrecno", "lcyearfilter");
   const uint32_t variables = ChosenVariables(p);
 
   if (!p.g.gllongitudinal) {

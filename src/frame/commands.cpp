@@ -121,13 +121,6 @@ void CommandRegistry::AddMenuEntry(const MenuRef& entry, Toggle toggle) {
   entries_[EntryName(entry)] = std::move(toggle);
 }
 
-void CommandRegistry::DetachScreen() {
-  buttons_.clear();
-  entries_.clear();
-  redraw_ = nullptr;
-  forms_.clear();
-}
-
 bool CommandRegistry::button_on(std::string_view key) const {
   auto it = button_on_.find(key);
   return it == button_on_.end() || it->second;

@@ -90,8 +90,6 @@ class CommandRegistry {
   void SetMenuRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
   // The query screens and the browse window, enabled together (disableforms, enableforms).
   void AddForm(Toggle toggle) { forms_.push_back(std::move(toggle)); }
-  // Drops every toggle, the redraw and the forms (the window set's forms are gone).
-  void DetachScreen();
 
   // --- state ---
   // The enabled state of a toolbar button by key (the Save button's lives in Program, not here).

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frame/scripted_screen.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::frame {
 namespace {

@@ -6,11 +6,14 @@
 namespace velk::frame {
 namespace {
 
-engine::Value Take(Program& p, std::string_view name) {
+// A saved value; a restore with nothing saved under the name is a mismatched pair of guards, so
+// the error names the routine as well as the variable.
+engine::Value Take(Program& p, std::string_view name, std::string_view caller) {
   auto it = p.g.named.find(std::string(name));
   if (it == p.g.named.end()) {
-    throw engine::Error(engine::kVariableNotFound,
-                        "Variable '" + std::string(name) + "' is not found");
+    throw engine::Error(engine::kVariableNotFound, "Variable '" + std::string(name) +
+                                                       "' is not found (restored in " +
+                                                       std::string(caller) + ")");
   }
   return it->second;
 }
@@ -18,7 +21,7 @@ engine::Value Take(Program& p, std::string_view name) {
 }  // namespace
 
 void recordcurrentdbf(Program& p, std::string_view area_var, std::string_view recno_var,
-                      std::string_view filter_var, std::string_view /*tag*/) {
+                      std::string_view filter_var) {
   engine::WorkArea* a = p.session.current();
   int recno = 0;
   std::string filter;
@@ -32,10 +35,10 @@ void recordcurrentdbf(Program& p, std::string_view area_var, std::string_view re
 }
 
 void restorecurrentdbf(Program& p, std::string_view area_var, std::string_view recno_var,
-                       std::string_view filter_var, std::string_view /*tag*/) {
-  int area = IntOf(Take(p, area_var));
-  int recno = IntOf(Take(p, recno_var));
-  engine::Value filter = Take(p, filter_var);
+                       std::string_view filter_var, std::string_view caller) {
+  int area = IntOf(Take(p, area_var, caller));
+  int recno = IntOf(Take(p, recno_var, caller));
+  engine::Value filter = Take(p, filter_var, caller);
   p.session.Select(area);
   if (engine::WorkArea* a = p.session.current()) {
     if (filter.is_text() && !filter.text().empty()) a->SetFilter(filter.text());
@@ -47,12 +50,12 @@ void restorecurrentdbf(Program& p, std::string_view area_var, std::string_view r
   p.g.named.erase(std::string(filter_var));
 }
 
-void RECORDWORKAREA(Program& p, std::string_view area_var, std::string_view /*tag*/) {
+void RECORDWORKAREA(Program& p, std::string_view area_var) {
   p.g.named[std::string(area_var)] = engine::Value::Int(p.session.current_number());
 }
 
-void RESTOREWORKAREA(Program& p, std::string_view area_var, std::string_view /*tag*/) {
-  int area = IntOf(Take(p, area_var));
+void RESTOREWORKAREA(Program& p, std::string_view area_var, std::string_view caller) {
+  int area = IntOf(Take(p, area_var, caller));
   p.session.Select(area);
   p.g.named.erase(std::string(area_var));
 }

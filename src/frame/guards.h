@@ -17,27 +17,21 @@ namespace velk::frame {
 
 // Saves the current work area's number, its record number (0 at end or beginning of file, and for
 // an empty table or an empty work area) and its filter text (empty for none) in the three named
-// variables, replacing any of those names. `tag` names the call site for tracing only.
+// variables, replacing any of those names.
 void recordcurrentdbf(Program& p, std::string_view area_var, std::string_view recno_var,
-                      std::string_view filter_var, std::string_view tag);
+                      std::string_view filter_var);
 // Selects the saved work area; sets the saved filter again when it is not empty (an empty saved
 // filter leaves whatever filter the table has now); goes to the saved record when it lies between 1
-// and the record count; deletes the three variables.
-// REQUIRES a recordcurrentdbf under the same names (else Error 12, naming the variable) and the
-// saved table still open when a saved filter is applied again.
+// and the record count; deletes the three variables. `caller` names the routine restoring, for the
+// error below.
+// REQUIRES a recordcurrentdbf under the same names (else Error 12, naming the variable and the
+// caller) and the saved table still open when a saved filter is applied again.
 void restorecurrentdbf(Program& p, std::string_view area_var, std::string_view recno_var,
-                       std::string_view filter_var, std::string_view tag);
+                       std::string_view filter_var, std::string_view caller);
 
-// The work-area guard: keeps only which work area was current.
-void RECORDWORKAREA(Program& p, std::string_view area_var, std::string_view tag);
-void RESTOREWORKAREA(Program& p, std::string_view area_var, std::string_view tag);
-// The window set's twins of the two above; they behave exactly the same.
-inline void recordworkarea(Program& p, std::string_view area_var, std::string_view tag) {
-  RECORDWORKAREA(p, area_var, tag);
-}
-inline void restoreworkarea(Program& p, std::string_view area_var, std::string_view tag) {
-  RESTOREWORKAREA(p, area_var, tag);
-}
+// The work-area guard: keeps only which work area was current. The restore's `caller` as above.
+void RECORDWORKAREA(Program& p, std::string_view area_var);
+void RESTOREWORKAREA(Program& p, std::string_view area_var, std::string_view caller);
 
 // Selects again, when it goes out of scope, the work area that was current when it was made: the
 // "remember the current table ... make it current again" of routines that work on other tables.

@@ -24,7 +24,7 @@ class GuardTest : public ::testing::Test {
     other->Append({engine::Value::Int(1)});
     p.session.Select("tblyear");
   }
-  void Record() { recordcurrentdbf(p, "nTworkarea", "nTrecno", "cTfilter", "test"); }
+  void Record() { recordcurrentdbf(p, "nTworkarea", "nTrecno", "cTfilter"); }
   void Restore() { restorecurrentdbf(p, "nTworkarea", "nTrecno", "cTfilter", "test"); }
 
   test::TempDir dir;
@@ -87,7 +87,7 @@ TEST_F(GuardTest, NestedGuardsRestoreInReverseOrder) {
   years->Go(3);
   Record();
   p.session.Select("other");
-  recordcurrentdbf(p, "nInnerworkarea", "nInnerrecno", "cInnerfilter", "inner");
+  recordcurrentdbf(p, "nInnerworkarea", "nInnerrecno", "cInnerfilter");
   p.session.Select("tblyear");
   years->SetFilter("lvalid");
   years->Go(1);
@@ -99,17 +99,26 @@ TEST_F(GuardTest, NestedGuardsRestoreInReverseOrder) {
 }
 
 TEST_F(GuardTest, WorkAreaGuardKeepsOnlyTheTable) {
-  RECORDWORKAREA(p, "nWaworkarea", "test");
+  RECORDWORKAREA(p, "nWaworkarea");
   p.session.Select("other");
   RESTOREWORKAREA(p, "nWaworkarea", "test");
   EXPECT_EQ(p.session.current(), years);
   EXPECT_FALSE(p.g.named.contains("nWaworkarea"));
-  // A restore without its record is the platform's "variable not found".
+  // A restore without its record is the platform's "variable not found", naming the variable and
+  // the routine that restored, for both guards.
   try {
     RESTOREWORKAREA(p, "nWaworkarea", "test");
     FAIL();
   } catch (const engine::Error& e) {
     EXPECT_EQ(e.code(), engine::kVariableNotFound);
+    EXPECT_STREQ(e.what(), "Variable 'nWaworkarea' is not found (restored in test)");
+  }
+  try {
+    restorecurrentdbf(p, "nNoworkarea", "nNorecno", "cNofilter", "queryregister");
+    FAIL();
+  } catch (const engine::Error& e) {
+    EXPECT_EQ(e.code(), engine::kVariableNotFound);
+    EXPECT_STREQ(e.what(), "Variable 'nNoworkarea' is not found (restored in queryregister)");
   }
 }
 

@@ -45,9 +45,7 @@ constexpr GuardNames kThemeGuards[] = {{"lnsl2tharea", "lnsl2threc", "lcsl2thfil
 constexpr const char* kThemeTables[] = {"tbltheme", "tblsthem", "tblssthm"};
 constexpr GuardNames kWhereGuard{"lnsl2wharea", "lnsl2whrec", "lcsl2whfilt"};
 
-void Record(Program& p, const GuardNames& n) {
-  recordcurrentdbf(p, n.area, n.recno, n.filter, "setlang2");
-}
+void Record(Program& p, const GuardNames& n) { recordcurrentdbf(p, n.area, n.recno, n.filter); }
 void Restore(Program& p, const GuardNames& n) {
   restorecurrentdbf(p, n.area, n.recno, n.filter, "setlang2");
 }
@@ -202,9 +200,6 @@ void setlang2(Program& p) {
     Record(p, kThemeGuards[i]);
   }
 
-  std::vector<std::function<void()>> after;
-  for (const auto& guard : p.paths.caption_guards()) after.push_back(guard());
-
   std::string& name = p.g.gcfnamewithoutpath;
   if (engine::Cp1252Upper(name) == kNewQueryE && p.chosenlang == "F") {
     name = kNewQueryF;
@@ -218,9 +213,6 @@ void setlang2(Program& p) {
   }
 
   resetmenu(p);
-  for (auto& a : after) {
-    if (a) a();
-  }
 
   for (int i = 0; i < 3; ++i) {
     if (!have_theme[i]) continue;

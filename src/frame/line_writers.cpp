@@ -41,7 +41,7 @@ void KeepFullStopsOffStringStarts(std::string& frag, size_t room) {
 }  // namespace
 
 void WRITELINE(Program& p, std::string& fragment, std::string_view listing, int& nlno) {
-  RECORDWORKAREA(p, "nWritelineworkarea", "WRITELINE");
+  RECORDWORKAREA(p, "nWritelineworkarea");
   struct Restore {
     Program& p;
     ~Restore() { RESTOREWORKAREA(p, "nWritelineworkarea", "WRITELINE"); }
@@ -80,7 +80,7 @@ void WRITELINE(Program& p, std::string& fragment, std::string_view listing, int&
 }
 
 void WRITELINE2(Program& p, std::string_view text, std::string_view table, int width) {
-  RECORDWORKAREA(p, "nWriteline2workarea", "WRITELINE2");
+  RECORDWORKAREA(p, "nWriteline2workarea");
   struct Restore {
     Program& p;
     ~Restore() { RESTOREWORKAREA(p, "nWriteline2workarea", "WRITELINE2"); }

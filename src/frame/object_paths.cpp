@@ -40,7 +40,6 @@ void ObjectPaths::Clear() {
   paths_.clear();
   pads_.clear();
   bars_.clear();
-  guards_.clear();
   redraws_.clear();
 }
 
@@ -52,14 +51,6 @@ bool ObjectPaths::HasForm(std::string_view form) const {
   const std::string prefix = engine::Cp1252Lower(form) + ".";
   auto it = paths_.lower_bound(prefix);
   return it != paths_.end() && it->first.starts_with(prefix);
-}
-
-bool ObjectPaths::HasPad(std::string_view pad) const {
-  return pads_.contains(engine::Cp1252Lower(pad));
-}
-
-bool ObjectPaths::HasBar(std::string_view popup, int bar) const {
-  return bars_.contains(BarName(popup, bar));
 }
 
 void ObjectPaths::Set(std::string_view path, std::string_view text) const {

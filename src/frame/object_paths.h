@@ -38,8 +38,6 @@ class ObjectPaths {
   // Whether any path of the form is registered: a form of the window set not built in this program
   // has none, and rows addressing it are passed over.
   bool HasForm(std::string_view form) const;
-  bool HasPad(std::string_view pad) const;
-  bool HasBar(std::string_view popup, int bar) const;
 
   // Raise engine::Error kUnknownMember (no such object, pad or bar) or kPropertyNotFound (the
   // object exists without that property), naming the path.
@@ -47,11 +45,6 @@ class ObjectPaths {
   void SetPad(std::string_view pad, std::string_view text) const;
   void SetBar(std::string_view popup, int bar, std::string_view text) const;
 
-  // Work a form does around the caption loop of a language switch: `before` runs first and returns
-  // what runs once every row is applied (a list remembering which item it shows).
-  using CaptionGuard = std::function<std::function<void()>()>;
-  void AddCaptionGuard(CaptionGuard guard) { guards_.push_back(std::move(guard)); }
-  const std::vector<CaptionGuard>& caption_guards() const { return guards_; }
   // The last step of a language switch draws every form again from the program's tables and
   // state (grids re-read their rows, captions and lists follow). Each forms Install adds the
   // redraw of its forms; they run in the order added.
@@ -62,7 +55,6 @@ class ObjectPaths {
 
  private:
   std::map<std::string, Setter, std::less<>> paths_, pads_, bars_;
-  std::vector<CaptionGuard> guards_;
   std::vector<std::function<void()>> redraws_;
 };
 

@@ -7,7 +7,7 @@
 
 #include "engine/command/command.h"
 #include "engine/session/session.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::generation {
 namespace {

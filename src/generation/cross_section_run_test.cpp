@@ -16,7 +16,7 @@
 #include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
 #include "generation/sqlwrite.h"
-#include "tests/dbf_readers/run_program.h"
+#include "testing/run_program.h"
 
 namespace velk::generation {
 namespace {

@@ -96,12 +96,10 @@ void RecordParameters(frame::Program& p, std::optional<bool> out_of_scope) {
   p.session.CloseArea(parm.number());
 }
 
-void RecordGuards(frame::Program& p, std::string_view owner) {
-  frame::recordcurrentdbf(p, "nsqlwrcurrentworkarea", "nsqlwrcurrentrecno", "csqlwrcurrentfilter",
-                          owner);
+void RecordGuards(frame::Program& p) {
+  frame::recordcurrentdbf(p, "nsqlwrcurrentworkarea", "nsqlwrcurrentrecno", "csqlwrcurrentfilter");
   p.session.Select("tblvarbi");
-  frame::recordcurrentdbf(p, "ncurrentvarbiworkarea", "ncurrentvarbirecno", "ccurrentvarbifilter",
-                          owner);
+  frame::recordcurrentdbf(p, "ncurrentvarbiworkarea", "ncurrentvarbirecno", "ccurrentvarbifilter");
 }
 
 void RestoreGuards(frame::Program& p, std::string_view owner) {

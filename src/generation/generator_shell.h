@@ -35,8 +35,8 @@ std::string RunWeight(frame::Program& p);
 void RecordParameters(frame::Program& p, std::optional<bool> out_of_scope);
 
 // The two table-state guards of a run: the table current at the start and tblvarbi, recorded
-// under `owner` and restored tblvarbi first.
-void RecordGuards(frame::Program& p, std::string_view owner);
+// and restored tblvarbi first; `owner` names the generator in the restore's error.
+void RecordGuards(frame::Program& p);
 void RestoreGuards(frame::Program& p, std::string_view owner);
 
 // A run started from the variables screen lets that screen skip its set-up once.

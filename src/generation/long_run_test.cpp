@@ -13,7 +13,7 @@
 #include "frame/rows.h"
 #include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
-#include "tests/dbf_readers/run_program.h"
+#include "testing/run_program.h"
 
 namespace velk::generation {
 namespace {

@@ -51,7 +51,7 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   }
 
   StartCommands(p);
-  RecordGuards(p, "sqlwrite");
+  RecordGuards(p);
   s.Area("tblvarbi").SetFilter("");
 
   if (call.lFirstyear) {

@@ -123,7 +123,7 @@ void sqlwritelong(frame::Program& p, const GeneratorCall& /*call*/, RunState& st
   }
 
   StartCommands(p);
-  RecordGuards(p, kOwner);
+  RecordGuards(p);
   s.Area("tblvarbi").SetFilter("");
   const fs::Path listing = fs::Resolve(frame::ToPath(g.gcsqlfile));
   if (!frame::AllTrim(g.gcsqlfile).empty() && fs::FileExists(listing)) fs::Delete(listing);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "output/testing/output_fixture.h"
-#include "tests/dbf_readers/run_program.h"
+#include "testing/run_program.h"
 
 namespace velk::output {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/error.h"
 #include "engine/value/cp1252.h"
 #include "frame/text.h"
-#include "tests/catalogue/tool_run.h"
+#include "testing/run_program.h"
 
 namespace velk::output {
 namespace {

@@ -15,7 +15,7 @@
 #include "frame/text.h"
 #include "generation/run_control.h"
 #include "output/install.h"
-#include "tests/dbf_readers/run_program.h"
+#include "testing/run_program.h"
 
 namespace velk::output {
 namespace {

@@ -9,7 +9,7 @@
 #include "frame/scripted_screen.h"
 #include "output/testing/output_fixture.h"
 #include "output/useroptions.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::output {
 namespace {

@@ -10,7 +10,7 @@
 #include "queryfiles/open_query.h"
 #include "queryfiles/query_set_fixture.h"
 #include "queryfiles/save_commands.h"
-#include "tests/dbf_readers/run_program.h"
+#include "testing/run_program.h"
 
 namespace velk::queryfiles {
 namespace {

@@ -92,7 +92,7 @@ void Check(frame::Program& p, engine::container::Database& db, const Objects& o)
 void queryregister(frame::Program& p) {
   engine::Session& s = p.session;
   const std::string db_before = s.database() != nullptr ? s.database()->name() : std::string();
-  frame::recordcurrentdbf(p, "lnregarea", "lnregrecno", "lcregfilter", "queryregister");
+  frame::recordcurrentdbf(p, "lnregarea", "lnregrecno", "lcregfilter");
   s.SetDatabase("queries");
   engine::container::Database& db = *s.database();
   const fs::Path querydir = frame::ToPath(p.g.gcQuerydir);

@@ -46,8 +46,7 @@ void SaveCommand(frame::Program& p, std::string_view how) {
 
 void prcsavequery(frame::Program& p, std::string_view cwherefrom) {
   frame::Globals& g = p.g;
-  frame::recordcurrentdbf(p, "nSavequeryworkarea", "nSavequeryrecno", "cSavequeryfilter",
-                          "prcsavequery");
+  frame::recordcurrentdbf(p, "nSavequeryworkarea", "nSavequeryrecno", "cSavequeryfilter");
   g.Glprocerror = false;
   bool named = true;
   if (cwherefrom == "saveAs" || g.glNewquery) {
@@ -82,8 +81,7 @@ void cmdnewquery_Click(frame::Program& p, const std::function<void()>& hide_subt
 }
 
 void cmdviewresults_Click(frame::Program& p, const ViewResultsSteps& steps) {
-  frame::recordcurrentdbf(p, "nViewresultworkarea", "nViewresultrecno", "cViewresultfilter",
-                          "viewresult");
+  frame::recordcurrentdbf(p, "nViewresultworkarea", "nViewresultrecno", "cViewresultfilter");
   const int columns = steps.column_count ? steps.column_count() : 0;
   const bool within = columns <= p.g.Gnmaxvar;
   if (!within) frame::dispmess(p, "E00002");

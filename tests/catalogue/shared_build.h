@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/catalogue/tool_run.h"
-#include "tests/support/temp_dir.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace velk::test {
 

@@ -11,8 +11,8 @@
 
 #include "engine/dbf/table.h"
 #include "engine/error.h"
-#include "tests/dbf_readers/run_program.h"
-#include "tests/support/temp_dir.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace velk::engine::dbf {
 namespace {

@@ -22,7 +22,7 @@
 
 #include "engine/command/command.h"
 #include "engine/error.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::engine {
 namespace {

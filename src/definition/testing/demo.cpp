@@ -6,7 +6,7 @@
 #include "engine/session/session.h"
 #include "frame/text.h"
 #include "frame/window_set.h"
-#include "tests/catalogue/tool_run.h"
+#include "testing/run_program.h"
 
 namespace velk::definition::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "definition/query_screens.h"
 #include "frame/program.h"
 #include "frame/scripted_screen.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::definition::testing {
 

@@ -10,7 +10,7 @@
 
 #include "engine/dbf/table.h"
 #include "engine/error.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::engine::command {
 namespace {

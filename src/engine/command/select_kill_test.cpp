@@ -10,7 +10,7 @@
 
 #include "engine/command/command.h"
 #include "engine/error.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::engine::command {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "engine/error.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::engine::dbf {
 namespace {

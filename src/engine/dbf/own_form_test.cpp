@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/error.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::engine::dbf {
 namespace {

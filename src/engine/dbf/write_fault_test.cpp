@@ -17,7 +17,7 @@
 #include "engine/fs/faulty_os.h"
 #include "engine/index/cdx_file.h"
 #include "engine/index/key.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::engine::dbf {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/error.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::engine::fs {
 namespace {

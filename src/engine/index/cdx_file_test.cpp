@@ -8,7 +8,7 @@
 #include <random>
 
 #include "engine/error.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::engine::index {
 namespace {

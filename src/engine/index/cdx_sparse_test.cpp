@@ -12,7 +12,7 @@
 #include "engine/error.h"
 #include "engine/fs/file.h"
 #include "engine/session/session.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::engine {
 namespace {

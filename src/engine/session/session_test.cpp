@@ -8,7 +8,7 @@
 #include "engine/error.h"
 #include "engine/index/cdx_file.h"
 #include "engine/index/key.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::engine {
 namespace {

@@ -61,10 +61,4 @@ void RegisterTitle(ObjectPaths& paths, const std::string& object, QWidget* form)
   });
 }
 
-void RegisterToolTip(ObjectPaths& paths, const std::string& object, QWidget* widget) {
-  paths.Add(object + ".ToolTipText", [w = QPointer<QWidget>(widget)](std::string_view t) {
-    if (w) w->setToolTip(ToQt(t));
-  });
-}
-
 }  // namespace velk::frame::forms

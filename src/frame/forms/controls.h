@@ -49,10 +49,9 @@ class CmdHalfStand : public QPushButton {
   CmdHalfStand(const QString& name, std::string_view caption, QWidget* parent = nullptr);
 };
 
-// Registers the usual text properties of a widget under `object` ("FrmVariables.cmdOK"):
-// `.Caption` (a button's text, or a window's title for a top-level form) and `.ToolTipText`.
+// Registers the caption of a widget under `object` ("FrmVariables.cmdOK"): `.Caption`, a button's
+// text or a top-level form's window title.
 void RegisterCaption(ObjectPaths& paths, const std::string& object, QAbstractButton* button);
 void RegisterTitle(ObjectPaths& paths, const std::string& object, QWidget* form);
-void RegisterToolTip(ObjectPaths& paths, const std::string& object, QWidget* widget);
 
 }  // namespace velk::frame::forms

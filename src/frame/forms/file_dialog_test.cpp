@@ -15,13 +15,14 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <cstdlib>
 
 #include "frame/forms/qt_language.h"
 #include "frame/forms/qt_screen.h"
 #include "frame/forms/qt_text.h"
 #include "frame/program.h"
 #include "frame/text.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::frame::forms {
 
@@ -149,8 +150,13 @@ class FileDialogTest : public QObject {
       w->close();
     });
     screen.ShowMessage({.code = "I00027", .title = "t", .text = "x"});
-    QVERIFY2(off_screen.manhattanLength() <= 20, qPrintable(QString::number(off_screen.x())));
-    QVERIFY2(off_main.manhattanLength() <= 20, qPrintable(QString::number(off_main.x())));
+    // The toolkit allows for a window frame when it places a dialog (up to 10 pixels across and
+    // 40 down), which a server without a window manager does not draw; a box in the screen's
+    // corner is hundreds of pixels off.
+    for (const QPoint& off : {off_screen, off_main}) {
+      QVERIFY2(std::abs(off.x()) <= 10 && std::abs(off.y()) <= 40,
+               qPrintable(QString("%1,%2 off centre").arg(off.x()).arg(off.y())));
+    }
   }
 };
 

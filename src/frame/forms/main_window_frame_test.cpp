@@ -24,7 +24,7 @@
 #include "frame/install.h"
 #include "frame/language.h"
 #include "frame/scripted_screen.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 #include "tools/mkcatalogue/compile.h"
 
 namespace velk::frame::forms {

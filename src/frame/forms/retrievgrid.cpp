@@ -223,8 +223,6 @@ void RetrievGrid::SetCheckEditable(bool on) {
   }
 }
 
-bool RetrievGrid::check_editable() const { return model_->editable; }
-
 void RetrievGrid::SetCheckClick(CheckClick handler) { model_->click = std::move(handler); }
 
 void RetrievGrid::SetBothScrollBars(bool on) {

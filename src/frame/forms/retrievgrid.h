@@ -69,7 +69,6 @@ class RetrievGrid : public QTableView {
   const std::string& alias() const;
 
   void SetCheckEditable(bool on);
-  bool check_editable() const;
   void SetCheckClick(CheckClick handler);
   // Both scroll bars and no stretched last column, for a list wider than the grid.
   void SetBothScrollBars(bool on);

@@ -12,7 +12,7 @@
 #include "engine/session/session.h"
 #include "frame/program.h"
 #include "frame/scripted_screen.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::frame::forms {
 
@@ -165,6 +165,7 @@ class RetrievGridTest : public QObject {
       return recno != 4;
     });
     f.grid.show();
+    f.grid.activateWindow();  // a server without a window manager activates no window by itself
     QVERIFY(QTest::qWaitForWindowActive(&f.grid));
     f.grid.setFocus();
     QVERIFY(f.grid.hasFocus());

@@ -1,91 +1,56 @@
 #include "frame/testing/fixture.h"
 
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-#include "engine/container/database.h"
 #include "engine/dbf/table.h"
 #include "engine/session/session.h"
 #include "engine/value/cp1252.h"
+#include "testing/temp_dir.h"
+#include "tools/mkcatalogue/compile.h"
 
 namespace velk::frame::testing {
 namespace {
 
 using engine::Value;
-using engine::dbf::FieldSpec;
 namespace fs = engine::fs;
-
-FieldSpec C(const char* n, int w) { return {.name = n, .type = 'C', .width = w}; }
-FieldSpec N(const char* n, int w, int d = 0) {
-  return {.name = n, .type = 'N', .width = w, .decimals = d};
-}
-FieldSpec L(const char* n) { return {.name = n, .type = 'L'}; }
-FieldSpec M(const char* n) { return {.name = n, .type = 'M'}; }
 
 Value T(const std::string& utf8) {
   auto t = engine::Utf8ToCp1252(utf8);
   if (!t) throw std::runtime_error("fixture text not in Windows-1252: " + utf8);
   return Value::Text(*t);
 }
+Value L(bool on) { return Value::Logical(on); }
 
-// One CSV record (RFC 4180) from `in`, or false at the end.
-bool ReadCsvRecord(std::istream& in, std::vector<std::string>& out) {
-  out.clear();
-  std::string field;
-  bool quoted = false, any = false;
-  char c;
-  while (in.get(c)) {
-    any = true;
-    if (quoted) {
-      if (c == '"') {
-        if (in.peek() == '"') {
-          field += '"';
-          in.get(c);
-        } else {
-          quoted = false;
-        }
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      out.push_back(field);
-      field.clear();
-    } else if (c == '\n') {
-      break;
-    } else if (c != '\r') {
-      field += c;
-    }
+// The shipped catalogue compiled once for the test process; every program directory is a copy.
+const fs::Path& CompiledCatalogue() {
+  static test::TempDir dir;
+  static const fs::Path program = [] {
+    const fs::Path out = dir.path() / "velkdrs";
+    tools::catalogue::CompileCatalogue({.source = fs::Path(VELK_SOURCE_DIR) / "catalogue",
+                                        .out = out,
+                                        .data_dir = {},
+                                        .version = "0.0.0",
+                                        .build_date = "2000/01/01"});
+    return out;
+  }();
+  return program;
+}
+
+// A row of a fixture table: its values by field name; the fields not named stay blank.
+using Row = std::vector<std::pair<const char*, Value>>;
+
+// Puts `rows` in place of a compiled table's rows, through the table's own fields and tags, so the
+// fixture's data depends on the catalogue's field names only.
+void Fill(engine::Session& s, const char* table, const std::vector<Row>& rows) {
+  engine::WorkArea& a = s.Use(table, {.mode = engine::dbf::OpenMode::kExclusive, .alias = table});
+  a.Zap();
+  for (const Row& row : rows) {
+    a.AppendBlank();
+    for (const auto& [field, value] : row) a.Replace(field, value);
   }
-  if (!any) return false;
-  out.push_back(field);
-  return true;
-}
-
-void Tag(engine::Session& s, const fs::Path& table, const char* key, const char* tag,
-         bool descending = false) {
-  engine::WorkArea& a = s.UseFile(table, {.mode = engine::dbf::OpenMode::kExclusive});
-  a.IndexOn(key, tag, descending);
-  s.Close(a.alias());
-}
-
-void Messages(engine::dbf::Table& t) {
-  std::ifstream in(std::string(VELK_SOURCE_DIR) + "/catalogue/systemdb/tblmess1.csv",
-                   std::ios::binary);
-  if (!in) throw std::runtime_error("catalogue messages not found");
-  std::vector<std::string> rec;
-  ReadCsvRecord(in, rec);  // header
-  while (ReadCsvRecord(in, rec)) {
-    if (rec.size() < 3) continue;
-    t.Append(std::vector<Value>{T(rec[0]), T(rec[1]), T(rec[2])});
-  }
-}
-
-std::vector<FieldSpec> ThemeFields(const char* name_e, const char* name_f) {
-  return {C("ct_code", 5), C("Cpar_tcode", 5), C(name_e, 60),  C(name_f, 60),
-          L("lchosen"),    L("LUAnaly01"),     L("LUAnalyl01")};
+  s.Close(table);
 }
 
 }  // namespace
@@ -101,98 +66,60 @@ std::vector<int> Years(int from, int to) {
 }
 
 void MakeProgramDir(const fs::Path& dir, const ProgramDirOptions& o) {
-  fs::MakeDirs(dir / "queries" / "temp");
-  engine::container::Database::Create(dir / "queries" / "queries.dbc");
-
-  // The seven tables of systemdb, registered in their container.
-  auto db = engine::container::Database::Create(dir / "systemdb.dbc");
-  auto reg = [&](const char* name, std::vector<FieldSpec> fields) {
-    return db->CreateTable(name, dir / (std::string(name) + ".dbf"), std::move(fields), {});
-  };
-  {
-    auto t = reg("tblmess1", {C("cmesscode", 6), C("cmesstexte", 254), C("cmesstextf", 254)});
-    Messages(*t);
-  }
-  reg("tblwhere",
-      {C("CAndOr", 5), N("nandor", 1), C("cwhereline", 100), N("nnolbrack", 2), N("nnorbrack", 2)});
-  reg("tblsctxt", {M("ordertxt_e"), M("ordertxt_f"), M("restricttxt_e"), M("restricttxt_f")});
-  reg("tblordby", {C("cname", 10), C("cyear", 4), C("cnameyear", 15), C("cascdesc", 1)});
-  {
-    auto t = reg("tblsyscf", {C("cdatadir", 254), C("cchosenlang", 1), L("writesas"), L("writetxt"),
-                              L("writelbl"), L("writecde"), L("printrpt"), L("lunivariate"),
-                              L("zipfiles"), L("keeptab")});
-    t->Append(std::vector<Value>{T(o.datadir), T(o.language), Value::Logical(true),
-                                 Value::Logical(true), Value::Logical(true), Value::Logical(true),
-                                 Value::Logical(true), Value::Logical(true), Value::Logical(false),
-                                 Value::Logical(true)});
-  }
-  reg("tbloper", {C("valuee", 15), C("valuef", 15)});
-  reg("tbltrans", {C("property", 80), N("typeofob", 1), N("valueno", 2), L("MULTIVAL"),
-                   C("valuee", 120), C("valuef", 120), C("variable", 20)});
-  db.reset();
-
-  // The free catalogue tables.
-  using engine::dbf::Table;
-  Table::Create(dir / "tblyear.dbf",
-                std::vector<FieldSpec>{C("cyear", 4), L("lchosen"), L("lvalid")});
-  Table::Create(dir / "tblPanel.dbf", std::vector<FieldSpec>{C("cPanel", 20), L("lchosen")});
-  {
-    auto t =
-        Table::Create(dir / "tbltable.dbf",
-                      std::vector<FieldSpec>{C("tablename", 8), L("islong"), C("parent", 8),
-                                             C("chldkey1", 10), C("parkey1", 10), N("e_num", 3)});
-    for (const SurveyTable& s : o.tables) {
-      t->Append(std::vector<Value>{T(s.name), Value::Logical(s.islong)});
-    }
-  }
-  {
-    auto t = Table::Create(
-        dir / "tblanaly.dbf",
-        std::vector<FieldSpec>{C("cunitanno", 2), C("cunitanale", 40), C("cunitanalf", 40),
-                               C("ctbleanal", 8), L("lcross"), L("llong"), C("csweight", 8),
-                               L("groupby"), L("lchosen")});
-    t->Append(std::vector<Value>{T("01"), T("Person"), T("Personne"), T("loadcntl")});
-    t->Append(std::vector<Value>{T("02"), T("Person-Job"), T("Personne-emploi"), T("jobsect")});
-  }
-  {
-    auto t =
-        Table::Create(dir / "tblcdebi.dbf",
-                      std::vector<FieldSpec>{C("c_set", 10), C("c_value", 20), C("c_codevale", 250),
-                                             C("c_codevalf", 250), L("c_range"), C("c_rsvflg", 1)});
-    t->Append(std::vector<Value>{T("sex26"), T("1"), T("1 Male"), T("1 Homme")});
-    t->Append(std::vector<Value>{T("sex26"), T("2"), T("2 Female"), T("2 Femme")});
-  }
-  {
-    auto t =
-        Table::Create(dir / "tblvarbi.dbf",
-                      std::vector<FieldSpec>{C("v_name", 10), C("v_longe", 60), C("v_typee", 10),
-                                             C("c_codeset", 10), C("ct_code", 5), L("lchosen"),
-                                             L("lorderby"), N("nsqlno", 3), N("nsequence", 3)});
-    for (const auto& v : o.variables) {
-      t->Append(std::vector<Value>{T(v.name), T(v.name), T("Numeric"),
-                                   T(v.name == "sex26" ? "sex26" : ""), T("02100"),
-                                   Value::Logical(v.chosen), Value::Logical(v.orderby)});
-    }
-  }
-  Table::Create(dir / "tbltheme.dbf", ThemeFields("ctname_e", "ctname_f"));
-  Table::Create(dir / "tblsthem.dbf", ThemeFields("cstname_e", "cstname_f"));
-  Table::Create(dir / "tblssthm.dbf", ThemeFields("csstname_e", "csstname_f"));
-  {
-    auto t = Table::Create(dir / "tblwgt.dbf", std::vector<FieldSpec>{C("weight", 8)});
-    t->Append(std::vector<Value>{T("icswt26")});
-  }
-
+  fs::MakeDirs(dir);
+  std::filesystem::copy(CompiledCatalogue(), dir, std::filesystem::copy_options::recursive);
   engine::Session s;
   s.set_default_dir(dir);
-  Tag(s, dir / "tblmess1.dbf", "cmesscode", "cmesscode");
-  Tag(s, dir / "tblyear.dbf", "cyear", "cyeara");
-  Tag(s, dir / "tblyear.dbf", "cyear", "cyeard", true);
-  Tag(s, dir / "tbltable.dbf", "tablename", "tablename");
-  Tag(s, dir / "tblcdebi.dbf", "c_set", "c_set");
-  Tag(s, dir / "tblvarbi.dbf", "v_name", "v_name");
-  for (const char* t : {"tbltheme", "tblsthem", "tblssthm"}) {
-    Tag(s, dir / (std::string(t) + ".dbf"), "ct_code", "ct_code");
+  Fill(s, "tblsyscf",
+       {{{"cdatadir", T(o.datadir)},
+         {"cchosenlang", T(o.language)},
+         {"writesas", L(true)},
+         {"writetxt", L(true)},
+         {"writelbl", L(true)},
+         {"writecde", L(true)},
+         {"printrpt", L(true)},
+         {"lunivariate", L(true)},
+         {"zipfiles", L(false)},
+         {"keeptab", L(true)}}});
+  // Tables the frame's tests fill themselves, or need empty.
+  for (const char* t : {"tbltrans", "tbloper", "tblsctxt", "tbltheme", "tblsthem", "tblssthm"}) {
+    Fill(s, t, {});
   }
+  std::vector<Row> tables;
+  for (const SurveyTable& t : o.tables) {
+    tables.push_back({{"tablename", T(t.name)}, {"islong", L(t.islong)}});
+  }
+  Fill(s, "tbltable", tables);
+  Fill(s, "tblanaly",
+       {{{"cunitanno", T("01")},
+         {"cunitanale", T("Person")},
+         {"cunitanalf", T("Personne")},
+         {"ctbleanal", T("loadcntl")}},
+        {{"cunitanno", T("02")},
+         {"cunitanale", T("Person-Job")},
+         {"cunitanalf", T("Personne-emploi")},
+         {"ctbleanal", T("jobsect")}}});
+  Fill(s, "tblcdebi",
+       {{{"c_set", T("sex26")},
+         {"c_value", T("1")},
+         {"c_codevale", T("1 Male")},
+         {"c_codevalf", T("1 Homme")}},
+        {{"c_set", T("sex26")},
+         {"c_value", T("2")},
+         {"c_codevale", T("2 Female")},
+         {"c_codevalf", T("2 Femme")}}});
+  std::vector<Row> variables;
+  for (const auto& v : o.variables) {
+    variables.push_back({{"v_name", T(v.name)},
+                         {"v_longe", T(v.name)},
+                         {"v_typee", T("Numeric")},
+                         {"c_codeset", T(v.name == "sex26" ? "sex26" : "")},
+                         {"ct_code", T("02100")},
+                         {"lchosen", L(v.chosen)},
+                         {"lorderby", L(v.orderby)}});
+  }
+  Fill(s, "tblvarbi", variables);
+  Fill(s, "tblwgt", {{{"weight", T("icswt26")}}});
 }
 
 void MakeDataDir(const fs::Path& dir, const DataDirOptions& o) {
@@ -204,7 +131,8 @@ void MakeDataDir(const fs::Path& dir, const DataDirOptions& o) {
     return false;
   };
   auto make = [](const fs::Path& p) {
-    engine::dbf::Table::Create(p, std::vector<FieldSpec>{C("personid", 8)});
+    engine::dbf::Table::Create(
+        p, std::vector<engine::dbf::FieldSpec>{{.name = "personid", .type = 'C', .width = 8}});
   };
   for (const SurveyTable& t : o.tables) {
     if (!t.islong && !dropped(t.name, 0)) make(dir / (t.name + ".dbf"));

@@ -1,8 +1,9 @@
 #pragma once
-// Fixtures for tests of the frame and of the subsystems built on it: a small program directory laid
-// out as the catalogue build lays it out (systemdb container with its seven tables, the free
-// catalogue tables with their index tags, queries/queries.dbc and queries/temp), with the shipped
-// message texts, and a synthetic data directory with YEARyyyy folders.
+// Fixtures for tests of the frame and of the subsystems built on it: a program directory compiled
+// from the shipped catalogue sources by the catalogue compiler (once per test process, copied for
+// each test), whose settings, survey tables, units, code sets, variables and weights are then
+// replaced by the small set below and whose translations, operator words, instruction texts and
+// themes are emptied; and a synthetic data directory with YEARyyyy folders.
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "frame/program.h"
 #include "frame/scripted_screen.h"
 #include "frame/testing/fixture.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velk::frame::testing {
 
