@@ -4,6 +4,7 @@
 #include "definition/import_variables.h"
 #include "definition/newquery.h"
 #include "definition/selection_rules.h"
+#include "definition/themes.h"
 #include "definition/unit_type.h"
 #include "definition/years.h"
 #include "frame/messages.h"
@@ -28,6 +29,8 @@ void Install(QueryScreens& q) {
   // Find (cmdfind_Click) is registered by the forms' Install, with the Find box's window.
   q.p.services.find_visible = [&q] { return q.s.find.visible; };
   q.p.services.hidefrmfind = [&q] { hidefrmfind(q); };
+  // A run's end returns to the screen the user came from.
+  q.p.services.show_wherefrom = [&q] { ShowWherefrom(q); };
   // No help screens: the user is referred to the user's guide.
   q.p.commands.SetClick("cmdhelp", [&q] { frame::dispmess(q.p, "I00058"); });
 }

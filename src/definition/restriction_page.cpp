@@ -215,9 +215,7 @@ void CboFields_Click(Wizard& w, std::string_view name) {
     w.r.add = true;
   }
   w.r.long_name =
-      WizardProperty(w, "frmwhere.pageframe1.pgerestrict.edtlname.controlsource").ends_with("_f")
-          ? v.long_f
-          : v.long_e;
+      detail::BoundLongName(w, "frmwhere.pageframe1.pgerestrict.edtlname.controlsource", v);
   detail::Draw(w);
 }
 

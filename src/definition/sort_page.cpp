@@ -43,10 +43,8 @@ void SetOrderBy(frame::Program& p, std::string_view name, bool on) {
 }
 
 std::string LongName(Wizard& w, std::string_view name) {
-  const VariableInfo v = ReadVariable(w.p, name);
-  const bool french =
-      WizardProperty(w, "frmwhere.pageframe1.pgeordby.edtlname.controlsource").ends_with("_f");
-  return french ? v.long_f : v.long_e;
+  return detail::BoundLongName(w, "frmwhere.pageframe1.pgeordby.edtlname.controlsource",
+                               ReadVariable(w.p, name));
 }
 
 void WriteKeys(frame::Program& p, const std::vector<OrderKey>& keys) {

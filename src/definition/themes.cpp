@@ -6,6 +6,7 @@
 #include "definition/table_helpers.h"
 #include "definition/variables.h"
 #include "frame/messages.h"
+#include "frame/text.h"
 
 namespace velk::definition {
 namespace {
@@ -151,6 +152,18 @@ void FrmSubtheme_Show(QueryScreens& q) {
   EnableCommand(p, "cmdopenquery");
   EnableCommand(p, "cmdnewquery");
   RedrawMenu(p);
+}
+
+void ShowWherefrom(QueryScreens& q) {
+  const std::string from = q.p.g.gcwherefrom;
+  if (frame::SameNoCase(from, "FrmVariables")) {
+    FrmVariables_Show(q, from);
+  } else if (frame::SameNoCase(from, "FrmSubsubtheme")) {
+    q.s.subsubtheme_visible = true;
+    Redraw(q, Part::kScreens);
+  } else {
+    FrmSubtheme_Show(q);
+  }
 }
 
 void FrmSubtheme_LostFocus(QueryScreens& q) { q.p.g.gcwherefrom = "FrmSubtheme"; }

@@ -30,6 +30,10 @@ void FrmSubtheme_GotFocus(QueryScreens& q);
 // a run): the sub sub theme screen, the status window and the options dialog hidden; Open and New
 // enabled.
 void FrmSubtheme_Show(QueryScreens& q);
+// The screen gcwherefrom names shown again, as a run ends (Services::show_wherefrom): the variables
+// screen (which skips its set-up while glQueryrun is true), the sub sub theme screen, or else the
+// query screen.
+void ShowWherefrom(QueryScreens& q);
 void FrmSubtheme_LostFocus(QueryScreens& q);
 void FrmSubsubtheme_LostFocus(QueryScreens& q);
 

@@ -5,6 +5,7 @@
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
 #include "definition/unit_type.h"
+#include "frame/enabling.h"
 
 namespace velk::definition {
 namespace {
@@ -209,6 +210,38 @@ TEST(QueryScreen, SubmitRunsViewResults) {
   s.d.p->commands.SetClick("cmdviewresults", [&] { ++runs; });
   cmdSubmit_Click(*s.d.q);
   EXPECT_EQ(runs, 1);
+}
+
+// The end of a run shows the screen the user came from, through the hook the frame calls.
+TEST(ShowWherefrom, ShowsTheScreenTheRunCameFrom) {
+  {
+    Screens s;
+    s.d.p->g.gcwherefrom = "FrmVariables";
+    s.d.p->g.glQueryrun = true;  // set by the run: the screen skips its set-up
+    s.d.p->services.show_wherefrom();
+    EXPECT_TRUE(s.d.q->s.variables_visible);
+    EXPECT_FALSE(s.d.p->g.glQueryrun);
+    EXPECT_EQ(s.d.p->g.gcwherefrom, "FrmVariables");
+    EXPECT_FALSE(s.OpenAndNew());
+  }
+  {
+    Screens s;
+    s.d.p->g.gcwherefrom = "FrmSubsubtheme";
+    s.d.p->services.show_wherefrom();
+    EXPECT_TRUE(s.d.q->s.subsubtheme_visible);
+  }
+  for (const char* from : {"FrmSubtheme", ""}) {
+    Screens s;
+    s.d.q->s.subsubtheme_visible = true;
+    s.d.p->screen.ShowStatus("", "working");
+    frame::disabletoolbutton(*s.d.p, "cmdopenquery");
+    frame::disabletoolbutton(*s.d.p, "cmdnewquery");
+    s.d.p->g.gcwherefrom = from;
+    s.d.p->services.show_wherefrom();
+    EXPECT_FALSE(s.d.q->s.subsubtheme_visible) << from;
+    EXPECT_FALSE(s.d.p->screen.StatusVisible()) << from;
+    EXPECT_TRUE(s.OpenAndNew()) << from;
+  }
 }
 
 }  // namespace

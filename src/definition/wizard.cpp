@@ -141,6 +141,12 @@ std::string JoinWord(frame::Program& p, int value) {
   return value == 1 ? "AND" : "OR";
 }
 
+std::string BoundLongName(const Wizard& w, std::string_view binding_path, const VariableInfo& v) {
+  const std::string field = frame::RTrim(WizardProperty(w, binding_path));
+  const bool french = !field.empty() && (field.back() == 'f' || field.back() == 'F');
+  return french ? v.long_f : v.long_e;
+}
+
 }  // namespace detail
 
 void frmwhere_Show(Wizard& w, int page) {

@@ -21,5 +21,9 @@ bool YearDependent(frame::Program& p, std::string_view r_entity);
 std::string JoinWord(frame::Program& p, int value);
 // The restriction page's buttons as the live rows of tblwhere set them at opening.
 void OpeningButtons(Wizard& w);
+// The long name of a variable as a page's long-name box shows it: the French field when the box's
+// binding (`binding_path`, a logical path) names a field of the French pair (v_longf), else the
+// English one.
+std::string BoundLongName(const Wizard& w, std::string_view binding_path, const VariableInfo& v);
 
 }  // namespace velk::definition::detail

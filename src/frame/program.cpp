@@ -18,6 +18,7 @@ std::vector<Services::Hook> Services::Hooks() const {
       {"end_event_loop", static_cast<bool>(end_event_loop)},
       {"submitquery", static_cast<bool>(submitquery)},
       {"frmbrowse", static_cast<bool>(frmbrowse)},
+      {"show_wherefrom", static_cast<bool>(show_wherefrom)},
       {"useroptions", static_cast<bool>(useroptions)},
       {"univstatmain", static_cast<bool>(univstatmain)},
       {"zipquery", static_cast<bool>(zipquery)},

@@ -80,6 +80,9 @@ struct Services {
   // The results browse window over the table gcbrowsetable names ("sql": the run's result under
   // gcfnamewithoutpath); holds the caller until the user closes it. Empty: nothing is shown.
   std::function<void()> frmbrowse;
+  // The screen gcwherefrom names shown again, as the end of a run returns to it ("FrmSubtheme",
+  // "FrmSubsubtheme", "FrmVariables"). Empty: nothing is shown.
+  std::function<void()> show_wherefrom;
   // The output dispatcher, called by a generator once per call after its result is made. Empty:
   // no output is written and the result stays open and registered.
   std::function<void(const OutputCall& call)> useroptions;

@@ -91,6 +91,10 @@ class Screen {
 
   // Sizes the main application window.
   virtual void SizeMainWindow(int width, int height) = 0;
+
+  // Empties the message line of the main window's status bar (the end of a run). The program's
+  // own progress goes to the status window, so this clears only what the toolkit left there.
+  virtual void ClearStatusBar() {}
 };
 
 }  // namespace velk::frame

@@ -16,7 +16,17 @@ namespace velk::frame {
 
 class ScriptedScreen : public Screen {
  public:
-  enum class Kind { kMessage, kWait, kStatus, kHideStatus, kDirectory, kFile, kFatal, kSize };
+  enum class Kind {
+    kMessage,
+    kWait,
+    kStatus,
+    kHideStatus,
+    kDirectory,
+    kFile,
+    kFatal,
+    kSize,
+    kClearStatusBar
+  };
   struct Shown {
     Kind kind;
     std::string code{};   // messages
@@ -57,6 +67,7 @@ class ScriptedScreen : public Screen {
   std::vector<FileDialog> FileDialogs() const;
   bool ShowFatalError(const FatalError& error) override;
   void SizeMainWindow(int width, int height) override;
+  void ClearStatusBar() override { shown_.push_back({.kind = Kind::kClearStatusBar}); }
   int main_width() const { return width_; }
   int main_height() const { return height_; }
 

@@ -3,6 +3,7 @@
 #include "engine/error.h"
 #include "engine/session/session.h"
 #include "frame/data_dir.h"
+#include "frame/enabling.h"
 #include "frame/error_trap.h"
 #include "frame/guards.h"
 #include "frame/rows.h"
@@ -186,6 +187,9 @@ LoadResult WindowSetLoad(Program& p) {
 
 void WindowSetInit(Program& p) {
   if (p.services.newquery) p.services.newquery("INIT");
+  // The toolbar was made before the later subsystems registered their Clicks: every button and
+  // entry now shows its command as it stands.
+  ShowCommandStates(p);
 }
 
 void ReleaseWindowSet(Program& p) {

@@ -4,7 +4,10 @@
 
 #include "engine/command/command.h"
 #include "engine/fs/fs.h"
+#include "frame/guards.h"
+#include "frame/rows.h"
 #include "frame/text.h"
+#include "generation/table_groups.h"
 
 namespace velk::generation {
 namespace {
@@ -97,6 +100,23 @@ void RemoveTemporaryTables(frame::Program& p, const std::vector<std::string>& ta
       const engine::fs::Path f = TempFile(tempdir, t, ext);
       if (engine::fs::FileExists(f)) engine::fs::Delete(f);
     }
+  }
+}
+
+void WriteGroupMarks(frame::Program& p, const CrossSectionQuery& q) {
+  std::map<std::string, int> group_of;
+  const std::vector<TableGroup> groups = FormGroups(q);
+  for (size_t g = 0; g < groups.size(); ++g) {
+    for (size_t v : groups[g].variables) group_of[q.variables[v].name] = static_cast<int>(g + 1);
+  }
+  engine::WorkArea& vars = p.session.Area("tblvarbi");
+  frame::TableState keep(vars);
+  vars.SetFilter("");
+  for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
+    auto it = frame::LogicalOf(vars, "lchosen") ? group_of.find(frame::TextOf(vars, "v_name"))
+                                                : group_of.end();
+    const int mark = it == group_of.end() ? 0 : it->second;
+    if (frame::IntOf(vars, "nsqlno") != mark) vars.Replace("nsqlno", engine::Value::Int(mark));
   }
 }
 

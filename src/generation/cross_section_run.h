@@ -24,6 +24,10 @@ enum class YearOutcome { kDone, kStopped };
 YearOutcome RunYearCommands(frame::Program& p, const YearCommands& y, CommandRun& run,
                             const std::string& result_alias, const CommandInputs& in);
 
+// The group marks of the call in tblvarbi: nsqlno is the number (from 1) of the group that takes a
+// chosen variable, 0 on every other row. tblvarbi's filter, order and record are as before.
+void WriteGroupMarks(frame::Program& p, const CrossSectionQuery& q);
+
 // Closes the call's temporary tables and deletes their files (table and index) from the
 // temporary directory.
 void RemoveTemporaryTables(frame::Program& p, const YearCommands& y, const CommandInputs& in);

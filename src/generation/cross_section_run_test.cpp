@@ -2,16 +2,20 @@
 // from a script: the results compared with the same questions answered by hand in SQLite
 // (testdata/cross_section_check.py, through dbfread), a declined save, and a stopped run.
 
+#include "generation/cross_section_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
+#include "frame/rows.h"
 #include "frame/text.h"
 #include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
@@ -66,6 +70,12 @@ TEST_P(CrossSectionRun, AnswersTheQuestionAsSqliteDoes) {
   std::ifstream listing(sql, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
   EXPECT_EQ(r.status, 0) << r.out << r.err << "\nlisting:\n" << text;
+  // Each query takes its variables in one group: every chosen variable carries its mark.
+  p.session.Area("tblvarbi").SetFilter("");
+  for (const char* v : c.variables) {
+    ASSERT_TRUE(x.d.GoTo("tblvarbi", "v_name", v)) << v;
+    EXPECT_EQ(frame::IntOf(p.session.Area("tblvarbi"), "nsqlno"), 1) << v;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoQueries, CrossSectionRun,
@@ -129,6 +139,78 @@ TEST(CrossSectionRunControl, AStoppedSecondYearLeavesNothing) {
   EXPECT_EQ(x.TempFiles(), std::vector<std::string>{});
   EXPECT_FALSE(p.session.IsOpen("q1"));
   EXPECT_FALSE(p.g.glkill);
+}
+
+// The group marks: groups numbered from 1 in display order, a variable whose table found no room
+// in the first group marked 2, every other row 0 (also one a former run left marked), tblvarbi's
+// filter and record as before.
+TEST(CrossSectionRunControl, GroupMarksNumberTheGroupsFromOne) {
+  CrossSection x;
+  frame::Program& p = x.p();
+  // One variable of each table: loadcntl and dec31m are fixed, eight more fill the first group.
+  const std::vector<std::pair<const char*, const char*>> chosen = {
+      {"age26", "dec31m"},     {"sex21", "person"},     {"totin34", "incsumm"},
+      {"taxbl35", "taxsumm"},  {"hlth36", "hlthstat"},  {"moved37", "mobility"},
+      {"hlev38", "educatn"},   {"relcd27", "dec31rel"}, {"mths32", "compsatn"},
+      {"jlwks31", "joblsect"}, {"natax35", "taxsumm"}};
+  p.session.Area("tblvarbi").SetFilter("");
+  CrossSectionQuery q{.control = "loadcntl"};
+  for (const auto& [name, table] : chosen) {
+    ChosenVariable v;
+    v.name = name;
+    v.table = table;
+    q.variables.push_back(v);
+    x.d.Tick("tblvarbi", "v_name", name, true);
+  }
+  engine::WorkArea& vars = p.session.Area("tblvarbi");
+  ASSERT_TRUE(x.d.GoTo("tblvarbi", "v_name", "wave21"));
+  vars.Replace("nsqlno", engine::Value::Int(7));
+  vars.SetFilter("lchosen");
+  vars.GoTop();
+  const uint32_t record = vars.Recno();
+
+  WriteGroupMarks(p, q);
+
+  EXPECT_EQ(vars.filter(), "lchosen");
+  EXPECT_EQ(vars.Recno(), record);
+  vars.SetFilter("");
+  std::map<std::string, int> marks;
+  for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
+    if (const int mark = frame::IntOf(vars, "nsqlno"); mark != 0) {
+      marks[frame::TextOf(vars, "v_name")] = mark;
+    }
+  }
+  std::map<std::string, int> expected;
+  for (const auto& [name, table] : chosen)
+    expected[name] = std::string_view(name) == "jlwks31" ? 2 : 1;
+  EXPECT_EQ(marks, expected);
+}
+
+// The end of each call: on the last the browse, then the screen the run came from (which skips its
+// set-up), the outputs; on every call the status bar cleared, then that screen shown again.
+TEST(CrossSectionRunControl, EachCallEndsOnTheScreenItCameFrom) {
+  CrossSection x;
+  x.Choose({"01", "icswt26", {"age26"}, {"1996", "1997"}, "", {}});
+  frame::Program& p = x.p();
+  p.g.gcwherefrom = "FrmVariables";
+  std::vector<std::string> events;
+  auto clears = [&] {
+    return std::count_if(x.d.screen.shown().begin(), x.d.screen.shown().end(), [](const auto& s) {
+      return s.kind == frame::ScriptedScreen::Kind::kClearStatusBar;
+    });
+  };
+  p.services.frmbrowse = [&] { events.push_back("browse"); };
+  p.services.useroptions = [&](const frame::OutputCall& call) {
+    events.push_back("outputs " + call.cCuryear);
+  };
+  p.services.show_wherefrom = [&] {
+    events.push_back("show " + std::to_string(p.g.glQueryrun) + " " + std::to_string(clears()));
+    p.g.glQueryrun = false;
+  };
+  submitquery(p, BuiltInGenerators());
+  EXPECT_TRUE(x.d.screen.MessageCodes().empty());
+  EXPECT_EQ(events, (std::vector<std::string>{"outputs 1996", "show 1 1", "browse", "show 1 1",
+                                              "outputs 1997", "show 1 2"}));
 }
 
 }  // namespace

@@ -111,6 +111,8 @@ void RestoreGuards(frame::Program& p, std::string_view owner) {
 
 void ShowCallingForm(frame::Program& p) {
   if (frame::SameNoCase(p.g.gcwherefrom, "FRMVARIABLES")) p.g.glQueryrun = true;
+  // The screen itself comes back through the query definition's hook.
+  if (p.services.show_wherefrom) p.services.show_wherefrom();
 }
 
 }  // namespace velk::generation

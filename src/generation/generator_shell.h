@@ -39,7 +39,8 @@ void RecordParameters(frame::Program& p, std::optional<bool> out_of_scope);
 void RecordGuards(frame::Program& p);
 void RestoreGuards(frame::Program& p, std::string_view owner);
 
-// A run started from the variables screen lets that screen skip its set-up once.
+// The screen gcwherefrom names shown again (Services::show_wherefrom); a run started from the
+// variables screen lets that screen skip its set-up once.
 void ShowCallingForm(frame::Program& p);
 
 }  // namespace velk::generation

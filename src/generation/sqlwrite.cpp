@@ -70,6 +70,7 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
       .where = clauses->where.pieces,
       .order_by = clauses->order_by.piece};
   const YearCommands y = BuildYearCommands(q, call.lFirstyear, in);
+  WriteGroupMarks(p, q);
   CommandRun run(p, call.cCuryear);
   if (RunYearCommands(p, y, run, g.gcfnamewithoutpath, in) == YearOutcome::kStopped) {
     g.glkill = true;
@@ -98,6 +99,7 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   }
   s.set_default_mode(opening);
   if (call.lLastyear) ExportListing(p);
+  p.screen.ClearStatusBar();
   ShowCallingForm(p);
   RestoreGuards(p, "sqlwrite");
 }

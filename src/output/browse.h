@@ -19,4 +19,13 @@ bool BrowseEditable(const frame::Program& p);
 // retrieved" in English or " Enregistrements extraits" in French.
 std::string BrowseCaption(std::string_view alias, uint32_t rows, std::string_view language);
 
+// The Browse command (the toolbar's Browse, Tables > Browse): a file dialog for a result table
+// ("dbf" or "sqr") in the query directory until a table registered in queries opens read-only
+// and the browse window (Services::frmbrowse) has shown it, or the user cancels. A name of no
+// file (I00033), one not registered (I00035) or a file that is no table (I00031, from the error
+// handler, which the command arms before the open) brings the dialog back. While it runs the menu
+// and most commands are taken away; afterwards they come back except Restrict and Order, the
+// table is closed and the current table and database are as before.
+void cmdbrowse_Click(frame::Program& p);
+
 }  // namespace velk::output

@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "frame/commands.h"
 #include "frame/enabling.h"
 #include "frame/forms/install.h"
+#include "frame/forms/tbr_retrieval.h"
 #include "frame/install.h"
 #include "frame/window_set.h"
 #include "generation/forms/escape_filter.h"
@@ -41,17 +44,17 @@ const std::vector<Provides> kLedger = {
     {"definition",
      {"mnuimport", "cmdhelp", "cmdpreview", "cmdrestrict", "cmdorderby", "cmdfind", "mnuabout"},
      {"newquery", "disableyear", "lvarandyearchosen", "show_options", "destroy_forms",
-      "find_visible", "hidefrmfind"}},
+      "find_visible", "hidefrmfind", "show_wherefrom"}},
     {"queryfiles",
      {"mnuremove", "mnuzip", "mnudelete", "mnuunzip", "cmdsavequery", "cmdsaveasquery",
       "cmdnewquery", "cmdopenquery", "cmdviewresults"},
      {"queryregister", "zipquery", "prcsavequery"}},
     {"generation", {}, {"submitquery"}},
-    {"output", {}, {"useroptions", "univstatmain", "frmbrowse"}},
+    {"output", {"cmdbrowse"}, {"useroptions", "univstatmain", "frmbrowse"}},
 };
 
 // Not provided by any subsystem yet.
-const Provides kLater = {"later", {"cmdbrowse"}, {}};
+const Provides kLater = {"later", {}, {}};
 
 bool HookSet(const velk::frame::Program& p, const std::string& name) {
   for (const auto& h : p.services.Hooks()) {
@@ -118,6 +121,21 @@ class WiringTest : public QObject {
     velk::frame::WindowSetInit(p);
     for (const auto& c : kLater.commands) QVERIFY2(!p.commands.HasClick(c), c.c_str());
     for (const auto& h : kLater.hooks) QVERIFY2(!HookSet(p, h), h.c_str());
+
+    // Every toolbar button shows its command's state once the start is over: a button whose
+    // Click came with a later subsystem is alive.
+    auto* toolbar = dynamic_cast<velk::frame::forms::TbrRetrieval*>(window.toolbar());
+    QVERIFY(toolbar != nullptr);
+    QStringList wrong;
+    for (const auto& slot : velk::frame::kCommandSlots) {
+      if (slot.button.empty()) continue;
+      QToolButton* b = toolbar->button(slot.button);
+      if (b == nullptr || b->isEnabled() != velk::frame::ButtonEnabled(p, slot.key)) {
+        wrong << QString::fromUtf8(slot.key.data(), static_cast<qsizetype>(slot.key.size()));
+      }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+    QVERIFY(velk::frame::ButtonEnabled(p, "cmdbrowse"));
 
     // The query screens are the window's centre and follow the forms' switch.
     QCOMPARE(window.centralWidget(), static_cast<QWidget*>(forms.subtheme()));

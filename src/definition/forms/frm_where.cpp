@@ -4,13 +4,16 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "frame/error_trap.h"
 #include "frame/forms/controls.h"
@@ -77,8 +80,23 @@ FrmWhere::FrmWhere(Wizard& w, QWidget* parent) : QDialog(parent), w_(w) {
   LblSelected = new QLabel(order);
   Grdqueryflds = new QListWidget(order);
   Grdqueryflds->setObjectName("Grdqueryflds");
-  Grdordbyflds = new QListWidget(order);
+  // A grid of two columns without headers, lines or marks; its cells take no typing.
+  Grdordbyflds = new QTableWidget(0, 2, order);
   Grdordbyflds->setObjectName("Grdordbyflds");
+  Grdordbyflds->horizontalHeader()->hide();
+  Grdordbyflds->verticalHeader()->hide();
+  Grdordbyflds->setShowGrid(false);
+  Grdordbyflds->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grdordbyflds->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Grdordbyflds->setSelectionMode(QAbstractItemView::SingleSelection);
+  Grdordbyflds->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Grdordbyflds->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+  Grdordbyflds->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  Grdordbyflds->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Rows as close as the list's beside it.
+  Grdordbyflds->verticalHeader()->setMinimumSectionSize(1);
+  Grdordbyflds->verticalHeader()->setDefaultSectionSize(Grdordbyflds->fontMetrics().height() + 4);
+  Grdordbyflds->setColumnWidth(0, Grdordbyflds->fontMetrics().horizontalAdvance("D") + 16);
   OrdCmdAdd = Button(order, "CmdAdd");
   OrdCmdRemove = Button(order, "CmdRemove");
   edtlname = new QLineEdit(order);
@@ -210,13 +228,14 @@ FrmWhere::FrmWhere(Wizard& w, QWidget* parent) : QDialog(parent), w_(w) {
     run("grdqueryflds.AfterRowColChange",
         [this, row] { grdqueryflds_AfterRowColChange(w_, row); })();
   });
-  connect(Grdordbyflds, &QListWidget::currentRowChanged, this, [this, run](int row) {
+  connect(Grdordbyflds, &QTableWidget::currentCellChanged, this, [this, run](int row, int) {
+    if (row < 0) return;
     run("grdordbyflds.AfterRowColChange",
         [this, row] { grdordbyflds_AfterRowColChange(w_, row); })();
   });
-  connect(Grdordbyflds, &QListWidget::itemDoubleClicked, this, [this, run](QListWidgetItem* item) {
-    run("grdordbyflds.Column1.Text1.Click",
-        [this, item] { grdordbyflds_Column1_Click(w_, Grdordbyflds->row(item)); })();
+  connect(Grdordbyflds, &QTableWidget::cellClicked, this, [this, run](int row, int column) {
+    if (column != 0) return;
+    run("grdordbyflds.Column1.Text1.Click", [this, row] { grdordbyflds_Column1_Click(w_, row); })();
   });
   connect(OrdCmdAdd, &QPushButton::clicked, this,
           run("PgeOrdby.CmdAdd.Click", [this] { PgeOrdby_CmdAdd_Click(w_); }));
@@ -309,10 +328,7 @@ void FrmWhere::Redraw() {
   Grdqueryflds->clear();
   for (const std::string& f : t.fields) Grdqueryflds->addItem(ToQt(f));
   Grdqueryflds->setCurrentRow(t.field_item);
-  Grdordbyflds->clear();
-  for (const OrderKey& k : SortKeys(w_.p))
-    Grdordbyflds->addItem(ToQt(k.cascdesc + "  " + k.cnameyear));
-  Grdordbyflds->setCurrentRow(t.key_item);
+  DrawSortList();
   edtlname->setText(ToQt(t.long_name));
   Fill(OrdcboYears, t.years.years, t.years.item);
   OrdLblyear->setVisible(t.years.shown);
@@ -329,6 +345,32 @@ void FrmWhere::Redraw() {
     hide();
   }
   drawing_ = false;
+}
+
+// The rows are written over in place, so that a click on a direction cell that first picks its row
+// (and so redraws the page) still reaches the cell it was pressed on.
+void FrmWhere::DrawSortList() {
+  const std::vector<OrderKey> keys = SortKeys(w_.p);
+  Grdordbyflds->setRowCount(static_cast<int>(keys.size()));
+  for (int r = 0; r < static_cast<int>(keys.size()); ++r) {
+    const OrderKey& k = keys[static_cast<size_t>(r)];
+    for (int c = 0; c < 2; ++c) {
+      QTableWidgetItem* cell = Grdordbyflds->item(r, c);
+      if (cell == nullptr) {
+        cell = new QTableWidgetItem;
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (c == 0) cell->setTextAlignment(Qt::AlignCenter);
+        Grdordbyflds->setItem(r, c, cell);
+      }
+      const QString text = ToQt(c == 0 ? k.cascdesc : k.cnameyear);
+      if (cell->text() != text) cell->setText(text);
+    }
+  }
+  const int current = w_.o.key_item < static_cast<int>(keys.size()) ? w_.o.key_item : -1;
+  if (Grdordbyflds->currentRow() != current) {
+    Grdordbyflds->setCurrentCell(current,
+                                 current < 0 ? -1 : std::max(Grdordbyflds->currentColumn(), 0));
+  }
 }
 
 }  // namespace velk::definition::forms

@@ -14,6 +14,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTableWidget;
 
 namespace velk::definition::forms {
 
@@ -36,7 +37,9 @@ class FrmWhere : public QDialog, public WizardView {
   // The sort order page.
   QPlainTextEdit* OrderInstr;
   QLabel *LblSelected, *OrdLblyear;
-  QListWidget *Grdqueryflds, *Grdordbyflds;
+  QListWidget* Grdqueryflds;
+  // The sort list: Column1 the direction (a click on it toggles the key's), Column2 the column.
+  QTableWidget* Grdordbyflds;
   QLineEdit* edtlname;
   QComboBox* OrdcboYears;
   QPushButton *OrdCmdAdd, *OrdCmdRemove, *Cmdcancel, *CmdSaveOrder;
@@ -46,6 +49,8 @@ class FrmWhere : public QDialog, public WizardView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void DrawSortList();
+
   Wizard& w_;
   bool drawing_ = false;
 };

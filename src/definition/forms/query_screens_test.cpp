@@ -32,6 +32,7 @@ namespace vd = velk::definition;
 
 namespace {
 
+using velk::definition::forms::testing::Clipped;
 using velk::definition::forms::testing::Shot;
 
 int RowOf(RetrievGrid* g, const QString& text) {
@@ -96,43 +97,6 @@ QStringList Rows(RetrievGrid* g) {
   QStringList out;
   for (int r = 0; r < g->RowCount(); ++r)
     out << g->model()->index(r, 1).data().toString().trimmed();
-  return out;
-}
-
-// Every caption, option and grid text of `w` that is not shown whole.
-QStringList Clipped(QWidget* w) {
-  QStringList out;
-  auto visible = [w](QWidget* c) { return c->isVisibleTo(w) && c->isVisible(); };
-  for (auto* l : w->findChildren<QLabel*>()) {
-    if (!visible(l) || l->text().isEmpty()) continue;
-    const bool cut = l->wordWrap()
-                         ? l->heightForWidth(l->contentsRect().width()) > l->contentsRect().height()
-                         : l->sizeHint().width() > l->width();
-    if (cut) {
-      out << l->objectName() + ": " + l->text();
-    }
-  }
-  for (auto* b : w->findChildren<QAbstractButton*>()) {
-    if (visible(b) && !b->text().isEmpty() && b->sizeHint().width() > b->width()) {
-      out << b->objectName() + ": " + b->text();
-    }
-  }
-  for (auto* g : w->findChildren<RetrievGrid*>()) {
-    if (!visible(g)) continue;
-    const int last = g->model()->columnCount() - 1;
-    const int width = g->viewport()->width() - g->columnViewportPosition(last);
-    for (int r = 0; r < g->RowCount(); ++r) {
-      const QString text = g->model()->index(r, last).data().toString();
-      const int needed = g->fontMetrics().horizontalAdvance(text) + RetrievGrid::kTextMargins;
-      if (needed > width) {
-        out << QString("%1: %2 (%3 > %4, grid %5)")
-                   .arg(g->objectName(), text)
-                   .arg(needed)
-                   .arg(width)
-                   .arg(g->width());
-      }
-    }
-  }
   return out;
 }
 

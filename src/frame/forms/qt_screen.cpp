@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStatusBar>
 
 #include "frame/forms/file_dialog.h"
 #include "frame/forms/frm_fat_error.h"
@@ -100,6 +101,14 @@ bool QtScreen::ShowFatalError(const FatalError& error) {
 
 void QtScreen::SizeMainWindow(int width, int height) {
   if (main_ != nullptr) main_->resize(width, height);
+}
+
+void QtScreen::ClearStatusBar() {
+  if (main_ == nullptr) return;
+  // Looked for, not asked of the window: asking would give the window a status bar it never had.
+  if (auto* bar = main_->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    bar->clearMessage();
+  }
 }
 
 }  // namespace velk::frame::forms

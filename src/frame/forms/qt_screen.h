@@ -26,6 +26,7 @@ class QtScreen : public Screen {
   std::optional<std::string> GetFile(const FileDialog& dialog) override;
   bool ShowFatalError(const FatalError& error) override;
   void SizeMainWindow(int width, int height) override;
+  void ClearStatusBar() override;
 
   FrmStatus* status() { return status_; }
 

@@ -191,6 +191,7 @@ void Install(frame::Program& p, frame::forms::MainWindow& window) {
     FrmBrowse browse(p, &window);
     browse.Browse();
   };
+  p.commands.SetClick("cmdbrowse", [&p] { cmdbrowse_Click(p); });
 }
 
 }  // namespace velk::output::forms
