@@ -1,5 +1,10 @@
 #include "engine/command/command.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
 #include "engine/command/scanner.h"
 #include "engine/command/select_plan.h"
 #include "engine/command/select_run.h"
@@ -8,13 +13,13 @@
 
 namespace velk::engine::command {
 
-Result Execute(Session& session, std::string_view text) {
+Result Execute(Session& session, std::string_view text, const Options& options) {
   Scanner s(text);
   try {
     const std::string_view verb = s.PeekWord();
     if (IsKeyword(verb, "SELECT")) {
       SelectSpec spec = ParseSelect(s);
-      SelectPlan plan = PlanSelect(session, text, spec);
+      SelectPlan plan = PlanSelect(session, text, spec, options);
       return RunSelect(session, plan);
     }
     if (IsKeyword(verb, "CREATE")) return CreateTable(session, s);
@@ -34,6 +39,40 @@ Result Execute(Session& session, std::string_view text) {
     }
     throw;
   }
+}
+
+std::vector<std::string> GeneralRows(Session& session, std::string_view text) {
+  Scanner s(text);
+  if (!IsKeyword(s.PeekWord(), "SELECT")) {
+    throw Error(kSyntaxError, "Syntax error: GeneralRows runs a SELECT only");
+  }
+  SelectSpec spec = ParseSelect(s);
+  SelectPlan plan = PlanSelect(session, text, spec, {.fast_paths = false});
+  // Written as a cursor: a file of its own whose name goes at once, so nothing else sees it.
+  static std::atomic<uint32_t> counter{0};
+  const std::string name =
+      "velk_general_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+  plan.target = std::filesystem::temp_directory_path() / (name + ".dbf");
+  plan.database = nullptr;
+  plan.cursor = true;
+  plan.cursor_alias = name;
+  // Names that a free table takes whatever the command names its columns.
+  for (size_t k = 0; k < plan.specs.size(); ++k) plan.specs[k].name = "c" + std::to_string(k);
+  WorkArea& area = session.Area(RunSelect(session, plan).alias);
+  std::vector<std::string> rows = RecordBytes(area.table());
+  session.CloseArea(area.number());
+  return rows;
+}
+
+std::vector<std::string> RecordBytes(dbf::Table& t) {
+  std::string head;
+  for (const dbf::Field& f : t.fields()) {
+    head += std::string(1, f.type) + std::to_string(f.width) + "," + std::to_string(f.decimals) +
+            (f.nullable ? " null; " : "; ");
+  }
+  std::vector<std::string> rows{head};
+  for (uint32_t r = 1; r <= t.RecordCount(); ++r) rows.emplace_back(t.Record(r));
+  return rows;
 }
 
 }  // namespace velk::engine::command

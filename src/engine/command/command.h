@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/session/session.h"
 
@@ -32,6 +33,20 @@ struct Result {
   std::string alias;
 };
 
-Result Execute(Session& session, std::string_view text);
+// How commands run. The fast paths of a SELECT (fields compared, keyed and copied as their bytes)
+// give the rows the general evaluation gives; tests run a SELECT both ways and compare the rows.
+struct Options {
+  bool fast_paths = true;
+};
+
+Result Execute(Session& session, std::string_view text, const Options& options = {});
+
+// Runs the SELECT `text` without the fast paths into a table of its own in the system's temporary
+// directory, removed again, and gives back RecordBytes of it: what Execute must write for the same
+// command. The session keeps only the tables the command opened. Raises what Execute raises. For
+// tests of the fast paths.
+std::vector<std::string> GeneralRows(Session& session, std::string_view text);
+// The types, widths and decimals of a table's fields (one line, first) and its records' bytes.
+std::vector<std::string> RecordBytes(dbf::Table& table);
 
 }  // namespace velk::engine::command

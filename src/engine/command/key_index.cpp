@@ -1,8 +1,28 @@
 #include "engine/command/key_index.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace velk::engine::command {
+namespace {
+
+// Equality of two keys; keys of 8 to 16 bytes (a unit's identifier and a year) without a call.
+inline bool Same(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8 && n <= 16) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + n - 8, 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return a == b;
+}
+
+}  // namespace
 
 uint32_t KeyIndex::Hash(std::string_view key) {
   const size_t h = std::hash<std::string_view>{}(key);
@@ -24,38 +44,62 @@ size_t KeyIndex::SlotsFor(size_t keys) {
   return want;
 }
 
-void KeyIndex::Reserve(size_t keys) {
-  chains_.reserve(keys);
-  hashes_.reserve(keys);
-  size_t want = SlotsFor(keys);
-  if (want > slots_.size()) Rehash(want);
+void KeyIndex::Reserve(size_t keys) { chains_.reserve(keys); }
+
+void KeyIndex::BuildSlots(size_t slots) {
+  slots_.assign(slots, {});
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t e = 0; e < chains_.size(); ++e) {
+    const uint32_t h = Hash(KeyAt(e));
+    size_t i = h & mask;
+    while (slots_[i].entry != 0) i = (i + 1) & mask;
+    slots_[i] = {e + 1, h};
+  }
 }
 
 void KeyIndex::Rehash(size_t slots) {
-  slots_.assign(slots, 0);
+  std::vector<Slot> old(slots);
+  old.swap(slots_);
   const size_t mask = slots_.size() - 1;
-  for (uint32_t e = 0; e < chains_.size(); ++e) {
-    size_t i = hashes_[e] & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = e + 1;
+  for (const Slot& s : old) {
+    if (s.entry == 0) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].entry != 0) i = (i + 1) & mask;
+    slots_[i] = s;
   }
 }
 
 void KeyIndex::Insert(std::string_view key, uint32_t& entry, bool& added) {
-  if ((chains_.size() + 1) * 5 > slots_.size() * 4) Rehash(SlotsFor(chains_.size() + 1) * 2);
-  const size_t mask = slots_.size() - 1;
-  const uint32_t h = Hash(key);
-  size_t i = h & mask;
-  while (slots_[i] != 0) {
-    const uint32_t e = slots_[i] - 1;
-    if (hashes_[e] == h && KeyAt(e) == key) {
-      entry = e;
+  const uint32_t e = static_cast<uint32_t>(chains_.size());
+  size_t i = 0;
+  uint32_t h = 0;
+  if (sorted_ && e > 0) {
+    const std::string_view last = KeyAt(e - 1);
+    if (Same(key, last)) {
+      entry = e - 1;
       added = false;
       return;
     }
-    i = (i + 1) & mask;
+    if (key < last) {
+      sorted_ = false;
+      BuildSlots(SlotsFor(std::max(chains_.capacity(), chains_.size() + 1)));
+    }
   }
-  const uint32_t e = static_cast<uint32_t>(chains_.size());
+  if (!sorted_) {
+    if ((chains_.size() + 1) * 5 > slots_.size() * 4) Rehash(SlotsFor(chains_.size() + 1) * 2);
+    const size_t mask = slots_.size() - 1;
+    h = Hash(key);
+    i = h & mask;
+    while (slots_[i].entry != 0) {
+      const uint32_t f = slots_[i].entry - 1;
+      if (slots_[i].hash == h && Same(KeyAt(f), key)) {
+        entry = f;
+        added = false;
+        return;
+      }
+      i = (i + 1) & mask;
+    }
+  }
   if (chains_.empty()) {
     // The keys of one command are mostly alike in length: the first one sizes the key buffer,
     // and while every key has its length no offsets are kept.
@@ -66,8 +110,7 @@ void KeyIndex::Insert(std::string_view key, uint32_t& entry, bool& added) {
     for (size_t k = 0; k <= chains_.size(); ++k) offsets_[k] = static_cast<uint32_t>(k * fixed_);
     fixed_ = -1;
   }
-  slots_[i] = e + 1;
-  hashes_.push_back(h);
+  if (!sorted_) slots_[i] = {e + 1, h};
   bytes_.append(key);
   if (fixed_ < 0) offsets_.push_back(static_cast<uint32_t>(bytes_.size()));
   chains_.push_back({});
@@ -82,24 +125,59 @@ Chain& KeyIndex::Insert(std::string_view key) {
   return chains_[e];
 }
 
-const Chain* KeyIndex::Find(std::string_view key) const {
-  if (slots_.empty()) return nullptr;
+uint32_t KeyIndex::FindEntry(std::string_view key) const {
+  if (sorted_) {
+    uint32_t lo = 0, hi = static_cast<uint32_t>(chains_.size());
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (KeyAt(mid) < key) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo < chains_.size() && Same(KeyAt(lo), key) ? lo : kNoEntry;
+  }
+  if (slots_.empty()) return kNoEntry;
   const size_t mask = slots_.size() - 1;
   const uint32_t h = Hash(key);
-  for (size_t i = h & mask; slots_[i] != 0; i = (i + 1) & mask) {
-    const uint32_t e = slots_[i] - 1;
-    if (hashes_[e] == h && KeyAt(e) == key) return &chains_[e];
+  for (size_t i = h & mask; slots_[i].entry != 0; i = (i + 1) & mask) {
+    if (slots_[i].hash != h) continue;
+    const uint32_t e = slots_[i].entry - 1;
+    if (Same(KeyAt(e), key)) return e;
   }
-  return nullptr;
+  return kNoEntry;
+}
+
+const Chain* KeyIndex::Find(std::string_view key) const {
+  const uint32_t e = FindEntry(key);
+  return e == kNoEntry ? nullptr : &chains_[e];
+}
+
+const Chain* KeyIndex::Find(std::string_view key, uint32_t& hint) const {
+  if (hint != kNoEntry) {
+    // The next entry first (the next unit of the driving table), then the same one (several
+    // driving rows of one unit).
+    const uint32_t next = hint + 1;
+    if (next < chains_.size() && Same(KeyAt(next), key)) {
+      hint = next;
+      return &chains_[next];
+    }
+    if (Same(KeyAt(hint), key)) return &chains_[hint];
+  }
+  const uint32_t e = FindEntry(key);
+  if (e == kNoEntry) return nullptr;
+  hint = e;
+  return &chains_[e];
 }
 
 void KeyIndex::Clear() {
-  std::vector<uint32_t>().swap(slots_);
+  std::vector<Slot>().swap(slots_);
   std::vector<uint32_t>().swap(offsets_);
-  std::vector<uint32_t>().swap(hashes_);
   std::string().swap(bytes_);
   std::vector<Chain>().swap(chains_);
   fixed_ = -1;
+  sorted_ = true;
 }
 
 }  // namespace velk::engine::command

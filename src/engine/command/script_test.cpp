@@ -21,6 +21,10 @@
 //
 // `<T>` in any line is the case's own temporary directory, ending in a separator; the session's
 // default directory is that directory.
+//
+// Every SELECT runs twice: first without the fast paths into a table of its own (GeneralRows),
+// then as the program runs it. Both runs must fail with the same error or write the same fields
+// and the same record bytes.
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,16 @@ std::vector<std::string> Dump(WorkArea& a) {
   return out;
 }
 
+bool IsSelect(std::string_view command) {
+  size_t i = 0;
+  while (i < command.size() && command[i] == ' ') ++i;
+  std::string verb;
+  while (i < command.size() && std::isalpha(static_cast<unsigned char>(command[i]))) {
+    verb += static_cast<char>(std::toupper(static_cast<unsigned char>(command[i++])));
+  }
+  return verb.size() >= 4 && std::string_view("SELECT").starts_with(verb);
+}
+
 Value Parse(const std::string& text, const ColumnInfo& c) {
   if (text == ".NULL.") return Value::Null();
   switch (c.type) {
@@ -224,11 +238,29 @@ TEST_P(ScriptTest, Runs) {
     if (line.rfind(">", 0) == 0) {
       rows_into = nullptr;
       error.reset();
+      const std::string command = line.substr(line.size() > 1 && line[1] == ' ' ? 2 : 1);
+      std::optional<std::vector<std::string>> general_rows;
+      int general_error = 0;
+      if (IsSelect(command)) {
+        try {
+          general_rows = GeneralRows(session, command);
+        } catch (const Error& e) {
+          general_error = e.code();
+        }
+      }
       try {
-        last_alias = Execute(session, line.substr(line.size() > 1 && line[1] == ' ' ? 2 : 1)).alias;
+        last_alias = Execute(session, command).alias;
+        if (general_rows) {
+          EXPECT_EQ(RecordBytes(session.Area(last_alias).table()), *general_rows)
+              << "the fast paths changed the rows of " << command;
+        }
       } catch (const Error& e) {
         if (!last) FAIL() << "command failed: " << line << "\n  " << e.code() << " " << e.what();
         error = e;
+      }
+      if (IsSelect(command)) {
+        EXPECT_EQ(error ? error->code() : 0, general_error)
+            << "the general run and the fast one of " << command << " end differently";
       }
       continue;
     }

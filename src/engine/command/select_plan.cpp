@@ -169,16 +169,18 @@ void PlanJoins(std::string_view text, CoreSpec& spec, CorePlan& core) {
   for (size_t i = 1; i < ctx.size(); ++i) {
     Level& level = core.levels[i];
     level.left = spec.joins[i - 1].left;
+    const Binder bind = [&](const expr::Node& n) { return BindAt(ctx, n, i + 1); };
     for (const expr::Node* c : expr::Conjuncts(*spec.joins[i - 1].on)) {
-      expr::Expression whole = BindAt(ctx, *c, i + 1);
+      expr::Expression whole = bind(*c);
       const Mask m = TablesOf(whole);
+      auto condition = [&]() { return MakeCondition(std::move(whole), *c, bind, ctx, core.fast); };
       if ((m & ~Bit(i)) == 0) {
-        level.build_filters.push_back(std::move(whole));
+        level.build_filters.push_back(condition());
         continue;
       }
       if (c->kind == expr::NodeKind::kBinary && c->op == expr::Op::kEq) {
-        expr::Expression a = BindAt(ctx, *c->args[0], i + 1);
-        expr::Expression b = BindAt(ctx, *c->args[1], i + 1);
+        expr::Expression a = bind(*c->args[0]);
+        expr::Expression b = bind(*c->args[1]);
         const Mask ma = TablesOf(a), mb = TablesOf(b);
         if (ma == Bit(i) && mb != 0 && (mb & ~Below(i)) == 0) {
           level.build_keys.push_back(std::move(a));
@@ -193,19 +195,21 @@ void PlanJoins(std::string_view text, CoreSpec& spec, CorePlan& core) {
       }
       if ((m & ~Below(i)) == 0) {
         if (level.left) {
-          level.pre.push_back(std::move(whole));
+          level.pre.push_back(condition());
         } else {
-          core.levels[Highest(m)].after.push_back(std::move(whole));
+          core.levels[Highest(m)].after.push_back(condition());
         }
         continue;
       }
-      level.residual.push_back(std::move(whole));
+      level.residual.push_back(condition());
     }
+    if (core.fast) level.byte_key = MakeByteKey(level.build_keys, level.probe_keys, ctx);
   }
   if (spec.where) {
+    const Binder bind = [&](const expr::Node& n) { return BindAt(ctx, n, SIZE_MAX); };
     for (const expr::Node* c : expr::Conjuncts(*spec.where)) {
-      expr::Expression e = BindAt(ctx, *c, SIZE_MAX);
-      const Mask m = TablesOf(e);
+      Condition e = MakeCondition(bind(*c), *c, bind, ctx, core.fast);
+      const Mask m = TablesOf(e.general);
       const size_t at = m == 0 ? 0 : Highest(m);
       if (at > 0 && m == Bit(at) && !core.levels[at].left) {
         core.levels[at].build_filters.push_back(std::move(e));
@@ -373,10 +377,12 @@ void PlanTarget(Session& session, std::string_view text, const IntoSpec& into, S
 
 }  // namespace
 
-SelectPlan PlanSelect(Session& session, std::string_view text, SelectSpec& spec) {
+SelectPlan PlanSelect(Session& session, std::string_view text, SelectSpec& spec,
+                      const Options& options) {
   SelectPlan plan;
   for (CoreSpec& cs : spec.cores) {
     CorePlan core;
+    core.fast = options.fast_paths;
     core.ctx = std::make_unique<JoinContext>(session);
     core.distinct = cs.distinct;
     std::vector<const Name*> names{&cs.from};

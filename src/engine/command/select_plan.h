@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/command/byte_paths.h"
+#include "engine/command/command.h"
 #include "engine/command/join_context.h"
 #include "engine/command/key_index.h"
 #include "engine/command/select_syntax.h"
@@ -41,19 +43,23 @@ struct Segment {
 
 struct Level {
   bool left = false;
-  std::vector<expr::Expression> build_filters;
+  std::vector<Condition> build_filters;
   std::vector<expr::Expression> build_keys;
   std::vector<expr::Expression> probe_keys;
-  std::vector<expr::Expression> pre;
-  std::vector<expr::Expression> residual;
-  std::vector<expr::Expression> after;
+  // The key as field bytes, when every part allows it; dropped when the built table holds a
+  // number in another form.
+  std::optional<ByteKey> byte_key;
+  std::vector<Condition> pre;
+  std::vector<Condition> residual;
+  std::vector<Condition> after;
   // The built side.
   std::vector<Segment> segments;
   uint32_t row_bytes = 0;
   std::vector<char> store;
   std::vector<uint32_t> next;
   KeyIndex index;
-  Chain all;  // every row, when the join has no equality
+  uint32_t hint = kNoEntry;  // the entry the last lookup found
+  Chain all;                 // every row, when the join has no equality
   std::string scratch;
 };
 
@@ -67,6 +73,7 @@ struct OutColumn {
 
 struct CorePlan {
   std::unique_ptr<JoinContext> ctx;
+  bool fast = true;           // the fast paths of byte_paths.h may be taken
   std::vector<Level> levels;  // levels[0]: the driving table (its `after` only)
   std::vector<OutColumn> columns;
   bool grouped = false;  // GROUP BY or an aggregate column
@@ -96,6 +103,7 @@ struct SelectPlan {
 
 // Resolves `spec` (text is the command, for messages). Opens tables named by file that are not open
 // yet; raises the command's errors before anything is written.
-SelectPlan PlanSelect(Session& session, std::string_view text, SelectSpec& spec);
+SelectPlan PlanSelect(Session& session, std::string_view text, SelectSpec& spec,
+                      const Options& options = {});
 
 }  // namespace velk::engine::command

@@ -25,9 +25,9 @@ namespace {
 
 constexpr uint32_t kPollEvery = 4096;
 
-bool TestAll(std::vector<expr::Expression>& conds) {
+bool TestAll(std::vector<Condition>& conds, JoinContext& ctx) {
   for (auto& c : conds) {
-    if (!c.Test()) return false;
+    if (!c.Test(ctx)) return false;
   }
   return true;
 }
@@ -46,11 +46,14 @@ void PlanSegments(CorePlan& core) {
   auto collect = [&](const std::vector<expr::Expression>& v) {
     for (const auto& e : v) CollectFields(e, needed);
   };
+  auto collect_conditions = [&](const std::vector<Condition>& v) {
+    for (const auto& c : v) CollectFields(c.general, needed);
+  };
   for (const Level& l : core.levels) {
     collect(l.probe_keys);
-    collect(l.pre);
-    collect(l.residual);
-    collect(l.after);
+    collect_conditions(l.pre);
+    collect_conditions(l.residual);
+    collect_conditions(l.after);
   }
   for (const OutColumn& c : core.columns) {
     if (c.value) CollectFields(*c.value, needed);
@@ -99,6 +102,11 @@ class Runner {
 
  private:
   void Build(CorePlan& core, size_t t);
+  // One pass of Build; false when it met a key it cannot take as bytes (then it must run again
+  // with the level's general keys).
+  bool BuildPass(CorePlan& core, size_t t);
+  // The result columns of `core` that copy their field's bytes.
+  void PlanCopies(CorePlan& core);
   void Drive(CorePlan& core);
   void Descend(CorePlan& core, size_t i);
   void Emit(CorePlan& core);
@@ -119,6 +127,8 @@ class Runner {
   std::vector<Value> values_;
   std::string key_;
   uint64_t ticks_ = 0;
+  // Per result column of the current core: the source field whose bytes it copies, when it may.
+  std::vector<std::optional<FieldAt>> copies_;
   // Buffered rows: encoded records (raw) or values, and the values of hidden sort keys.
   std::vector<char> rows_;
   std::vector<std::vector<Value>> value_rows_;
@@ -136,7 +146,19 @@ class Runner {
 
 void Runner::Build(CorePlan& core, size_t t) {
   Level& level = core.levels[t];
-  JoinContext::Slot& slot = core.ctx->slot(t);
+  if (BuildPass(core, t)) return;
+  level.byte_key.reset();
+  level.store.clear();
+  level.next.clear();
+  level.index.Clear();
+  level.all = {};
+  BuildPass(core, t);
+}
+
+bool Runner::BuildPass(CorePlan& core, size_t t) {
+  Level& level = core.levels[t];
+  JoinContext& ctx = *core.ctx;
+  JoinContext::Slot& slot = ctx.slot(t);
   dbf::Table& table = *slot.table;
   const uint32_t n = table.RecordCount();
   if (!level.build_keys.empty()) level.index.Reserve(n);
@@ -150,10 +172,16 @@ void Runner::Build(CorePlan& core, size_t t) {
     std::string_view rec = table.Record(r);
     if (dbf::Table::IsDeleted(rec)) continue;
     slot.record = rec;
-    if (!TestAll(level.build_filters)) continue;
-    key_.clear();
+    if (!TestAll(level.build_filters, ctx)) continue;
     bool usable = true;
-    for (auto& k : level.build_keys) usable = AppendKey(k.Evaluate(), key_) && usable;
+    if (level.byte_key) {
+      bool own = true;
+      usable = BuildKeyBytes(*level.byte_key, ctx, key_, own);
+      if (!own) return false;
+    } else {
+      key_.clear();
+      for (auto& k : level.build_keys) usable = AppendKey(k.Evaluate(), key_) && usable;
+    }
     if (!usable) continue;
     const uint32_t row = rows++;
     for (const Segment& s : level.segments) {
@@ -169,6 +197,7 @@ void Runner::Build(CorePlan& core, size_t t) {
     level.next[chain->tail] = row;
     chain->tail = row;
   }
+  return true;
 }
 
 void Runner::Descend(CorePlan& core, size_t i) {
@@ -178,18 +207,23 @@ void Runner::Descend(CorePlan& core, size_t i) {
     return;
   }
   Level& level = core.levels[i];
-  JoinContext::Slot& slot = core.ctx->slot(i);
+  JoinContext& ctx = *core.ctx;
+  JoinContext::Slot& slot = ctx.slot(i);
   bool matched = false;
-  if (TestAll(level.pre)) {
+  if (TestAll(level.pre, ctx)) {
     uint32_t row = kNoRow;
     if (level.build_keys.empty()) {
       row = level.all.head;
     } else {
-      key_.clear();
       bool usable = true;
-      for (auto& k : level.probe_keys) usable = AppendKey(k.Evaluate(), key_) && usable;
+      if (level.byte_key) {
+        usable = ProbeKeyBytes(*level.byte_key, ctx, key_);
+      } else {
+        key_.clear();
+        for (auto& k : level.probe_keys) usable = AppendKey(k.Evaluate(), key_) && usable;
+      }
       if (usable) {
-        if (const Chain* c = level.index.Find(key_)) row = c->head;
+        if (const Chain* c = level.index.Find(key_, level.hint)) row = c->head;
       }
     }
     for (; row != kNoRow; row = level.next[row]) {
@@ -198,14 +232,14 @@ void Runner::Descend(CorePlan& core, size_t i) {
         std::memcpy(level.scratch.data() + s.offset, stored + s.start, s.length);
       }
       slot.record = level.scratch;
-      if (!TestAll(level.residual)) continue;
+      if (!TestAll(level.residual, ctx)) continue;
       matched = true;
-      if (TestAll(level.after)) Descend(core, i + 1);
+      if (TestAll(level.after, ctx)) Descend(core, i + 1);
     }
   }
   if (!matched && level.left) {
     slot.null_side = true;
-    if (TestAll(level.after)) Descend(core, i + 1);
+    if (TestAll(level.after, ctx)) Descend(core, i + 1);
     slot.null_side = false;
   }
 }
@@ -219,7 +253,7 @@ void Runner::Drive(CorePlan& core) {
     std::string_view rec = table.Record(r);
     if (dbf::Table::IsDeleted(rec)) continue;
     slot.record = rec;
-    if (TestAll(core.levels[0].after)) Descend(core, 1);
+    if (TestAll(core.levels[0].after, *core.ctx)) Descend(core, 1);
   }
 }
 
@@ -234,6 +268,15 @@ void Runner::Emit(CorePlan& core) {
   dbf::Table& t = out_->table();
   if (out_->raw()) {
     for (size_t k = 0; k < core.columns.size(); ++k) {
+      if (const std::optional<FieldAt>& at = copies_[k]) {
+        const JoinContext::Slot& s = core.ctx->slot(at->table);
+        const char* p = s.record.data() + at->f->offset;
+        if (!s.null_side && !(at->f->null_bit >= 0 && s.table->IsNull(s.record, at->field)) &&
+            dbf::IsOwnForm(*at->f, p)) {
+          t.CopyFieldBytes(static_cast<int>(k), p, record_.data());
+          continue;
+        }
+      }
       t.EncodeField(static_cast<int>(k), core.columns[k].value->Evaluate(), record_.data());
     }
   } else {
@@ -372,6 +415,22 @@ void Runner::Finish() {
   }
 }
 
+void Runner::PlanCopies(CorePlan& core) {
+  copies_.assign(core.columns.size(), std::nullopt);
+  if (!core.fast || !out_->raw() || core.grouped) return;
+  const std::vector<dbf::Field>& fields = out_->table().fields();
+  for (size_t k = 0; k < core.columns.size(); ++k) {
+    const OutColumn& c = core.columns[k];
+    if (!c.value) continue;
+    const std::optional<FieldAt> at = BareField(*c.value, *core.ctx);
+    if (!at) continue;
+    const dbf::Field& to = fields[k];
+    if (to.type == at->f->type && to.width == at->f->width && to.decimals == at->f->decimals) {
+      copies_[k] = at;
+    }
+  }
+}
+
 Result Runner::Run() {
   for (CorePlan& core : plan_.cores) {
     PlanSegments(core);
@@ -391,6 +450,7 @@ Result Runner::Run() {
     // A member after the last plain UNION deduplicates its own rows only, with DISTINCT.
     if (c >= plan_.union_prefix) seen_.clear();
     dedupe_ = c < plan_.union_prefix || core.distinct;
+    PlanCopies(core);
     Drive(core);
     if (!core.grouped) continue;
     // Aggregates without GROUP BY make one row, even over no rows.

@@ -60,6 +60,45 @@ inline bool FastNumber(const char* p, int width, Value& out) {
   return false;
 }
 
+constexpr uint64_t kEach = 0x0101010101010101ull;
+
+// The value of eight decimal digits in a word, the first digit in the lowest byte.
+// REQUIRES: every byte is a digit.
+inline uint64_t EightDigits(uint64_t x) {
+  x -= 0x30 * kEach;
+  x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
+  x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
+  return (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
+}
+
+inline bool AllDigits(uint64_t x) {
+  return (x & (0xF0 * kEach)) == 0x30 * kEach &&
+         ((x + 0x06 * kEach) & (0xF0 * kEach)) == 0x30 * kEach;
+}
+
+inline uint64_t Load8(const char* p) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  return x;
+}
+
+// The word of the `n` bytes before `end`, in its high bytes, with the other bytes `fill`.
+inline uint64_t Word(const char* end, uint64_t keep, uint64_t fill) {
+  return (Load8(end - 8) & keep) | (fill & ~keep);
+}
+
+// Eight digits yyyymmdd of a valid date; blank and bad dates go to Get.
+inline bool DecodeDate(const char* p, Value& out) {
+  const uint64_t x = Load8(p);
+  if (!AllDigits(x)) return false;
+  const uint64_t v = EightDigits(x);
+  const int y = static_cast<int>(v / 10000), m = static_cast<int>(v / 100 % 100),
+            d = static_cast<int>(v % 100);
+  if (!ValidDate(y, m, d)) return false;
+  out.SetDate(Date{JulianDay(y, m, d)});
+  return true;
+}
+
 }  // namespace
 
 namespace internal {
@@ -77,61 +116,97 @@ void BlankField(char* rec, const Field& f) {
 }  // namespace internal
 
 Table::RowPlan Table::Plan(std::span<const int> fields) const {
+  using Kind = RowPlan::Kind;
   RowPlan plan;
   for (int i : fields) {
     const Field& f = fields_[static_cast<size_t>(i)];
-    if (f.null_bit >= 0) {
-      plan.other.push_back(i);
-    } else if (f.type == type::kNumeric || f.type == type::kFloat) {
-      plan.numeric.push_back(i);
-    } else if (f.type == type::kCharacter) {
-      plan.text.push_back(i);
+    RowPlan::Step s{.kind = Kind::kGet,
+                    .offset = f.offset,
+                    .width = f.width,
+                    .field = i,
+                    .null_bit = f.null_bit >= 0 ? null_flags_offset_ * 8 + f.null_bit : -1};
+    const int places = f.width - (f.decimals > 0 ? f.decimals + 1 : 0);
+    if (f.type == type::kCharacter) {
+      s.kind = Kind::kText;
     } else if (f.type == type::kLogical) {
-      plan.logical.push_back(i);
+      s.kind = Kind::kLogical;
     } else if (f.type == type::kDate) {
-      plan.date.push_back(i);
-    } else {
-      plan.other.push_back(i);
+      s.kind = Kind::kDate;
+    } else if (f.type == type::kNumeric || f.type == type::kFloat) {
+      s.kind = Kind::kNumber;
+      // A word read ending at the last integer place must start inside the record.
+      if (places >= 1 && places <= 8 && f.decimals <= 8 && f.offset + places >= 8) {
+        s.kind = Kind::kFixed;
+        s.places = static_cast<int8_t>(places);
+        s.decimals = static_cast<int8_t>(f.decimals);
+        s.keep = ~uint64_t{0} << (8 * (8 - places));
+        s.keep_decimals = f.decimals == 0 ? 0 : ~uint64_t{0} << (8 * (8 - f.decimals));
+        s.scale = 1;
+        for (int k = 0; k < f.decimals; ++k) s.scale *= 10;
+      }
     }
+    plan.steps.push_back(s);
   }
+  std::sort(plan.steps.begin(), plan.steps.end(),
+            [](const RowPlan::Step& a, const RowPlan::Step& b) { return a.offset < b.offset; });
   return plan;
 }
 
 void Table::DecodeRow(std::string_view rec, const RowPlan& plan, std::span<Value> out) {
+  using Kind = RowPlan::Kind;
   const char* base = rec.data();
-  for (int i : plan.numeric) {
-    const Field& f = fields_[static_cast<size_t>(i)];
-    if (!FastNumber(base + f.offset, f.width, out[static_cast<size_t>(i)])) {
-      Get(rec, i, out[static_cast<size_t>(i)]);
+  for (const RowPlan::Step& s : plan.steps) {
+    Value& v = out[static_cast<size_t>(s.field)];
+    const char* p = base + s.offset;
+    if (s.null_bit >= 0 &&
+        ((static_cast<unsigned char>(base[s.null_bit / 8]) >> (s.null_bit % 8)) & 1)) {
+      v.SetNull();
+      continue;
     }
-  }
-  for (int i : plan.text) {
-    const Field& f = fields_[static_cast<size_t>(i)];
-    out[static_cast<size_t>(i)].SetText(
-        std::string_view(base + f.offset, static_cast<size_t>(f.width)));
-  }
-  for (int i : plan.logical) {
-    char c = base[fields_[static_cast<size_t>(i)].offset];
-    out[static_cast<size_t>(i)].SetLogical(c == 'T' || c == 't' || c == 'Y' || c == 'y');
-  }
-  for (int i : plan.date) {
-    // Eight digits yyyymmdd of a valid date, else the general reader (blank or bad dates).
-    const char* d = base + fields_[static_cast<size_t>(i)].offset;
-    int v[8];
-    bool digits = true;
-    for (int k = 0; k < 8; ++k) {
-      v[k] = d[k] - '0';
-      digits &= v[k] >= 0 && v[k] <= 9;
+    switch (s.kind) {
+      case Kind::kFixed: {
+        // Blanks, then digits, in the integer places; then the point and digits. Read a word at a
+        // time without a branch on the digits; signs, trailing blanks and anything else go to
+        // Get, which reads them as it always does.
+        const uint64_t x = Word(p + s.places, s.keep, 0x20 * kEach);
+        // Blanks are the bytes of high nibble 2: they must be 0x20 and stand before every digit.
+        const uint64_t blank = ((~x) >> 4) & kEach;
+        const uint64_t blanks = blank * 0xFF;
+        const uint64_t y = x | (0x10 * kEach);
+        // (y all digits leaves x bytes of high nibble 2 or 3.)
+        bool ok = AllDigits(y) && ((blank * 0x0F) & x & (0x0F * kEach)) == 0 &&
+                  (blanks & (blanks + 1)) == 0;
+        uint64_t n = EightDigits(y);
+        if (s.decimals > 0) {
+          const uint64_t f = Word(p + s.width, s.keep_decimals, 0x30 * kEach);
+          ok = ok && p[s.places] == '.' && AllDigits(f);
+          n = n * s.scale + EightDigits(f);
+        }
+        if (ok) {
+          v.SetNumber(Number::Exact(static_cast<int64_t>(n), s.decimals));
+          continue;
+        }
+        break;
+      }
+      case Kind::kText:
+        v.SetText(std::string_view(p, static_cast<size_t>(s.width)));
+        continue;
+      case Kind::kLogical: {
+        const char c = p[0];
+        v.SetLogical(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+        continue;
+      }
+      case Kind::kDate:
+        if (DecodeDate(p, v)) continue;
+        break;
+      case Kind::kNumber:
+        if (FastNumber(p, s.width, v)) continue;
+        break;
+      case Kind::kGet:
+        break;
     }
-    int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], m = v[4] * 10 + v[5],
-        dd = v[6] * 10 + v[7];
-    if (digits && ValidDate(y, m, dd)) {
-      out[static_cast<size_t>(i)].SetDate(Date{JulianDay(y, m, dd)});
-    } else {
-      Get(rec, i, out[static_cast<size_t>(i)]);
-    }
+    Get(rec, s.field, v);
   }
-  for (int i : plan.other) Get(rec, i, out[static_cast<size_t>(i)]);
 }
 
 bool Table::IsNull(std::string_view rec, int field) const {

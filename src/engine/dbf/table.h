@@ -13,6 +13,7 @@
 // message names the path.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -107,13 +108,28 @@ class Table {
   // Decodes one field of a record from Record(); memo fields read the memo file.
   void Get(std::string_view record, int field, Value& out);
   Value Get(uint32_t recno, int field);
-  // A plan for decoding the same fields of many records: fields grouped by kind, so that a scan
-  // decodes like fields together. Build it once per scan.
+  // A plan for decoding the same fields of many records: one step a field, in record order, each
+  // with the decoding its type, width and decimals allow. Build it once per scan.
   struct RowPlan {
-    std::vector<int> numeric, text, logical, date, other;
+    enum class Kind : uint8_t { kFixed, kText, kLogical, kDate, kNumber, kGet };
+    struct Step {
+      Kind kind = Kind::kGet;
+      int offset = 0;
+      int width = 0;
+      int field = 0;
+      int null_bit = -1;  // of the hidden null-flags field, or -1: a null reads as null
+      // kFixed: a number of `places` integer places and `decimals` decimals, read as words; the
+      // masks keep the bytes of the word that belong to the field.
+      int8_t places = 0;
+      int8_t decimals = 0;
+      uint64_t keep = 0;
+      uint64_t keep_decimals = 0;
+      uint64_t scale = 1;  // 10^decimals
+    };
+    std::vector<Step> steps;
   };
   RowPlan Plan(std::span<const int> fields) const;
-  // Decodes the planned fields of a record into `out`, indexed by field number.
+  // Decodes the planned fields of a record into `out`, indexed by field number: what Get gives.
   // REQUIRES: out.size() >= fields().size().
   void DecodeRow(std::string_view record, const RowPlan& plan, std::span<Value> out);
 
@@ -163,6 +179,17 @@ class Table {
   // Encodes a value into the bytes of a field (width bytes), for writers that build whole records.
   // Memo values cannot be encoded this way (they need the memo file): use Put.
   void EncodeField(int field, const Value& value, char* out) const;
+  // Writes the width bytes at `bytes` into a field of a record and clears its null flag. For bytes
+  // in the engine's own form (own_form.h) of a field of the same type, width and decimals, this is
+  // what EncodeField writes for their value.
+  void CopyFieldBytes(int field, const char* bytes, char* record) const {
+    const Field& f = fields_[static_cast<size_t>(field)];
+    std::memcpy(record + f.offset, bytes, static_cast<size_t>(f.width));
+    if (f.null_bit >= 0) {
+      char& flags = record[null_flags_offset_ + f.null_bit / 8];
+      flags = static_cast<char>(flags & ~(1 << (f.null_bit % 8)));
+    }
+  }
 
  private:
   Table() = default;

@@ -130,6 +130,91 @@ TEST(DbfTable, RowDecoderAgreesWithFieldReads) {
   }
 }
 
+// The row decoders of each numeric shape against Get: every string of up to four bytes over the
+// characters a numeric field may hold, and random ones of the wider shapes.
+TEST(DbfTable, RowDecodersOfEveryNumericShapeReadWhatGetReads) {
+  test::TempDir t;
+  struct Shape {
+    int width, decimals;
+  };
+  const std::vector<Shape> shapes = {{1, 0}, {2, 0}, {3, 0},  {3, 1},  {4, 0},  {4, 1},  {4, 2},
+                                     {8, 0}, {9, 0}, {10, 2}, {12, 6}, {17, 8}, {18, 8}, {20, 4}};
+  // Twice each shape: at the start of the record, and past its first eight bytes, where the
+  // decoder reads words that begin before the field; the second time nullable.
+  std::vector<FieldSpec> specs;
+  for (int copy = 0; copy < 2; ++copy) {
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      specs.push_back({.name = "n" + std::to_string(copy) + "_" + std::to_string(i),
+                       .type = 'N',
+                       .width = shapes[i].width,
+                       .decimals = shapes[i].decimals,
+                       .nullable = copy == 1});
+    }
+  }
+  auto tab = Table::Create(t.path() / "shapes.dbf", specs);
+  const std::string alphabet = " -.0123456789*(";  // ( ORed with 0x10 is a digit
+  std::vector<Value> row(specs.size());
+  uint64_t seed = 12345;
+  auto check_one = [&](size_t i, const std::string& bytes) {
+    std::string rec = tab->BlankRecord();
+    rec.replace(static_cast<size_t>(tab->fields()[i].offset), bytes.size(), bytes);
+    const int field = static_cast<int>(i);
+    tab->DecodeRow(rec, tab->Plan(std::span<const int>(&field, 1)), row);
+    Value want;
+    tab->Get(rec, field, want);
+    // Equal values of equal scale: the decimals a number carries show in its text.
+    EXPECT_EQ(row[i], want) << "'" << bytes << "'";
+    if (want.is_number() && row[i].is_number()) {
+      EXPECT_EQ(row[i].number().scale(), want.number().scale()) << "'" << bytes << "'";
+    }
+  };
+  auto check = [&](size_t i, const std::string& bytes) {
+    check_one(i, bytes);
+    check_one(i + shapes.size(), bytes);
+  };
+  // A null reads as null whatever the field's bytes.
+  for (size_t i = shapes.size(); i < specs.size(); ++i) {
+    std::string rec = tab->BlankRecord();
+    tab->EncodeField(static_cast<int>(i), Value::Null(), rec.data());
+    rec.replace(static_cast<size_t>(tab->fields()[i].offset), 1, "7");
+    const int field = static_cast<int>(i);
+    tab->DecodeRow(rec, tab->Plan(std::span<const int>(&field, 1)), row);
+    EXPECT_TRUE(row[i].is_null()) << i;
+  }
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    const size_t w = static_cast<size_t>(shapes[i].width);
+    if (w <= 4) {
+      std::vector<size_t> digit(w, 0);
+      for (bool more = true; more;) {
+        std::string b;
+        for (size_t d : digit) b += alphabet[d];
+        check(i, b);
+        more = false;
+        for (size_t k = w; k-- > 0;) {
+          if (++digit[k] < alphabet.size()) {
+            more = true;
+            break;
+          }
+          digit[k] = 0;
+        }
+      }
+      continue;
+    }
+    for (int n = 0; n < 20000; ++n) {
+      // Mostly well-formed numbers (blanks, a sign, digits, the point in its place), some bytes
+      // changed at random.
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      const int64_t v = static_cast<int64_t>(seed >> 20) % 1000000000000;
+      std::string b = Number::Exact(n % 7 == 0 ? -v : v, shapes[i].decimals)
+                          .Format(shapes[i].decimals)
+                          .substr(0, w);
+      b.insert(0, w - b.size(), ' ');
+      if (n % 3 == 0) b[(seed >> 8) % w] = alphabet[(seed >> 16) % alphabet.size()];
+      check(i, b);
+    }
+  }
+}
+
 TEST(DbfTable, BulkLoadingIsSeenByReadsAndReachesTheFile) {
   test::TempDir t;
   fs::Path p = t.path() / "bulk.dbf";
