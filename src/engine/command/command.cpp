@@ -15,6 +15,7 @@ namespace velk::engine::command {
 
 Result Execute(Session& session, std::string_view text, const Options& options) {
   Scanner s(text);
+  session.CommitEdits();
   try {
     const std::string_view verb = s.PeekWord();
     if (IsKeyword(verb, "SELECT")) {

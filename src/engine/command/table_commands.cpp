@@ -225,25 +225,39 @@ Result Replace(Session& session, Scanner& s) {
   }
   if (!s.AtEnd()) s.Unexpected();
 
+  // The fields of a record are changed in memory, in written order (a later expression sees what
+  // an earlier one assigned), and the record is written once when the pointer leaves it. A failing
+  // expression leaves the assignments before it, written.
   auto apply = [&]() {
-    for (Assignment& a : assignments) area.Replace(a.field, a.value.expr.Evaluate());
+    try {
+      for (Assignment& a : assignments) area.Replace(a.field, a.value.expr.Evaluate());
+    } catch (...) {
+      area.table().CommitEdit();
+      throw;
+    }
   };
   if (scope == Scope::kCurrent) {
     if (area.Eof()) return Result{0, area.alias()};
     apply();
+    area.table().CommitEdit();
     return Result{1, area.alias()};
   }
   const bool was_eof = area.Eof();
   const uint32_t was = area.Recno();
   uint32_t changed = 0;
   const uint32_t n = area.RecCount();
-  for (uint32_t r = 1; r <= n; ++r) {
-    if (r % kPollEvery == 0) session.CheckInterrupt();
-    if (!area.Visible(r)) continue;
-    area.Go(r);
-    if (cond && !cond->expr.Test()) continue;
-    apply();
-    ++changed;
+  try {
+    for (uint32_t r = 1; r <= n; ++r) {
+      if (r % kPollEvery == 0) session.CheckInterrupt();
+      if (!area.Visible(r)) continue;
+      area.Go(r);
+      if (cond && !cond->expr.Test()) continue;
+      apply();
+      ++changed;
+    }
+  } catch (...) {
+    area.table().CommitEdit();
+    throw;
   }
   if (!was_eof && was >= 1 && was <= area.RecCount()) {
     area.Go(was);
@@ -330,13 +344,41 @@ Result AppendFrom(Session& session, Scanner& s) {
     }
   }
   uint32_t appended = 0;
+  const bool memo = std::any_of(target_fields.begin(), target_fields.end(), [](const auto& f) {
+    return f.type == 'M' || f.type == 'G' || f.type == 'W' || f.type == 'P';
+  });
+  if (memo) {  // a memo's blocks are written with its record
+    for (uint32_t r = 1; r <= n; ++r) {
+      if (r % kPollEvery == 0) session.CheckInterrupt();
+      if (dbf::Table::IsDeleted(source->Record(r))) continue;
+      read(r);
+      area.Append(row);
+      ++appended;
+    }
+    return Result{appended, area.alias()};
+  }
+  // The records are built in memory and appended a block at a time, the header count written
+  // after each block.
+  const std::string blank = target.BlankRecord();
+  const size_t len = blank.size();
+  const size_t per_block = std::max<size_t>(1, (size_t{1} << 20) / len);
+  std::string block;
+  block.reserve(per_block * len);
+  auto write = [&] {
+    area.AppendRecords(block);
+    appended += static_cast<uint32_t>(block.size() / len);
+    block.clear();
+  };
   for (uint32_t r = 1; r <= n; ++r) {
     if (r % kPollEvery == 0) session.CheckInterrupt();
     if (dbf::Table::IsDeleted(source->Record(r))) continue;
     read(r);
-    area.Append(row);
-    ++appended;
+    block += blank;
+    char* rec = block.data() + block.size() - len;
+    for (size_t i = 0; i < cols.size(); ++i) target.EncodeField(static_cast<int>(i), row[i], rec);
+    if (block.size() >= per_block * len) write();
   }
+  if (!block.empty()) write();
   return Result{appended, area.alias()};
 }
 

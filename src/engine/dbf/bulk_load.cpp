@@ -20,6 +20,7 @@ void Table::AppendRecord(std::string_view record) {
                                       std::to_string(record_length_));
   }
   if (count_ == UINT32_MAX) throw Error(kIoError, "the table is full: " + path_.string());
+  CommitEdit();
   // One block's room, taken once: growing by doubling would hold two buffers at the peak.
   if (pending_.capacity() < kAppendBlock + record_length_ + 1) {
     pending_.reserve(kAppendBlock + record_length_ + 1);
@@ -30,6 +31,7 @@ void Table::AppendRecord(std::string_view record) {
 }
 
 void Table::FlushAppends() {
+  CommitEdit();
   if (pending_.empty()) return;
   uint32_t first = count_ - static_cast<uint32_t>(pending_.size() / record_length_) + 1;
   pending_.push_back('\x1A');

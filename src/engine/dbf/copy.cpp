@@ -301,6 +301,7 @@ void AddFields(std::unique_ptr<Table>& table, const std::vector<FieldSpec>& fiel
     throw Error(kExclusiveRequired,
                 "Adding fields needs the table opened exclusively: " + table->path().string());
   }
+  table->FlushAppends();
   std::vector<FieldSpec> specs = StructureOf(*table);
   size_t old_count = specs.size();
   specs.insert(specs.end(), fields.begin(), fields.end());

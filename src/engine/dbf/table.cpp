@@ -118,6 +118,7 @@ void Table::Refresh() {
 }
 
 std::string_view Table::Record(uint32_t recno) {
+  if (recno == edit_recno_ && recno != 0) return edit_;
   if (!pending_.empty()) FlushAppends();
   if (recno == 0 || recno > count_) {
     throw Error(kRecordOutOfRange,
@@ -196,10 +197,11 @@ void Table::SetLastUpdate(int year, int month, int day) {
 void Table::WriteRecordPastEnd(uint32_t recno, std::string_view rec_and_mark) {
   uint64_t at = header_length_ + static_cast<uint64_t>(recno - 1) * record_length_;
   uint64_t old_size = file_.Size();
+  const auto records = static_cast<uint32_t>((rec_and_mark.size() - 1) / record_length_);
   try {
     file_.WriteAt(at + 1, rec_and_mark.data() + 1, rec_and_mark.size() - 1);
     file_.WriteAt(at, rec_and_mark.data(), 1);
-    count_ = recno;
+    count_ = recno + records - 1;
     WriteHeaderCount();
   } catch (...) {
     count_ = recno - 1;
@@ -268,30 +270,95 @@ uint32_t Table::Append(std::span<const Value> values) {
   return recno;
 }
 
+uint32_t Table::AppendRecords(std::string_view records) {
+  RequireWritable();
+  FlushAppends();
+  if (records.empty()) return count_ + 1;
+  if (records.size() % record_length_ != 0) {
+    throw Error(kInvalidArgument, "records of " + std::to_string(record_length_) +
+                                      " bytes expected for " + path_.string());
+  }
+  const auto n = static_cast<uint32_t>(records.size() / record_length_);
+  // As Append, for many records at once: the count is read, the records written past the last
+  // one and the count written back under the header lock.
+  const HeaderLock lock(file_, kTableHeaderLock);
+  unsigned char c[4];
+  file_.ReadAt(4, c, 4);
+  uint32_t on_disk = Le32(c);
+  if (on_disk > count_) {
+    uint64_t holds = (file_.Size() - header_length_) / record_length_;
+    count_ = static_cast<uint32_t>(std::min<uint64_t>(on_disk, holds));
+  }
+  if (n > UINT32_MAX - count_) throw Error(kIoError, "the table is full: " + path_.string());
+  const uint32_t first = count_ + 1;
+  scratch_.assign(records);
+  scratch_.push_back('\x1A');
+  TouchDate();
+  WriteRecordPastEnd(first, scratch_);
+  return first;
+}
+
 void Table::Put(uint32_t recno, int field, const Value& value) {
+  const bool through = recno != edit_recno_ || recno == 0;
+  if (through) BeginEdit(recno);
+  try {
+    PutInEdit(field, value);
+  } catch (...) {
+    if (through) edit_recno_ = 0;
+    throw;
+  }
+  if (through) CommitEdit();
+}
+
+void Table::BeginEdit(uint32_t recno) {
   RequireWritable();
   FlushAppends();
   std::string_view cur = Record(recno);
-  std::string rec(cur);
+  edit_.assign(cur);
+  edit_old_.assign(cur);
+  edit_recno_ = recno;
+}
+
+void Table::PutInEdit(int field, const Value& value) {
+  char* rec = edit_.data();
   const Field& f = fields_[field];
-  if (IsMemoType(f.type)) {
-    uint32_t old = DecodeMemoPointer(rec.data() + f.offset, f);
-    if (value.is_null()) {
-      EncodeField(field, value, rec.data());
+  // A value that does not fit leaves the field (and its null flag) as it was.
+  const std::string field_was(rec + f.offset, static_cast<size_t>(f.width));
+  const std::string flags_was =
+      null_flags_offset_ >= 0
+          ? std::string(rec + null_flags_offset_, static_cast<size_t>(null_flags_width_))
+          : std::string();
+  try {
+    if (IsMemoType(f.type)) {
+      uint32_t old = DecodeMemoPointer(rec + f.offset, f);
+      if (value.is_null()) {
+        EncodeField(field, value, rec);
+      } else {
+        if (!value.is_text()) EncodeField(field, value, rec);
+        if (f.null_bit >= 0) SetNullBit(rec, f.null_bit, false);
+        EncodeMemoPointer(rec + f.offset, f, WriteMemo(value.text(), old));
+      }
     } else {
-      if (!value.is_text()) EncodeField(field, value, rec.data());
-      if (f.null_bit >= 0) SetNullBit(rec.data(), f.null_bit, false);
-      EncodeMemoPointer(rec.data() + f.offset, f, WriteMemo(value.text(), old));
+      EncodeField(field, value, rec);
     }
-  } else {
-    EncodeField(field, value, rec.data());
+  } catch (...) {
+    std::memcpy(rec + f.offset, field_was.data(), field_was.size());
+    if (!flags_was.empty()) std::memcpy(rec + null_flags_offset_, flags_was.data(), flags_was.size());
+    throw;
   }
-  WriteAt(header_length_ + static_cast<uint64_t>(recno - 1) * record_length_, rec.data(),
-          rec.size());
+}
+
+void Table::CommitEdit() {
+  if (edit_recno_ == 0) return;
+  const uint32_t recno = edit_recno_;
+  edit_recno_ = 0;
+  if (edit_ == edit_old_) return;
+  WriteAt(header_length_ + static_cast<uint64_t>(recno - 1) * record_length_, edit_.data(),
+          edit_.size());
   TouchDate();
   if (window_first_ != 0 && recno >= window_first_ && recno < window_first_ + window_count_) {
     std::memcpy(window_.data() + static_cast<size_t>(recno - window_first_) * record_length_,
-                rec.data(), rec.size());
+                edit_.data(), edit_.size());
   }
 }
 

@@ -4,7 +4,9 @@
 // engine::Value. It knows nothing of aliases, filters or indexes.
 //
 // Writes go through at once: Put, Append, SetDeleted write the record (and, for Append, the header
-// count) to the file before they return. Pack and Zap rebuild the file beside the old one and
+// count) to the file before they return, except for the Puts into a record opened with BeginEdit,
+// which change it in memory (every read of this table sees them) until CommitEdit writes it once.
+// Pack and Zap rebuild the file beside the old one and
 // rename it into place, so a failure part-way leaves the old file intact.
 //
 // Sharing between openers, processes included, is by an OS lock on the table file taken at open:
@@ -150,8 +152,20 @@ class Table {
   // and writes see them. Memo fields cannot be filled this way (their blocks need Put or Append).
   // REQUIRES exclusive use: no other opener may append in between.
   void AppendRecord(std::string_view record);
-  // Writes the gathered records (and the header count) now.
+  // Appends whole records (a multiple of record_length(), built as for AppendRecord) in one write
+  // past the last record, the header count after it, with the care Append takes: other openers'
+  // appends are serialised with it, and a failure part-way leaves the records and the count as
+  // they were. Memo fields cannot be filled this way. Returns the number of the first.
+  uint32_t AppendRecords(std::string_view records);
+  // Writes the record being edited, then the gathered records (and the header count), now.
   void FlushAppends();
+  // Opens record `recno` for editing: the Puts into it stay in memory until CommitEdit, which
+  // writes the record once, and only when a byte of it changed. Opening another record, and every
+  // other write, commits it first; so does closing the table (where a failure cannot be reported:
+  // a caller that needs to know commits first).
+  void BeginEdit(uint32_t recno);
+  void CommitEdit();
+  uint32_t editing() const { return edit_recno_; }
   // A record with every field blank and no null flag set.
   std::string BlankRecord() const;
   // Stamps this date of last update now, and on every later write instead of today's
@@ -200,7 +214,7 @@ class Table {
   void RequireExclusive(const char* what) const;
   void WriteAt(uint64_t offset, const void* data, size_t n);
   void WriteHeaderCount();
-  // Writes a new record (and the end-of-file mark after it) where the file ends.
+  // Writes new records (and the end-of-file mark after them) where the file ends.
   void WriteRecordPastEnd(uint32_t recno, std::string_view rec_and_mark);
   // Cuts the file back after a failed write; a failure to cut is ignored.
   void TruncateQuietly(uint64_t size) noexcept;
@@ -212,6 +226,7 @@ class Table {
   bool SameMemo(std::string_view data, uint32_t block);
   void SetNullBit(char* record, int bit, bool on) const;
   void RewriteWithout(bool keep_records);
+  void PutInEdit(int field, const Value& value);
   [[noreturn]] void Corrupt(const std::string& what) const;
 
   fs::Path path_;
@@ -239,6 +254,10 @@ class Table {
   bool fixed_date_ = false;
   unsigned char last_update_[3] = {0, 0, 0};
   std::string pending_;  // records gathered by AppendRecord, not yet in the file
+  // The record opened by BeginEdit (0: none), its bytes now and as the file holds them.
+  uint32_t edit_recno_ = 0;
+  std::string edit_;
+  std::string edit_old_;
 
   // Read cache: a window of consecutive records.
   std::vector<char> window_;

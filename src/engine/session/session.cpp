@@ -224,8 +224,13 @@ WorkArea& Session::UseFile(const fs::Path& file, const OpenOptions& options) {
   return OpenResolved(ResolveFile(file), std::nullopt, options);
 }
 
+void Session::CommitEdits() {
+  for (auto& [n, a] : areas_) a->table().CommitEdit();
+}
+
 WorkArea& Session::OpenResolved(const fs::Path& path, std::optional<container::Registration> reg,
                                 const OpenOptions& options) {
+  CommitEdits();  // the file may be one of those open
   std::string alias = options.alias;
   if (alias.empty()) alias = reg ? reg->name : fs::StemText(path);
   dbf::OpenMode mode = options.mode.value_or(default_mode_);
@@ -274,6 +279,7 @@ void Session::CloseArea(int number) {
   auto it = areas_.find(number);
   if (it == areas_.end()) return;
   WorkArea* closing = it->second.get();
+  closing->table().CommitEdit();  // a failure is reported here, not lost in the destructor
   for (auto& [n, a] : areas_) {
     if (a.get() != closing) a->ClearRelation(closing->alias());
   }

@@ -66,6 +66,9 @@ class Session {
   void set_interrupt(Interrupt i) { interrupt_ = std::move(i); }
   // Raises Error kInterrupted when the interrupt callback says so.
   void CheckInterrupt() const;
+  // Writes the records whose fields were replaced and not yet written (see dbf::Table::Put), so
+  // that other openers of the files see them.
+  void CommitEdits();
 
   // --- databases ---
   container::Database& CreateDatabase(std::string_view path);

@@ -66,6 +66,7 @@ WorkArea::~WorkArea() {
 
 void WorkArea::LoadColumns() {
   columns_.clear();
+  default_values_.clear();
   const auto& fields = table_->fields();
   for (size_t i = 0; i < fields.size(); ++i) {
     const dbf::Field& f = fields[i];
@@ -104,6 +105,8 @@ int WorkArea::RequireField(std::string_view name) const {
 // --- pointer ---
 
 void WorkArea::Place(uint32_t r) {
+  // Fields replaced on the record being left are written now, as one write.
+  table_->CommitEdit();
   if (r == 0) {
     recno_ = table_->RecordCount() + 1;
     eof_ = true;
@@ -287,8 +290,22 @@ void WorkArea::AfterWrite(bool appended) {
 void WorkArea::Replace(int field, const Value& v) {
   if (eof_) throw Error(kEndOfFile, "End of file encountered in " + alias_);
   BeforeWrite();
+  // The record stays open for editing until the pointer leaves it, so several fields replaced on
+  // one record are written together, once.
+  if (table_->editing() != recno_) table_->BeginEdit(recno_);
   table_->Put(recno_, field, v);
   AfterWrite(false);
+}
+
+Value WorkArea::DefaultOf(size_t column) {
+  if (default_values_.size() != columns_.size()) default_values_.assign(columns_.size(), {});
+  if (default_values_[column]) return *default_values_[column];
+  auto e = session_.Compile(columns_[column].default_expr, this);
+  Value v = e.Evaluate();
+  // A default that reads nothing (a literal, as CREATE TABLE writes them) is the same for every
+  // record: compiled once. Any other is evaluated anew for each.
+  if (e.constant()) default_values_[column] = v;
+  return v;
 }
 
 uint32_t WorkArea::AppendBlank() { return Append({}); }
@@ -299,7 +316,7 @@ uint32_t WorkArea::Append(const std::vector<Value>& given) {
     if (i < given.size()) {
       values[i] = given[i];
     } else if (!columns_[i].default_expr.empty()) {
-      values[i] = session_.Compile(columns_[i].default_expr, this).Evaluate();
+      values[i] = DefaultOf(i);
     } else {
       values[i] = dbf::BlankValue(table_->fields()[i]);
     }
@@ -309,6 +326,18 @@ uint32_t WorkArea::Append(const std::vector<Value>& given) {
   AfterWrite(true);
   Moved();
   return r;
+}
+
+uint32_t WorkArea::AppendRecords(std::string_view records) {
+  const uint32_t first = table_->AppendRecords(records);
+  const auto n = static_cast<uint32_t>(records.size() / table_->record_length());
+  if (n == 0) return first;
+  for (uint32_t r = first; r < first + n; ++r) {
+    Place(r);
+    AfterWrite(true);
+  }
+  Moved();
+  return first;
 }
 
 void WorkArea::Delete() {

@@ -84,12 +84,17 @@ class WorkArea {
   Value Get(int field);
   Value Get(std::string_view name) { return Get(RequireField(name)); }
   bool Deleted();
-  // Writes a field of the current record at once. REQUIRES: not at end of file (else Error 4).
+  // Writes a field of the current record: in memory at once (what every reader in this session
+  // sees), to the file when the pointer moves, a command runs, another table is opened or this one
+  // closed (Session::CommitEdits). REQUIRES: not at end of file (else Error 4).
   void Replace(int field, const Value& v);
   void Replace(std::string_view name, const Value& v) { Replace(RequireField(name), v); }
   // Appends a record holding the column defaults (blanks where there are none) and goes to it.
   uint32_t AppendBlank();
   uint32_t Append(const std::vector<Value>& values);
+  // Appends whole records as dbf::Table::AppendRecords does, keeps the tags current and goes to
+  // the last one. Returns the number of the first.
+  uint32_t AppendRecords(std::string_view records);
   void Delete();
   void Recall();
   // Empty the table (deleted records too) / drop deleted records; both need exclusive use.
@@ -184,6 +189,8 @@ class WorkArea {
   void LoadIndexes();
   void LoadIndexFile(const fs::Path& cdx, const fs::Path& as_file);
   void LoadColumns();
+  // The value of a column's default for a new record. REQUIRES: the column has a default.
+  Value DefaultOf(size_t column);
   void RebuildAllTags();
   // Calls `fn` on every record in scope (visible, in order) that passes `for_cond`, with the
   // pointer on it; the pointer ends at end of file.
@@ -207,6 +214,7 @@ class WorkArea {
   std::unique_ptr<dbf::Table> table_;
   std::optional<container::Registration> registration_;
   std::vector<ColumnInfo> columns_;
+  std::vector<std::optional<Value>> default_values_;  // of constant defaults, once evaluated
   uint32_t recno_ = 1;
   bool eof_ = true;
   bool bof_ = true;

@@ -79,6 +79,7 @@ uint32_t WorkArea::ReplaceAll(const std::vector<std::pair<std::string, std::stri
       for (size_t i = 0; i < fields.size(); ++i) Replace(fields[i], values[i].Evaluate());
     });
   } catch (...) {
+    table_->CommitEdit();
     order_ = saved;
     throw;
   }
@@ -230,7 +231,7 @@ uint32_t WorkArea::AppendFrom(const fs::Path& source) {
   for (size_t i = 0; i < columns_.size(); ++i) {
     blank.push_back(columns_[i].default_expr.empty()
                         ? dbf::BlankValue(table_->fields()[i])
-                        : session_.Compile(columns_[i].default_expr, this).Evaluate());
+                        : DefaultOf(i));
   }
   uint32_t n = dbf::AppendFrom(*table_, *src, blank);
   RebuildAllTags();
