@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "engine/dbf/table.h"
 #include "engine/error.h"
+#include "engine/fs/file.h"
 #include "testing/temp_dir.h"
 
 namespace velk::engine::command {
@@ -98,6 +101,147 @@ TEST_F(CommandTest, SumsOfCurrencyAndDoubleKeepTheirDecimals) {
   s.GoTop();
   EXPECT_EQ(s.Get("sy"), Value::Num(*Number::Parse("3.7345")));
   EXPECT_DOUBLE_EQ(s.Get("sb").number().ToDouble(), 0.75);
+}
+
+// Counts the writes that reach the files.
+class CountingOs : public fs::Os {
+ public:
+  ssize_t PWrite(int fd, const void* buf, size_t n, uint64_t offset) override {
+    ++writes;
+    return Os::PWrite(fd, buf, n, offset);
+  }
+  int writes = 0;
+};
+
+// The records of a table file as its bytes stand (deletion flag first), read past the engine.
+std::vector<std::string> OnDisk(const fs::Path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), {});
+  auto le = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v * 256 + static_cast<unsigned char>(b[at + i]);
+    return v;
+  };
+  const uint32_t count = le(4, 4), header = le(8, 2), length = le(10, 2);
+  std::vector<std::string> rows;
+  for (uint32_t r = 0; r < count; ++r) rows.push_back(b.substr(header + r * length, length));
+  return rows;
+}
+
+// REPLACE changes a record's fields in memory, in written order, and writes the record once when
+// it is done with it; the file and the index then hold what writing field by field would leave.
+TEST_F(CommandTest, ReplaceWritesEachRecordOnceAndOnlyWhenItChanged) {
+  Execute(session_, "CREATE TABLE w FREE (a N(3), b N(3), c N(3))");
+  WorkArea& w = session_.Area("w");
+  for (int v : {1, 2, 3, 4}) w.Append({Value::Int(v), Value::Int(0), Value::Int(0)});
+  w.IndexOn("b", "b");
+  CountingOs os;
+  {
+    fs::ScopedOs scoped(os);
+    // b reads the a just assigned, c the b.
+    EXPECT_EQ(Execute(session_, "REPLACE a WITH a * 10, b WITH 100 - a, c WITH b + 1 ALL").rows,
+              4u);
+  }
+  EXPECT_EQ(os.writes, 4);  // a record each (the date of last update was written by Append)
+  EXPECT_EQ(OnDisk(dir_.path() / "w.dbf"),
+            (std::vector<std::string>{"  10 90 91", "  20 80 81", "  30 70 71", "  40 60 61"}));
+  // The tag follows the new keys: in order of b, 40 comes first.
+  w.SetOrder("b");
+  w.GoTop();
+  EXPECT_EQ(w.Get("a").Debug(), "40");
+  EXPECT_TRUE(w.Seek(Value::Int(80)));
+  EXPECT_EQ(w.Recno(), 2u);
+  EXPECT_FALSE(w.Seek(Value::Int(0)));
+  // Values that leave the bytes as they were write nothing.
+  const std::string stamp = w.table().ChangeStamp();
+  os.writes = 0;
+  {
+    fs::ScopedOs scoped(os);
+    Execute(session_, "REPLACE a WITH a, c WITH c ALL");
+  }
+  EXPECT_EQ(os.writes, 0);
+  EXPECT_EQ(w.table().ChangeStamp(), stamp);
+}
+
+// An expression that fails part-way through a record leaves the assignments before it, written,
+// and the records after it untouched; so does a single-record REPLACE.
+TEST_F(CommandTest, ReplaceFailingPartWayLeavesWhatWasAssignedBeforeIt) {
+  Execute(session_, "CREATE TABLE w FREE (a N(3), b N(2))");
+  WorkArea& w = session_.Area("w");
+  for (int v : {1, 50, 2}) w.Append({Value::Int(v), Value::Int(v)});
+  w.IndexOn("a", "a");
+  try {
+    Execute(session_, "REPLACE ALL a WITH a + 100, b WITH b * 2");
+    FAIL() << "no overflow";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kNumericOverflow);
+  }
+  EXPECT_EQ(OnDisk(dir_.path() / "w.dbf"), (std::vector<std::string>{" 101 2", " 15050", "   2 2"}));
+  w.SetOrder("a");
+  EXPECT_TRUE(w.Seek(Value::Int(150)));
+  EXPECT_EQ(w.Recno(), 2u);
+  w.Go(3);
+  EXPECT_THROW(Execute(session_, "REPLACE a WITH 7, b WITH 100"), Error);
+  EXPECT_EQ(OnDisk(dir_.path() / "w.dbf")[2], "   7 2");
+}
+
+// The work area's own Replace keeps the record's changes until the pointer leaves it: the session
+// sees them at once, another opener once the pointer moves or a command runs.
+TEST_F(CommandTest, ReplacesOfOneRecordThroughTheWorkAreaAreWrittenTogether) {
+  Execute(session_, "CREATE TABLE w FREE (a N(3), b N(3))");
+  WorkArea& w = session_.Area("w");
+  for (int v : {1, 2}) w.Append({Value::Int(v), Value::Int(v)});
+  CountingOs os;
+  {
+    fs::ScopedOs scoped(os);
+    for (w.GoTop(); !w.Eof(); w.Skip()) {
+      w.Replace("a", Value::Int(7));
+      w.Replace("b", Value::Int(static_cast<int>(w.Get("a").number().ToDouble()) + 1));
+    }
+  }
+  EXPECT_EQ(os.writes, 2);
+  EXPECT_EQ(OnDisk(dir_.path() / "w.dbf"), (std::vector<std::string>{"   7  8", "   7  8"}));
+  w.Go(1);
+  w.Replace("a", Value::Int(5));
+  EXPECT_EQ(w.Get("a").Debug(), "5");
+  EXPECT_EQ(OnDisk(dir_.path() / "w.dbf")[0], "   7  8");
+  Execute(session_, "SELECT a FROM w WHERE a = 5 INTO TABLE r");
+  EXPECT_EQ(OnDisk(dir_.path() / "r.dbf").at(0).substr(0, 4), "   5");  // then its null flags
+  EXPECT_EQ(OnDisk(dir_.path() / "w.dbf")[0], "   5  8");
+}
+
+// APPEND FROM writes its records in blocks (more than one here) and keeps the tags current;
+// deleted source records are skipped.
+TEST_F(CommandTest, AppendFromInBlocksKeepsEveryRecordAndTheTags) {
+  Execute(session_, "CREATE TABLE wide FREE (id N(6), pad C(200))");
+  WorkArea& src = session_.Area("wide");
+  for (int i = 0; i < 12000; ++i) src.Append({Value::Int(i), Value::Text("p")});
+  for (int r : {1, 5000, 12000}) {
+    src.Go(r);
+    src.Delete();
+  }
+  Execute(session_, "CREATE TABLE dst FREE (pad C(200), id N(6), extra C(1))");
+  WorkArea& dst = session_.Area("dst");
+  dst.Append({Value::Text("old"), Value::Int(-1), Value::Text("x")});
+  dst.IndexOn("id", "id");
+  session_.Select("dst");
+  EXPECT_EQ(Execute(session_, "APPEND FROM wide").rows, 11997u);
+  EXPECT_EQ(dst.Recno(), 11998u);
+  const std::vector<std::string> rows = OnDisk(dir_.path() / "dst.dbf");
+  ASSERT_EQ(rows.size(), 11998u);
+  auto row = [](const char* pad, int id, const char* extra) {
+    std::string r = " " + std::string(pad) + std::string(200 - std::strlen(pad), ' ');
+    std::string n = std::to_string(id);
+    return r + std::string(6 - n.size(), ' ') + n + extra;
+  };
+  EXPECT_EQ(rows[0], row("old", -1, "x"));
+  EXPECT_EQ(rows[1], row("p", 1, " "));
+  EXPECT_EQ(rows[4998], row("p", 4998, " "));
+  EXPECT_EQ(rows[4999], row("p", 5000, " "));
+  EXPECT_EQ(rows[11997], row("p", 11998, " "));
+  EXPECT_TRUE(dst.Seek(Value::Int(11998)));
+  EXPECT_EQ(dst.Recno(), 11998u);
+  EXPECT_FALSE(dst.Seek(Value::Int(5000 - 1)));
 }
 
 // A value that overflows its field stops an APPEND FROM before it appends anything.

@@ -98,6 +98,17 @@ const Case kCases[] = {
        t->Append({{Value::Text("dora"), Value::Text("new")}});
      },
      false},
+    {"append records",
+     [](auto& t, auto&) {
+       std::string recs;
+       for (const char* n : {"dora", "emil"}) {
+         std::string rec = t->BlankRecord();
+         t->EncodeField(0, Value::Text(n), rec.data());
+         recs += rec;
+       }
+       t->AppendRecords(recs);
+     },
+     false},
     {"memo replace, longer",
      [](auto& t, auto&) { t->Put(1, 1, Value::Text(std::string(300, 'x'))); }, false},
     // A different value that fits the old value's blocks, in a write large enough to be torn.
