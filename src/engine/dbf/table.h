@@ -6,8 +6,8 @@
 // Writes go through at once: Put, Append, SetDeleted write the record (and, for Append, the header
 // count) to the file before they return, except for the Puts into a record opened with BeginEdit,
 // which change it in memory (every read of this table sees them) until CommitEdit writes it once.
-// Pack and Zap rebuild the file beside the old one and
-// rename it into place, so a failure part-way leaves the old file intact.
+// Pack and Zap rebuild the file beside the old one and rename it into place, so a failure part-way
+// leaves the old file intact.
 //
 // Sharing between openers, processes included, is by an OS lock on the table file taken at open:
 // exclusive admits no other opener, shared and read-only admit no exclusive opener. A conflict
