@@ -288,9 +288,8 @@ class RecordsView : public QTableView {
     record = std::clamp(record, 0, last);
     if (record < top) top = record;
     if (record >= top + count_) top = record - count_ + 1;
-    has_cursor_ = true;
-    record_ = record;
-    column_ = column;
+    // The old cursor moves with its record; the caller then sets the cursor to the index returned,
+    // which the view takes as a change of the current cell.
     Place(top, count_);
     return model_->index(record - model_->top(), column);
   }

@@ -177,6 +177,7 @@ class FrmBrowseTest : public QObject {
     QLineEdit* editor = Edit(w, 5, "42");
     QVERIFY(editor != nullptr);
     QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the delegate commits an entered editor queued
     QCOMPARE(age(70005), 42.0);
     QCOMPARE(age(5), 5.0);
     QCOMPARE(m.index(5, 1).data().toString(), QStringLiteral("42"));
