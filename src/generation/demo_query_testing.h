@@ -2,11 +2,17 @@
 // Test support: a demo program with a saved query on screen whose unit, variables, years,
 // restriction and sort order a test chooses, for the run tests of the generators.
 
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
+#include "engine/container/database.h"
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
 #include "frame/text.h"
@@ -72,6 +78,45 @@ class DemoQuery {
     return names;
   }
   engine::container::Database& Queries() { return *p().session.FindDatabase("queries"); }
+
+  // What a complete run without an output dispatcher leaves: the result open and registered under
+  // the query's name (no fill table, no temporary table), and the listing. The result is closed;
+  // its column names are returned, joined by ",".
+  std::string CloseCompleteResult() {
+    engine::Session& s = p().session;
+    EXPECT_TRUE(Queries().IsRegistered("q1"));
+    EXPECT_FALSE(Queries().IsRegistered("X1A5Z9Y1"));
+    EXPECT_FALSE(fs::FileExists(querydir / "X1A5Z9Y1.dbf"));
+    EXPECT_TRUE(fs::FileExists(querydir / "q1.SQL"));
+    std::string columns;
+    if (!s.IsOpen("q1")) {
+      ADD_FAILURE() << "the result q1 is not open";
+      return columns;
+    }
+    for (const engine::ColumnInfo& col : s.Area("q1").columns()) {
+      columns += (columns.empty() ? "" : ",") + col.name;
+    }
+    s.Close("q1");
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+    return columns;
+  }
+  std::string ListingText() {
+    std::ifstream listing(querydir / "q1.SQL", std::ios::binary);
+    return {std::istreambuf_iterator<char>(listing), std::istreambuf_iterator<char>()};
+  }
+
+  // What a stopped run leaves: the stop and I00038 shown, and no result, fill table, listing or
+  // temporary table, on disk or registered.
+  void ExpectStoppedClean(const std::string& stop) {
+    EXPECT_EQ(d.screen.MessageCodes(), (std::vector<std::string>{stop, "I00038"}));
+    EXPECT_FALSE(Queries().IsRegistered("q1"));
+    EXPECT_FALSE(Queries().IsRegistered("X1A5Z9Y1"));
+    EXPECT_FALSE(fs::FileExists(querydir / "q1.dbf"));
+    EXPECT_FALSE(fs::FileExists(querydir / "X1A5Z9Y1.dbf"));
+    EXPECT_FALSE(fs::FileExists(querydir / "q1.SQL"));
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{});
+    EXPECT_FALSE(p().g.glkill);
+  }
 
   definition::testing::DemoProgram d;
   fs::Path querydir;

@@ -67,8 +67,11 @@ std::string JoinConditions(const LongQuery& q, const TableLink& t) {
 }
 
 Command GroupSelect(const LongQuery& q, const TableGroup& g, size_t number, const LongInputs& in) {
+  const std::string& w = q.query.weight;
   std::string columns = "SELECT " + SampleKeys(q);
-  if (IsPersonUnit(q) && number == 2) columns += "," + kSample + ".a" + q.query.weight;
+  // By panel the weight is the year's own, a field of dec31m; by years the person sample's.
+  if (q.panel && number == 2) columns += "," + w + " a" + w;
+  if (!q.panel && IsPersonUnit(q) && number == 2) columns += "," + kSample + ".a" + w;
   for (size_t i : g.variables) columns += "," + q.query.variables[i].name;
   Command c{{columns, " FROM FORCE " + kSample}};
   for (const std::string& name : g.tables) {
@@ -82,7 +85,9 @@ Command GroupSelect(const LongQuery& q, const TableGroup& g, size_t number, cons
 
 Command YearSelect(const LongQuery& q, const std::string& year, size_t groups,
                    const LongInputs& in) {
-  std::string columns = "SELECT " + SampleKeys(q) + "," + kSample + ".a" + q.query.weight;
+  // By panel only the year's first group table holds the weight.
+  std::string columns =
+      "SELECT " + SampleKeys(q) + "," + (q.panel ? "" : kSample + ".") + "a" + q.query.weight;
   for (const ChosenVariable& v : q.query.variables) columns += "," + v.name;
   Command c{{columns, " FROM FORCE " + kSample}};
   for (size_t n = 3; n < groups + 3; ++n) {
@@ -103,7 +108,7 @@ Command LatestReplace(const LongQuery& q, const std::string& table, const std::s
   std::string first = "REPLACE ";
   for (const TypedColumn& k : q.keys) first += k.name + " WITH  " + table + "." + k.name + ",";
   const std::string a = "a" + q.query.weight;
-  first += a + " WITH  " + table + "." + a;
+  first += a + (q.panel ? "_" + year : "") + " WITH  " + table + "." + a;
   std::string second;
   for (size_t i = 0; i < q.query.variables.size(); ++i) {
     const std::string& v = q.query.variables[i].name;
@@ -116,14 +121,16 @@ Command LatestReplace(const LongQuery& q, const std::string& table, const std::s
 
 std::optional<Command> EarlierReplace(const LongQuery& q, const std::string& table,
                                       const std::string& year) {
-  std::string s;
+  // By panel every year has its own weight column, so there is always something to fill.
+  const std::string a = "a" + q.query.weight;
+  std::string s = q.panel ? a + "_" + year + " WITH  " + table + "." + a : "";
   for (size_t i = 0; i < q.query.variables.size(); ++i) {
     if (!q.by_year[i]) continue;
     const std::string& v = q.query.variables[i].name;
-    s += (s.empty() ? "REPLACE ALL " : ",") + v + "_" + year + " WITH " + table + "." + v;
+    s += (s.empty() ? "" : ",") + v + "_" + year + " WITH " + table + "." + v;
   }
   if (s.empty()) return std::nullopt;
-  return Command{{s}};
+  return Command{{"REPLACE ALL " + s}};
 }
 
 }  // namespace
@@ -165,7 +172,14 @@ std::string KeyExpression(const LongQuery& q) {
 Command FillCreate(const LongQuery& q, const LongInputs& in) {
   std::string s = "CREATE TABLE " + CommandPath(in.querydir + q.FillTarget() + ".dbf") + " (";
   for (const TypedColumn& k : q.keys) s += k.name + " " + k.format + ",";
-  s += "a" + q.query.weight + " N(10,4)";
+  if (q.panel) {
+    for (size_t y = 0; y < q.years.size(); ++y) {
+      s += (y > 0 ? "," : "") + std::string("a") + q.query.weight + "_" + q.years[y] + " " +
+           q.weight_format + "defa 0";
+    }
+  } else {
+    s += "a" + q.query.weight + " N(10,4)";
+  }
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t i = 0; i < q.query.variables.size(); ++i) {
       if (q.by_year[i] != (pass == 1)) continue;
@@ -190,7 +204,7 @@ std::vector<DataTable> SampleTables(const LongQuery& q, const LongInputs& in) {
   auto add = [&](const std::string& name) {
     const TableLink* t = q.query.Table(name);
     const bool islong = t == nullptr || t->islong;
-    const bool latest_only = name == "loadcntl" || name == "dec31m";
+    const bool latest_only = !q.panel && (name == "loadcntl" || name == "dec31m");
     if (!islong || latest_only) {
       if (Contains(aliases, name)) return;
       aliases.push_back(name);
@@ -203,6 +217,14 @@ std::vector<DataTable> SampleTables(const LongQuery& q, const LongInputs& in) {
       out.push_back({DataTablePath(in.datadir, name, y), name + y});
     }
   };
+  if (q.panel) {
+    // The panel sample reads person; the unit sample the unit table of every year. The parent is
+    // only opened (the catalogue's links must hold), no command names it.
+    add("person");
+    add(q.query.control);
+    if (!q.parent.empty() && q.parent != "loadcntl") add(q.parent);
+    return out;
+  }
   add("loadcntl");
   add("dec31m");
   if (!IsPersonUnit(q)) {
@@ -211,6 +233,11 @@ std::vector<DataTable> SampleTables(const LongQuery& q, const LongInputs& in) {
   }
   if (Upper(q.query.weight) == "ILGWT26") add("person");
   return out;
+}
+
+Command PanelSample(const LongQuery& q, const LongInputs& in) {
+  return Command{{"SELECT personid FROM person WHERE wave21=\"0\" AND " + q.panel_condition +
+                  IntoTemporary(in, TemporaryTable(1))}};
 }
 
 Command PersonSample(const LongQuery& q, const LongInputs& in) {
@@ -234,7 +261,8 @@ Command PersonSample(const LongQuery& q, const LongInputs& in) {
 }
 
 std::optional<Command> UnitSample(const LongQuery& q, const LongInputs& in) {
-  if (IsPersonUnit(q) || q.keys.empty()) return std::nullopt;
+  // By panel the person unit too is carried from the panel sample through loadcntl of every year.
+  if ((IsPersonUnit(q) && !q.panel) || q.keys.empty()) return std::nullopt;
   const std::vector<std::string> names =
       q.control_islong ? q.years : std::vector<std::string>{q.latest()};
   const std::string first_key = q.keys.front().name;
@@ -242,20 +270,26 @@ std::optional<Command> UnitSample(const LongQuery& q, const LongInputs& in) {
   for (size_t y = 0; y < names.size(); ++y) {
     const std::string unit = q.query.control + (q.control_islong ? names[y] : "");
     std::string s = " SELECT ";
-    for (const TypedColumn& k : q.keys) s += unit + "." + k.name + ",";
-    s += " a" + q.query.weight + " FROM FORCE X1A5Z9J1";
+    for (size_t k = 0; k < q.keys.size(); ++k)
+      s += (k > 0 ? "," : "") + unit + "." + q.keys[k].name;
+    // By years each unit takes its person's weight; by panel the weights come year by year.
+    if (!q.panel) s += ", a" + q.query.weight;
+    s += " FROM FORCE X1A5Z9J1";
     s += " INNER JOIN " + unit + " ON " + unit + "." + first_key + " = X1A5Z9J1." + first_key + " ";
-    if (y + 1 < names.size()) s += " UNION ";
+    if (y + 1 < names.size()) s += q.panel ? "UNION" : " UNION ";
     c.pieces.push_back(s);
   }
-  c.pieces.push_back(" INTO TABLE " + CommandPath(in.tempdir + kSample) + " PLAIN NOCONSOLE");
+  c.pieces.push_back(std::string(q.panel ? "" : " ") + "INTO TABLE " +
+                     CommandPath(in.tempdir + kSample) + " PLAIN NOCONSOLE");
   return c;
 }
 
 std::vector<std::string> LongBaseTables(const LongQuery& q) {
+  // By panel every year's weight comes from dec31m, which leads; the unit table follows.
   std::vector<std::string> t = {"loadcntl", "dec31m"};
+  if (q.panel) t = {"dec31m", q.query.control};
   if (!IsPersonUnit(q)) {
-    t.push_back(q.query.control);
+    if (!Contains(t, q.query.control)) t.push_back(q.query.control);
     if (!q.parent.empty() && q.parent != "loadcntl" && !Contains(t, q.parent)) {
       t.push_back(q.parent);
     }
@@ -271,7 +305,10 @@ std::vector<std::string> LongBaseTables(const LongQuery& q) {
 std::vector<TableGroup> LongGroups(const LongQuery& q) {
   std::vector<std::string> tables;
   for (const ChosenVariable& v : q.query.variables) tables.push_back(v.table);
-  return FormGroups(LongBaseTables(q), tables, kMaxLongGroupTables);
+  std::vector<TableGroup> groups = FormGroups(LongBaseTables(q), tables, kMaxLongGroupTables);
+  // By panel the weight of every year needs a group even when no variable is left.
+  if (groups.empty() && q.panel) groups.push_back({LongBaseTables(q), {}});
+  return groups;
 }
 
 YearFill BuildYearFill(const LongQuery& q, const std::string& year, bool latest,
@@ -293,7 +330,18 @@ YearFill BuildYearFill(const LongQuery& q, const std::string& year, bool latest,
     y.groups.push_back(std::move(g));
   }
   y.year_select = YearSelect(q, year, groups.size(), in);
-  y.not_applicable = NotApplicableReplace(q.query.variables);
+  if (q.panel) {
+    // A unit that the year's dec31m lacks weighs 0 that year.
+    std::vector<ChosenVariable> columns = {{.name = "a" + q.query.weight,
+                                            .type = "Numeric",
+                                            .length = {},
+                                            .table = {},
+                                            .not_applicable = "0"}};
+    columns.insert(columns.end(), q.query.variables.begin(), q.query.variables.end());
+    y.not_applicable = NotApplicableReplace(columns);
+  } else {
+    y.not_applicable = NotApplicableReplace(q.query.variables);
+  }
   y.fill = latest ? std::optional<Command>(LatestReplace(q, y.year_table, year))
                   : EarlierReplace(q, y.year_table, year);
   return y;
@@ -302,7 +350,7 @@ YearFill BuildYearFill(const LongQuery& q, const std::string& year, bool latest,
 Command FinalLongSelect(const LongQuery& q, const LongInputs& in) {
   Command c{{"SELECT * FROM " + std::string(kFillTable) + " INTO TABLE " +
              CommandPath(in.querydir + q.name + ".dbf") + " DATABASE " + CommandPath(in.database) +
-             " PLAIN NOCONSOLE "}};
+             (q.panel ? " PLAIN NOCONSOLE" : " PLAIN NOCONSOLE ")}};
   c.pieces.insert(c.pieces.end(), in.where.begin(), in.where.end());
   if (!in.order_by.empty()) c.pieces.push_back(in.order_by);
   return c;
@@ -312,7 +360,7 @@ LongCommands BuildLongCommands(const LongQuery& q, const LongInputs& in) {
   LongCommands c;
   c.create = FillCreate(q, in);
   c.sample_tables = SampleTables(q, in);
-  c.person_sample = PersonSample(q, in);
+  c.person_sample = q.panel ? PanelSample(q, in) : PersonSample(q, in);
   c.unit_sample = UnitSample(q, in);
   for (const TypedColumn& k : q.keys) c.sample_keys.push_back(k.name);
   c.key_expression = KeyExpression(q);

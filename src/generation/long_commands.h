@@ -1,5 +1,6 @@
 #pragma once
-// The command texts of a longitudinal query by years, built from the query's plain values alone.
+// The command texts of a longitudinal query, by years or by panel, built from the query's plain
+// values alone.
 //
 // A run makes the fill target (CREATE TABLE, registered in queries), the person sample of the
 // latest year into X1A5Z9J2 (or X1A5Z9J1 and then the unit sample over every year, by UNION, into
@@ -9,6 +10,12 @@
 // latest year appends one row per row of its table and fills every column through a REPLACE, each
 // earlier year fills its own columns through a relation on the key expression and REPLACE ALL.
 // With restrictions or a sort order the final SELECT reads X1A5Z9Y1 into the result.
+//
+// By panel the same run differs in its universe and its weight: the panel sample selects the
+// panel's longitudinal persons from person into X1A5Z9J1, and the unit sample (for every unit, the
+// person too) carries them through the unit table of every year into X1A5Z9J2, without a weight;
+// every year's first group takes the weight from that year's dec31m, and the year's value goes to
+// the fill target's column a<weight>_<yyyy> (0 where dec31m has no record).
 
 #include <optional>
 #include <string>
@@ -48,8 +55,10 @@ struct YearFill {
 struct LongCommands {
   Command create;
   std::vector<DataTable> sample_tables;  // opened for the samples, closed after them
-  Command person_sample;                 // into X1A5Z9J2 (person unit) or X1A5Z9J1
-  std::optional<Command> unit_sample;    // the other units: by UNION into X1A5Z9J2
+  // By years the person sample, into X1A5Z9J2 (person unit) or X1A5Z9J1; by panel the panel
+  // sample, into X1A5Z9J1.
+  Command person_sample;
+  std::optional<Command> unit_sample;    // by UNION into X1A5Z9J2 (by years: not the person)
   std::vector<std::string> sample_keys;  // the index tags of X1A5Z9J2 (each named by its key)
   std::string key_expression;            // of the relation into an earlier year's table
   std::vector<YearFill> years;           // latest first
@@ -64,14 +73,17 @@ struct LongCommands {
 // The key expression: the keys joined by " + ", a Numeric or Decimal key as STR(key).
 std::string KeyExpression(const LongQuery& q);
 
-// The fill target's CREATE TABLE: the keys, a<weight> N(10,4), the variables that do not change
-// with the year, then each other variable once per year; every variable with its not-applicable
-// code as default. The target is written as the quoted path of the query's directory.
+// The fill target's CREATE TABLE: the keys, the weight (by years a<weight> N(10,4); by panel
+// a<weight>_<yyyy> of the weight's type, default 0, one per year), the variables that do not
+// change with the year, then each other variable once per year; every variable with its
+// not-applicable code as default. The target is written as the quoted path of the query's
+// directory.
 Command FillCreate(const LongQuery& q, const LongInputs& in);
 
 // The tables the samples read, each opened under the alias the samples name it by.
 std::vector<DataTable> SampleTables(const LongQuery& q, const LongInputs& in);
 Command PersonSample(const LongQuery& q, const LongInputs& in);
+Command PanelSample(const LongQuery& q, const LongInputs& in);
 std::optional<Command> UnitSample(const LongQuery& q, const LongInputs& in);
 
 // The base tables every group of a year starts from, in join order.

@@ -97,6 +97,67 @@ TEST(LongCommands, GoldenListings) {
   jobs.out_of_scope = true;
   jobs.name = "q";
   ExpectGolden("long_jobs.sql", Listing(BuildLongCommands(jobs, Inputs())));
+
+  // By panel, the same two queries: the universe from person, a weight column per year from
+  // dec31m, the person unit carried through loadcntl of every year.
+  person.panel = true;
+  person.control_islong = true;
+  person.panel_condition = "(panel21=\"02\" OR panel21=\"03\")";
+  person.query.weight = "ilwcp26";
+  person.weight_format = "N(10,4) ";
+  ExpectGolden("panel_person_main_job.sql", Listing(BuildLongCommands(person, in)));
+  jobs.panel = true;
+  jobs.panel_condition = "panel21=\"03\"";
+  jobs.weight_format = "N(10,4) ";
+  ExpectGolden("panel_jobs.sql", Listing(BuildLongCommands(jobs, Inputs())));
+}
+
+// A panel query left with no variable (its only ones were keys) still weighs every year.
+TEST(LongCommands, PanelWithoutVariablesStillTakesEveryYearsWeight) {
+  LongQuery q;
+  q.query = {.control = "jobsect", .weight = "ilgwt26", .tables = Links()};
+  q.parent = "loadcntl";
+  q.control_islong = true;
+  q.years = {"1999", "2000"};
+  q.keys = {{"personid", "C(8) "}, {"jobid", "N(2) "}};
+  q.panel = true;
+  q.panel_condition = "panel21=\"03\"";
+  q.weight_format = "N(10,4) ";
+  const YearFill y = BuildYearFill(q, "1999", false, Inputs());
+  ASSERT_EQ(y.groups.size(), 1u);
+  EXPECT_EQ(y.groups[0].tables.size(), 2u);  // dec31m, jobsect
+  ASSERT_TRUE(y.fill.has_value());
+  EXPECT_EQ(y.fill->Text(), "REPLACE ALL ailgwt26_1999 WITH  X1A51999.ailgwt26");
+  EXPECT_EQ(y.not_applicable, "REPLACE ailgwt26 WITH NVL(ailgwt26, 0) ALL");
+}
+
+TEST(LongCommands, PanelConditionTakesPanelNumbersOnly) {
+  const struct {
+    const char* part;
+    const char* condition;  // nullptr: refused
+  } cases[] = {
+      {"3", "panel21=\"03\""},
+      {" 3 ", "panel21=\"03\""},
+      {"12", "panel21=\"12\""},
+      {"2+3 ", "(panel21=\"02\" OR panel21=\"03\")"},
+      {"11+12", "(panel21=\"11\" OR panel21=\"12\")"},
+      {"", nullptr},
+      {"0", nullptr},
+      {"123", nullptr},
+      {"2+", nullptr},
+      {"+3", nullptr},
+      {"2+3+4", nullptr},
+      {"3\" OR \"1", nullptr},
+      {"3x", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> got = PanelCondition(c.part);
+    if (c.condition == nullptr) {
+      EXPECT_FALSE(got.has_value()) << c.part;
+    } else {
+      EXPECT_EQ(got.value_or("(none)"), c.condition) << c.part;
+    }
+  }
 }
 
 }  // namespace

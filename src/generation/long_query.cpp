@@ -14,7 +14,46 @@ namespace {
 using frame::LogicalOf;
 using frame::TextOf;
 
+// A panel number as panel21 writes it: one or two digits, zero-padded to two, not 0.
+std::optional<std::string> PanelCode(std::string_view text) {
+  const std::string t = frame::AllTrim(std::string(text));
+  if (t.empty() || t.size() > 2) return std::nullopt;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  if (std::stoi(t) == 0) return std::nullopt;
+  return t.size() == 1 ? "0" + t : t;
+}
+
 }  // namespace
+
+std::optional<std::string> PanelCondition(std::string_view panel_part) {
+  const size_t plus = panel_part.find('+');
+  if (plus == std::string_view::npos) {
+    const std::optional<std::string> code = PanelCode(panel_part);
+    if (!code) return std::nullopt;
+    return "panel21=\"" + *code + "\"";
+  }
+  const std::optional<std::string> first = PanelCode(panel_part.substr(0, plus));
+  const std::optional<std::string> second = PanelCode(panel_part.substr(plus + 1));
+  if (!first || !second) return std::nullopt;
+  return "(panel21=\"" + *first + "\" OR panel21=\"" + *second + "\")";
+}
+
+std::optional<std::string> ReadPanelCondition(frame::Program& p) {
+  std::string part = p.g.gcPanel;
+  engine::WorkArea& panels = p.session.Area("tblPanel");
+  frame::TableState keep(panels);
+  panels.SetFilter("");
+  for (panels.GoTop(); !panels.Eof(); panels.Skip()) {
+    if (LogicalOf(panels, "lchosen")) {
+      const std::string label = TextOf(panels, "cPanel");
+      part = label.substr(0, label.find('('));
+      break;
+    }
+  }
+  return PanelCondition(part);
+}
 
 void ChooseEarlierValidYears(frame::Program& p) {
   const std::vector<std::string> years = LongitudinalYears(p);
@@ -73,6 +112,8 @@ LongQuery ReadLongQuery(frame::Program& p, bool main_job, std::string_view weigh
     return f != formats.end() ? f->second : std::string("C(10) ");
   };
   for (const std::string& k : keys) q.keys.push_back({k, format(k)});
+  // Every weight has a dictionary row; the by-years width stands in should one lack it.
+  q.weight_format = formats.count(q.query.weight) > 0 ? format(q.query.weight) : "N(10,4) ";
   for (const ChosenVariable& v : q.query.variables) {
     q.formats.push_back(format(v.name));
     const TableLink* t = q.query.Table(v.table);
@@ -95,7 +136,11 @@ std::vector<ResultColumn> LongResultColumns(const LongQuery& q) {
     return t != q.query.types.end() ? t->second : std::string("Character");
   };
   for (const TypedColumn& k : q.keys) out.push_back({k.name, type(k.name)});
-  out.push_back({"a" + q.query.weight, "Decimal"});
+  if (q.panel) {
+    for (const std::string& y : q.years) out.push_back({"a" + q.query.weight + "_" + y, "Decimal"});
+  } else {
+    out.push_back({"a" + q.query.weight, "Decimal"});
+  }
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t i = 0; i < q.query.variables.size(); ++i) {
       const ChosenVariable& v = q.query.variables[i];

@@ -1,9 +1,10 @@
 #pragma once
-// The longitudinal query by years as plain values: the unit, its keys and parent, the chosen years
-// ascending, the weight, the chosen variables in variable order with their column types and
-// whether they change with the year. Read once, before any command is built; building the
-// commands needs no table and no global.
+// A longitudinal query (by years or by panel) as plain values: the unit, its keys and parent, the
+// chosen years ascending, the weight, the chosen variables in variable order with their column
+// types and whether they change with the year, and for a panel query the panel condition. Read
+// once, before any command is built; building the commands needs no table and no global.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,12 @@ struct LongQuery {
   bool out_of_scope = false;  // the person sample takes out-of-scope respondents too
   bool restricted = false;    // a live restriction or sort row: the fill table is X1A5Z9Y1
   std::string name{};         // the query's name (the result table and its alias)
+  // By panel: the universe is the panel's longitudinal persons of `person` (panel_condition, over
+  // panel21), carried to the unit through the unit table of every year, and the weight is taken
+  // from each year's dec31m into one column a<weight>_<yyyy> per year, typed weight_format.
+  bool panel = false;
+  std::string panel_condition{};  // panel21="03" or (panel21="02" OR panel21="03")
+  std::string weight_format{};    // the weight's column type text
 
   const std::string& latest() const { return years.back(); }
   std::string FillTarget() const { return restricted ? std::string(kFillTable) : name; }
@@ -50,12 +57,23 @@ void ChooseEarlierValidYears(frame::Program& p);
 // The chosen years of tblyear, ascending, whatever its filter.
 std::vector<std::string> LongitudinalYears(frame::Program& p);
 
+// The panel condition of a panel part ("3", "2+3", as a tblPanel label begins): panel21="03", or
+// (panel21="02" OR panel21="03") for a pair; nullopt unless the part is one or two panel numbers of
+// one or two digits each, so nothing else can reach the command.
+std::optional<std::string> PanelCondition(std::string_view panel_part);
+
+// The query's panel condition: the panel part of the chosen tblPanel row's label (cPanel up to its
+// bracket), else of gcPanel (a saved panel the data no longer lists chooses no row). tblPanel's
+// filter and record are as before.
+std::optional<std::string> ReadPanelCondition(frame::Program& p);
+
 // Reads the query. REQUIRES the variables that are keys already unchosen, `years` not empty.
 LongQuery ReadLongQuery(frame::Program& p, bool main_job, std::string_view weight, TableLinks links,
                         std::vector<std::string> years, bool restricted);
 
-// The columns a restriction or sort key may name: the keys, the weight column, the variables that
-// do not change with the year, and name_yyyy for the others.
+// The columns a restriction or sort key may name: the keys, the weight column (by panel one per
+// year, a<weight>_yyyy), the variables that do not change with the year, and name_yyyy for the
+// others.
 std::vector<ResultColumn> LongResultColumns(const LongQuery& q);
 
 }  // namespace velk::generation

@@ -75,17 +75,7 @@ TEST_P(LongRun, AnswersTheQuestionAsSqliteDoes) {
   if (std::string(c.name) == "late") RemoveFromMiddleYear(p, "1995", "1996", "1998");
   submitquery(p, BuiltInGenerators());
   EXPECT_TRUE(x.d.screen.MessageCodes().empty());
-  // With no output dispatcher the result stays open and registered under the query's name.
-  ASSERT_TRUE(p.session.IsOpen("q1"));
-  EXPECT_TRUE(x.Queries().IsRegistered("q1"));
-  EXPECT_FALSE(x.Queries().IsRegistered("X1A5Z9Y1"));
-  EXPECT_FALSE(fs::FileExists(x.querydir / "X1A5Z9Y1.dbf"));
-  std::string columns;
-  for (const engine::ColumnInfo& col : p.session.Area("q1").columns()) {
-    columns += (columns.empty() ? "" : ",") + col.name;
-  }
-  p.session.Close("q1");
-  EXPECT_EQ(x.TempFiles(), std::vector<std::string>{});
+  const std::string columns = x.CloseCompleteResult();
   const fs::Path sql = x.querydir / "q1.SQL";
   ASSERT_TRUE(fs::FileExists(sql));
   EXPECT_EQ(std::filesystem::file_size(sql) % 256, 0u);
@@ -98,9 +88,7 @@ TEST_P(LongRun, AnswersTheQuestionAsSqliteDoes) {
                                    columns};
   args.insert(args.end(), c.choice.years.begin(), c.choice.years.end());
   test::RunResult r = test::RunProgram(args, x.d.root.path());
-  std::ifstream listing(sql, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(r.status, 0) << r.out << r.err << "\nlisting:\n" << text;
+  EXPECT_EQ(r.status, 0) << r.out << r.err << "\nlisting:\n" << x.ListingText();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,14 +130,7 @@ TEST(LongRunControl, AStoppedRunLeavesNothing) {
   holder.Use((fs::FromText(p.cdatadir) / "YEAR1997" / "hlthstat.dbf").string(),
              {.mode = engine::dbf::OpenMode::kExclusive});
   submitquery(p, BuiltInGenerators());
-  EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"E00013", "I00038"}));
-  EXPECT_FALSE(x.Queries().IsRegistered("q1"));
-  EXPECT_FALSE(x.Queries().IsRegistered("X1A5Z9Y1"));
-  EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf"));
-  EXPECT_FALSE(fs::FileExists(x.querydir / "X1A5Z9Y1.dbf"));
-  EXPECT_FALSE(fs::FileExists(x.querydir / "q1.SQL"));
-  EXPECT_EQ(x.TempFiles(), std::vector<std::string>{});
-  EXPECT_FALSE(p.g.glkill);
+  x.ExpectStoppedClean("E00013");
 }
 
 TEST(LongRunControl, ACommandTooLongIsRefusedBeforeAnythingIsTouched) {

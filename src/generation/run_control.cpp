@@ -17,6 +17,7 @@
 #include "generation/long_query.h"
 #include "generation/sqlwrite.h"
 #include "generation/sqlwritelong.h"
+#include "generation/sqlwritepanel.h"
 #include "generation/table_links.h"
 
 namespace velk::generation {
@@ -140,7 +141,9 @@ void Call(frame::Program& p, const Generator& g, const GeneratorCall& call, RunS
 
 }  // namespace
 
-Generators BuiltInGenerators() { return {.sqlwrite = sqlwrite, .sqlwritelong = sqlwritelong}; }
+Generators BuiltInGenerators() {
+  return {.sqlwrite = sqlwrite, .sqlwritelong = sqlwritelong, .sqlwritepanel = sqlwritepanel};
+}
 
 void StartCommands(frame::Program& p) {
   p.g.glkill = false;

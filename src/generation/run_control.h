@@ -40,7 +40,7 @@ struct Generators {
   Generator sqlwritepanel{};  // longitudinal by panel
 };
 
-// The program's own generators; a slot not built yet is empty and its calls run nothing.
+// The program's own generators. A slot left empty (in tests) runs nothing.
 Generators BuiltInGenerators();
 
 // Runs the query on screen (see above). REQUIRES the window set open.

@@ -30,6 +30,23 @@ CASES = {
 }
 
 
+def compare(result, columns, want_columns, want, keys, ordered):
+    """The result table's rows in the expected column order (the program orders the variables by
+    theme; `columns` are its long column names), sorted on the first `keys` columns unless the
+    question is `ordered`, and what keeps them from the expected rows."""
+    table = DBF(result, load=True)
+    fields = [f for f in table.field_names if not f.startswith("_")]
+    at = [columns.index(c) if c in columns else None for c in want_columns]
+    rows = [[norm(r[f]) for f in fields] for r in table]
+    got = [tuple(row[i] if i is not None else None for i in at) for row in rows]
+    if not ordered:
+        got.sort(key=lambda r: r[:keys])
+    problems = differences(sorted(columns), sorted(want_columns), got, want)
+    if not want:
+        problems.append("the question has no rows in the demo data")
+    return got, problems
+
+
 def main():
     case, datadir, result, columns, years = (sys.argv[1], sys.argv[2], sys.argv[3],
                                              sys.argv[4].split(","), sys.argv[5:])
@@ -81,17 +98,7 @@ def main():
         f"{n}_{y}" for n, _, _ in yearly for y in years]
     want = [tuple(norm(v) for v in row) for row in db.execute(sql)]
 
-    table = DBF(result, load=True)
-    fields = [f for f in table.field_names if not f.startswith("_")]
-    # Rows in the expected column order (the program orders the variables by theme).
-    at = [columns.index(c) if c in columns else None for c in want_columns]
-    rows = [[norm(r[f]) for f in fields] for r in table]
-    got = [tuple(row[i] if i is not None else None for i in at) for row in rows]
-    if not order:
-        got.sort(key=lambda r: r[:len(keys)])
-    problems = differences(sorted(columns), sorted(want_columns), got, want)
-    if not want:
-        problems.append("the question has no rows in the demo data")
+    got, problems = compare(result, columns, want_columns, want, len(keys), bool(order))
     # The cases the question must meet in the data: absent from a middle year, joined late.
     age = [want_columns.index(f"age26_{y}") for y in years if f"age26_{y}" in want_columns]
     middle = 0 if not age else sum(1 for r in want if any(r[age[k]] == 999 and r[age[0]] != 999 and
