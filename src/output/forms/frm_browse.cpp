@@ -327,7 +327,8 @@ class RecordsView : public QTableView {
     Place(top, count);
   }
 
-  // Shows `count` rows from the record `top` (clamped) and sets the scroll bar and the cursor to it.
+  // Shows `count` rows from the record `top` (clamped) and sets the scroll bar and the cursor to
+  // it.
   void Place(int top, int count) {
     if (model_ == nullptr) return;
     const int records = model_->records();

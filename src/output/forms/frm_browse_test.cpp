@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QWheelEvent>
 #include <QtTest>
+#include <memory>
 
 #include "definition/testing/demo.h"
 #include "engine/dbf/table.h"
@@ -35,6 +36,20 @@ class FrmBrowseTest : public QObject {
       }
     }
     d.p->session.Use(path.string(), {.mode = engine::dbf::OpenMode::kShared, .alias = alias});
+  }
+
+  // The browse window shown over a new table of `rows` rows: a run's result when `run`, else the
+  // table the Browse command opened.
+  std::unique_ptr<FrmBrowse> Open(definition::testing::DemoProgram& d, const std::string& alias,
+                                  int rows, bool run) {
+    d.Start();
+    MakeTable(d, alias, rows);
+    d.p->g.gcbrowsetable = run ? "sql" : alias;
+    d.p->g.gcfnamewithoutpath = alias;
+    auto w = std::make_unique<FrmBrowse>(*d.p);
+    w->Browse(false);
+    if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+    return w;
   }
 
   static QScrollBar* Bar(FrmBrowse& w) { return w.findChild<QScrollBar*>("records"); }
@@ -74,12 +89,9 @@ class FrmBrowseTest : public QObject {
 
   void ALargeTableReadsOnlyTheRowsOnScreen() {
     definition::testing::DemoProgram d;
-    d.Start();
-    MakeTable(d, "big", 300000);
-    d.p->g.gcbrowsetable = "big";
-    FrmBrowse w(*d.p);
-    w.Browse(false);
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<FrmBrowse> window = Open(d, "big", 300000, false);
+    QVERIFY(window != nullptr);
+    FrmBrowse& w = *window;
     BrowseModel& m = *w.model();
     QCOMPARE(m.records(), 300000);
     QVERIFY(w.windowTitle().endsWith("    300000 Records retrieved"));
@@ -103,12 +115,9 @@ class FrmBrowseTest : public QObject {
 
   void KeysAndWheelMoveTheWindowWithTheCursor() {
     definition::testing::DemoProgram d;
-    d.Start();
-    MakeTable(d, "big", 1000);
-    d.p->g.gcbrowsetable = "big";
-    FrmBrowse w(*d.p);
-    w.Browse(false);
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<FrmBrowse> window = Open(d, "big", 1000, false);
+    QVERIFY(window != nullptr);
+    FrmBrowse& w = *window;
     QTableView& v = *w.view();
     BrowseModel& m = *w.model();
     const int n = m.rowCount();
@@ -160,13 +169,9 @@ class FrmBrowseTest : public QObject {
 
   void AnEditFarDownReachesItsRecord() {
     definition::testing::DemoProgram d;
-    d.Start();
-    MakeTable(d, "q1", 100000);
-    d.p->g.gcbrowsetable = "sql";
-    d.p->g.gcfnamewithoutpath = "q1";
-    FrmBrowse w(*d.p);
-    w.Browse(false);
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<FrmBrowse> window = Open(d, "q1", 100000, true);
+    QVERIFY(window != nullptr);
+    FrmBrowse& w = *window;
     BrowseModel& m = *w.model();
     engine::WorkArea& a = d.p->session.Area("q1");
     const auto age = [&a](int record) {
@@ -193,13 +198,9 @@ class FrmBrowseTest : public QObject {
 
   void ARunsResultTakesEdits() {
     definition::testing::DemoProgram d;
-    d.Start();
-    MakeTable(d, "q1", 3);
-    d.p->g.gcbrowsetable = "sql";
-    d.p->g.gcfnamewithoutpath = "q1";
-    FrmBrowse w(*d.p);
-    w.Browse(false);
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    std::unique_ptr<FrmBrowse> window = Open(d, "q1", 3, true);
+    QVERIFY(window != nullptr);
+    FrmBrowse& w = *window;
     BrowseModel& m = *w.model();
     QCOMPARE(m.rowCount(), 3);
     QVERIFY(m.flags(m.index(1, 1)) & Qt::ItemIsEditable);
