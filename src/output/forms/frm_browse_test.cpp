@@ -137,6 +137,14 @@ class FrmBrowseTest : public QObject {
     // The window's rows all fit, so the view itself never scrolls them out of sight.
     QCOMPARE(v.verticalScrollBar()->value(), 0);
     QVERIFY(v.visualRect(v.currentIndex()).bottom() < v.viewport()->height());
+    // A smaller window keeps the cursor's record in sight.
+    w.resize(w.width(), w.height() / 2);
+    QTRY_VERIFY(m.rowCount() < n);
+    QCOMPARE(CursorRecord(w), 999);
+    QCOMPARE(m.top(), 1000 - m.rowCount());
+    w.resize(w.width(), w.height() * 2);
+    QTRY_COMPARE(m.rowCount(), n);
+    QCOMPARE(CursorRecord(w), 999);
     // Tab runs on to the next record's first column, back-tab to the previous one's last.
     QTest::keyClick(&v, Qt::Key_Up);
     QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
@@ -194,6 +202,19 @@ class FrmBrowseTest : public QObject {
     QCOMPARE(age(70510), 10.0);
     QCOMPARE(m.index(10, 1).data().toString(), QStringLiteral("10"));
     w.hide();
+  }
+
+  void AnEmptyResultOpensEmpty() {
+    definition::testing::DemoProgram d;
+    std::unique_ptr<FrmBrowse> window = Open(d, "q0", 0, true);
+    QVERIFY(window != nullptr);
+    QVERIFY(window->windowTitle().endsWith("         0 Records retrieved"));
+    QCOMPARE(window->model()->rowCount(), 0);
+    QTest::keyClick(window->view(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(window->view(), Qt::Key_PageDown);
+    QVERIFY(!window->view()->currentIndex().isValid());
+    QCOMPARE(Bar(*window)->maximum(), 0);
+    window->hide();
   }
 
   void ARunsResultTakesEdits() {
