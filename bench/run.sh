@@ -90,4 +90,5 @@ abs_build="$(cd "$build" && pwd)"
 "$(dirname "$0")/command/run.sh" "$abs_build" "$runs" 100000 "a b c r"
 "$(dirname "$0")/command/run.sh" "$abs_build" "$runs" 200000 r
 "$(dirname "$0")/output/run.sh" "$abs_build" "$runs"
+"$(dirname "$0")/runs/run.sh" "$abs_build" "$runs"
 "$(dirname "$0")/panel/run.sh" "$abs_build" "$runs"

@@ -238,22 +238,32 @@ Command AppendFrom(size_t groups, const CommandInputs& in) {
   return Command{{"APPEND FROM " + CommandPath(in.tempdir + TemporaryTable(groups + 2) + ".dbf")}};
 }
 
-std::string NotApplicableReplace(const CrossSectionQuery& q) {
+std::vector<NotApplicableColumn> NotApplicableColumns(const std::vector<ChosenVariable>& variables) {
+  std::vector<NotApplicableColumn> columns;
+  for (const ChosenVariable& v : variables) {
+    if (!v.not_applicable.empty()) columns.push_back({v.name, CodeLiteral(v)});
+  }
+  return columns;
+}
+
+std::vector<NotApplicableColumn> NotApplicableColumns(const CrossSectionQuery& q) {
   std::vector<ChosenVariable> columns;
   for (const ChosenVariable& v : q.variables) {
     if (!IsKeyVariable(v.name)) columns.push_back(v);
   }
-  return NotApplicableReplace(columns);
+  return NotApplicableColumns(columns);
+}
+
+std::string NotApplicableReplace(const std::vector<NotApplicableColumn>& columns) {
+  std::string s;
+  for (const NotApplicableColumn& c : columns) {
+    s += (s.empty() ? "REPLACE " : ", ") + c.name + " WITH NVL(" + c.name + ", " + c.code + ")";
+  }
+  return s.empty() ? s : s + " ALL";
 }
 
 std::string NotApplicableReplace(const std::vector<ChosenVariable>& variables) {
-  std::string s;
-  for (const ChosenVariable& v : variables) {
-    if (v.not_applicable.empty()) continue;
-    s += (s.empty() ? "REPLACE " : ", ") + v.name + " WITH NVL(" + v.name + ", " + CodeLiteral(v) +
-         ")";
-  }
-  return s.empty() ? s : s + " ALL";
+  return NotApplicableReplace(NotApplicableColumns(variables));
 }
 
 YearCommands BuildYearCommands(const CrossSectionQuery& q, bool first_call,
@@ -276,7 +286,7 @@ YearCommands BuildYearCommands(const CrossSectionQuery& q, bool first_call,
   y.joining = JoiningSelect(q, groups.size(), in);
   y.joined = TemporaryTable(groups.size() + 1);
   y.temporary.push_back(y.joined);
-  y.not_applicable = NotApplicableReplace(q);
+  y.not_applicable = NotApplicableColumns(q);
   if (q.main_job) {
     y.labrsumm =
         DataTable{DataTablePath(in.datadir, "labrsumm", LinkOf(q, "labrsumm").islong ? q.year : ""),

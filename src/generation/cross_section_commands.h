@@ -44,13 +44,20 @@ struct GroupCommand {
   std::string target;  // X1A5Z9J<k>
 };
 
+// A column whose nulls become the variable's not-applicable code, a literal of the command language.
+struct NotApplicableColumn {
+  std::string name;
+  std::string code;
+};
+
 struct YearCommands {
   std::vector<GroupCommand> groups;     // none when no variable is chosen: nothing else runs then
   std::vector<std::string> index_keys;  // one tag per key on every group table before the join
   Command joining;                      // into X1A5Z9J<n+1>
   std::string joined;                   // X1A5Z9J<n+1>
-  // Run on the joined table without being listed or counted; empty when no column has a code.
-  std::string not_applicable;
+  // Filled on the joined table without being listed or counted (the REPLACE NotApplicableReplace
+  // writes); empty when no column has a code.
+  std::vector<NotApplicableColumn> not_applicable;
   // With the main job: the labour summary that gives jobid to rows the join left without one.
   std::optional<DataTable> labrsumm;
   std::string jobid_not_applicable;  // the code for a person without a labour summary row
@@ -75,9 +82,12 @@ Command GroupSelect(const CrossSectionQuery& q, const TableGroup& g, size_t numb
 Command JoiningSelect(const CrossSectionQuery& q, size_t groups, const CommandInputs& in);
 Command FinalSelect(size_t groups, bool first_call, const CommandInputs& in);
 Command AppendFrom(size_t groups, const CommandInputs& in);
-std::string NotApplicableReplace(const CrossSectionQuery& q);
-// The not-applicable REPLACE (run on the current table, not listed) over these variables' columns:
-// each null becomes its code; empty when no column has a code.
+// The columns of these variables that have a not-applicable code (the query's: its non-key ones).
+std::vector<NotApplicableColumn> NotApplicableColumns(const std::vector<ChosenVariable>& variables);
+std::vector<NotApplicableColumn> NotApplicableColumns(const CrossSectionQuery& q);
+// The not-applicable REPLACE (run on the current table, not listed) over these columns: each null
+// becomes its code; empty when there is none.
+std::string NotApplicableReplace(const std::vector<NotApplicableColumn>& columns);
 std::string NotApplicableReplace(const std::vector<ChosenVariable>& variables);
 
 // The whole call. An error names a table the query needs that tbltable lacks.

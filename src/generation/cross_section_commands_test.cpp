@@ -76,7 +76,7 @@ std::string Listing(const YearCommands& y) {
   std::string s;
   for (const Command* c : y.Listed()) s += c->Text() + "\n";
   if (!y.not_applicable.empty())
-    s += "-- not listed, on " + y.joined + ": " + y.not_applicable + "\n";
+    s += "-- not listed, on " + y.joined + ": " + NotApplicableReplace(y.not_applicable) + "\n";
   return s;
 }
 

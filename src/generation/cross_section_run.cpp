@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "engine/command/command.h"
 #include "engine/fs/fs.h"
 #include "frame/guards.h"
 #include "frame/rows.h"
@@ -50,6 +49,20 @@ engine::fs::Path TempFile(const std::string& tempdir, const std::string& name, c
 
 }  // namespace
 
+void FillNotApplicable(engine::Session& s, const std::string& alias,
+                       const std::vector<NotApplicableColumn>& columns) {
+  engine::WorkArea& a = s.Area(alias);
+  std::vector<std::pair<int, engine::Value>> codes;
+  for (const NotApplicableColumn& c : columns) {
+    codes.emplace_back(a.RequireField(c.name), s.Compile(c.code, &a).Evaluate());
+  }
+  for (a.GoTop(); !a.Eof(); a.Skip()) {
+    for (const auto& [field, code] : codes) {
+      if (a.Get(field).is_null()) a.Replace(field, code);
+    }
+  }
+}
+
 bool RunListed(CommandRun& run, const Command& c, std::string_view target, CommandKind kind) {
   run.Begin();
   return run.Add(c.pieces) && run.Finish() && run.Execute(kind, target);
@@ -74,10 +87,7 @@ YearOutcome RunYearCommands(frame::Program& p, const YearCommands& y, CommandRun
   }
   if (!RunListed(run, y.joining)) return YearOutcome::kStopped;
 
-  if (!y.not_applicable.empty()) {
-    s.Select(y.joined);
-    engine::command::Execute(s, y.not_applicable);
-  }
+  if (!y.not_applicable.empty()) FillNotApplicable(s, y.joined, y.not_applicable);
   if (y.labrsumm && !FillMainJob(p, y)) return YearOutcome::kStopped;
 
   if (!RunListed(run, y.final_select)) return YearOutcome::kStopped;

@@ -15,6 +15,12 @@ namespace velk::generation {
 bool RunListed(CommandRun& run, const Command& c, std::string_view target = {},
                CommandKind kind = CommandKind::kMakesTable);
 
+// The not-applicable step on the open table `alias`: each null of those columns becomes its code,
+// as the REPLACE of NotApplicableReplace would make it, in one pass that writes only the fields
+// that were null (REPLACE writes every field it names in every record).
+void FillNotApplicable(engine::Session& s, const std::string& alias,
+                       const std::vector<NotApplicableColumn>& columns);
+
 enum class YearOutcome { kDone, kStopped };
 
 // Runs the call's phases up to and including the APPEND of a later year. `result_alias` is the

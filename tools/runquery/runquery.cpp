@@ -33,6 +33,7 @@
 #include "queryfiles/install.h"
 #include "queryfiles/open_query.h"
 #include "queryfiles/save_commands.h"
+#include "tools/runquery/shell_screen.h"
 
 namespace {
 
@@ -40,44 +41,6 @@ using namespace velk;
 
 constexpr const char* kOptions[] = {"writesas", "writetxt",    "writelbl", "writecde",
                                     "printrpt", "lunivariate", "zipfiles", "keeptab"};
-
-// Prints what the program shows; questions are answered Yes, other boxes OK, the file dialog
-// with the query's file once.
-class ShellScreen : public frame::Screen {
- public:
-  explicit ShellScreen(std::string query) : query_(std::move(query)) {}
-  bool error_shown = false;
-
-  int ShowMessage(const frame::MessageBox& box) override {
-    std::cout << box.code << " " << box.text << "\n";
-    if (!box.code.empty() && box.code[0] == 'E') error_shown = true;
-    return box.buttons == frame::Buttons::kYesNo ? frame::kAnswerYes : frame::kAnswerOk;
-  }
-  void ShowWaitWindow(std::string_view text) override { std::cout << text << "\n"; }
-  void ShowStatus(std::string_view, std::string_view text) override {
-    std::cout << text << "\n";
-    status_ = true;
-  }
-  void HideStatus() override { status_ = false; }
-  bool StatusVisible() const override { return status_; }
-  void PlaceStatus(const frame::StatusPlacement&) override {}
-  std::optional<std::string> GetDirectory(std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> GetFile(const frame::FileDialog&) override {
-    return std::exchange(query_, std::optional<std::string>());
-  }
-  bool ShowFatalError(const frame::FatalError& e) override {
-    std::cout << "Error " << e.number << ": " << e.message << " (" << e.program << ")\n";
-    error_shown = true;
-    return true;
-  }
-  void SizeMainWindow(int, int) override {}
-
- private:
-  std::optional<std::string> query_;
-  bool status_ = false;
-};
 
 int Usage() {
   std::cerr << "usage: runquery --program DIR --data DIR [--set OPTION=on|off]... QUERY.SQT\n";
@@ -124,32 +87,27 @@ int main(int argc, char** argv) {
   const std::optional<std::string> query_text = frame::PathText(std::filesystem::absolute(query));
   if (!data_text || !query_text) return Usage();
 
-  // The settings before the start reads them: the data directory and the output options.
-  {
+  // The settings before the start reads them: the data directory and the output options. A
+  // settings table that cannot be written (missing, held by another program) ends the run here.
+  try {
     engine::Session s;
     s.set_default_dir(programdir);
     engine::WorkArea& cf = s.Use("tblsyscf");
     cf.GoTop();
     cf.Replace("cdatadir", engine::Value::Text(frame::WithSeparator(*data_text)));
     for (const auto& [name, on] : sets) cf.Replace(name, engine::Value::Logical(on));
+  } catch (const std::exception& e) {
+    std::cerr << "runquery: the settings cannot be written: " << e.what() << "\n";
+    return 1;
   }
 
-  ShellScreen screen(*query_text);
+  tools::ShellScreen screen(*query_text, std::cout);
   frame::Program p(programdir, screen);
   definition::QueryScreens q(p);
   try {
     if (frame::startup(p) != frame::StartupResult::kOpenWindowSet) return 1;
     frame::Install(p);
-    // No menu is drawn: its prompts are taken and dropped.
-    p.services.build_menu = [&p] {
-      for (const frame::MenuItem& m : frame::kMenuItems) {
-        if (m.ref.is_pad()) {
-          p.paths.AddPad(m.ref.pad, [](std::string_view) {});
-        } else {
-          p.paths.AddBar(m.ref.popup, m.ref.bar, [](std::string_view) {});
-        }
-      }
-    };
+    tools::TakeMenuPrompts(p);
     if (frame::WindowSetLoad(p) != frame::LoadResult::kLoaded) {
       frame::ReleaseWindowSet(p);
       return 1;
