@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     browse.view()->viewport()->installEventFilter(&paint);
     browse.Browse(false);
     if (!UntilPainted(paint)) return 1;
-    std::printf("%d rows, %zu read, peak %ld KB, heap %zu KB\n", browse.model()->rowCount(),
+    std::printf("%d rows, %zu read, peak %ld KB, heap %zu KB\n", browse.model()->records(),
                 browse.model()->reads(), PeakKb(), HeapKb());
   } catch (const velk::engine::Error& e) {
     std::fprintf(stderr, "browse_bench: %s (error %d)\n", e.what(), e.code());

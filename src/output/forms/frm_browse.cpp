@@ -1,9 +1,13 @@
 #include "output/forms/frm_browse.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
-#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
 #include <optional>
 
 #include "engine/value/number.h"
@@ -87,14 +91,43 @@ BrowseModel::BrowseModel(frame::Program& p, std::string alias, bool editable, QO
   }
 }
 
-int BrowseModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int BrowseModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : std::min(count_, rows_ - top_);
+}
 
 int BrowseModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(headers_.size());
 }
 
-const std::vector<QString>& BrowseModel::Row(int row) const {
-  if (auto hit = where_.find(row); hit != where_.end()) {
+void BrowseModel::ShowWindow(int top, int count) {
+  count = std::max(0, count);
+  top = std::clamp(top, 0, std::max(0, rows_ - count));
+  const int before = rowCount();
+  const int after = std::min(count, rows_ - top);
+  const bool moved = top != top_;
+  if (after < before) {
+    beginRemoveRows({}, after, before - 1);
+    top_ = top;
+    count_ = count;
+    endRemoveRows();
+  } else if (after > before) {
+    beginInsertRows({}, before, after - 1);
+    top_ = top;
+    count_ = count;
+    endInsertRows();
+  } else {
+    top_ = top;
+    count_ = count;
+  }
+  if (moved && after > 0 && !headers_.empty()) {
+    emit dataChanged(index(0, 0), index(after - 1, columnCount() - 1),
+                     {Qt::DisplayRole, Qt::EditRole});
+    emit headerDataChanged(Qt::Vertical, 0, after - 1);
+  }
+}
+
+const std::vector<QString>& BrowseModel::Row(int record) const {
+  if (auto hit = where_.find(record); hit != where_.end()) {
     cache_.splice(cache_.begin(), cache_, hit->second);
     return hit->second->second;
   }
@@ -102,15 +135,15 @@ const std::vector<QString>& BrowseModel::Row(int row) const {
   std::vector<QString> values;
   {
     KeepRecord keep(a);
-    a.Go(static_cast<uint32_t>(row) + 1);
+    a.Go(static_cast<uint32_t>(record) + 1);
     const std::vector<engine::ColumnInfo>& columns = a.columns();
     for (size_t i = 0; i < columns.size(); ++i) {
       values.push_back(Show(a.Get(static_cast<int>(i)), columns[i].decimals));
     }
   }
   ++reads_;
-  cache_.emplace_front(row, std::move(values));
-  where_[row] = cache_.begin();
+  cache_.emplace_front(record, std::move(values));
+  where_[record] = cache_.begin();
   if (cache_.size() > kCachedRows) {
     where_.erase(cache_.back().first);
     cache_.pop_back();
@@ -120,14 +153,14 @@ const std::vector<QString>& BrowseModel::Row(int row) const {
 
 QVariant BrowseModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-  const std::vector<QString>& row = Row(index.row());
+  const std::vector<QString>& row = Row(top_ + index.row());
   return row[static_cast<size_t>(index.column())];
 }
 
 QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Horizontal) return headers_[static_cast<size_t>(section)];
-  return section + 1;
+  return top_ + section + 1;
 }
 
 Qt::ItemFlags BrowseModel::flags(const QModelIndex& index) const {
@@ -141,13 +174,14 @@ bool BrowseModel::setData(const QModelIndex& index, const QVariant& value, int r
   const size_t column = static_cast<size_t>(index.column());
   std::optional<engine::Value> v = Parse(value.toString(), types_[column]);
   if (!v) return false;
+  const int record = top_ + index.row();
   engine::WorkArea& a = p_.session.Area(alias_);
   {
     KeepRecord keep(a);
-    a.Go(static_cast<uint32_t>(index.row()) + 1);
+    a.Go(static_cast<uint32_t>(record) + 1);
     a.Replace(static_cast<int>(column), *v);
   }
-  if (auto hit = where_.find(index.row()); hit != where_.end()) {
+  if (auto hit = where_.find(record); hit != where_.end()) {
     cache_.erase(hit->second);
     where_.erase(hit);
   }
@@ -155,25 +189,210 @@ bool BrowseModel::setData(const QModelIndex& index, const QVariant& value, int r
   return true;
 }
 
+// The table view over the model's window. Its own vertical scroll bar is off and the window holds
+// only whole rows, so the view never scrolls vertically by itself: the window's scroll bar, the
+// wheel and the cursor keys move the window instead. The cursor is kept as a record and a column,
+// so that it stays on its record while the window moves, also while that record is out of sight.
+class RecordsView : public QTableView {
+ public:
+  RecordsView(QScrollBar* bar, QWidget* parent) : QTableView(parent), bar_(bar) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Fixed row heights: the view never measures rows it does not show.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // A selection would stay on its rows of the window, not on its records.
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    QObject::connect(bar_, &QScrollBar::valueChanged, this,
+                     [this](int top) { Place(top, count_); });
+  }
+
+  void Attach(BrowseModel* model) {
+    model_ = model;
+    count_ = 0;
+    has_cursor_ = false;
+    wheel_ = 0;
+    QItemSelectionModel* old = selectionModel();
+    setModel(model);
+    delete old;
+    QObject::connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+                     [this](const QModelIndex& current) {
+                       if (moving_ || !current.isValid() || current.model() != model_) return;
+                       has_cursor_ = true;
+                       record_ = model_->top() + current.row();
+                       column_ = current.column();
+                     });
+    // Wide enough for the last record's number, so that the labels do not shift while scrolling.
+    const QFontMetrics metrics = verticalHeader()->fontMetrics();
+    verticalHeader()->setMinimumWidth(
+        metrics.horizontalAdvance(QString::number(std::max(1, model->records()))) +
+        2 * metrics.averageCharWidth());
+    Refit();
+  }
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if (model_ == nullptr || model_->records() == 0 || model_->columnCount() == 0) {
+      return QTableView::moveCursor(action, modifiers);
+    }
+    const int last = model_->records() - 1;
+    const int last_column = model_->columnCount() - 1;
+    int record = has_cursor_ ? record_ : model_->top();
+    int column = has_cursor_ ? column_ : 0;
+    int top = model_->top();
+    const bool control = modifiers & Qt::ControlModifier;
+    switch (action) {
+      case MoveUp:
+        --record;
+        break;
+      case MoveDown:
+        ++record;
+        break;
+      case MovePageUp:
+        record -= count_;
+        top -= count_;
+        break;
+      case MovePageDown:
+        record += count_;
+        top += count_;
+        break;
+      case MoveHome:
+        column = 0;
+        if (control) record = 0;
+        break;
+      case MoveEnd:
+        column = last_column;
+        if (control) record = last;
+        break;
+      case MoveNext:
+        if (column < last_column) {
+          ++column;
+        } else if (record < last) {
+          column = 0;
+          ++record;
+        }
+        break;
+      case MovePrevious:
+        if (column > 0) {
+          --column;
+        } else if (record > 0) {
+          column = last_column;
+          --record;
+        }
+        break;
+      case MoveLeft:
+        column = std::max(0, column - 1);
+        break;
+      case MoveRight:
+        column = std::min(last_column, column + 1);
+        break;
+    }
+    record = std::clamp(record, 0, last);
+    if (record < top) top = record;
+    if (record >= top + count_) top = record - count_ + 1;
+    // The old cursor moves with its record; the caller then sets the cursor to the index returned,
+    // which the view takes as a change of the current cell.
+    Place(top, count_);
+    return model_->index(record - model_->top(), column);
+  }
+
+  void wheelEvent(QWheelEvent* event) override {
+    const int delta = event->angleDelta().y();
+    if (model_ == nullptr || delta == 0) {
+      QTableView::wheelEvent(event);
+      return;
+    }
+    // Angles in eighths of a degree, 120 a notch; smooth wheels send parts of a notch.
+    wheel_ += delta * QApplication::wheelScrollLines();
+    const int rows = wheel_ / 120;
+    wheel_ -= rows * 120;
+    if (rows != 0) Place(model_->top() - rows, count_);
+    event->accept();
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QTableView::resizeEvent(event);
+    Refit();
+  }
+
+ private:
+  // As many rows as fit whole in the viewport.
+  void Refit() {
+    if (model_ == nullptr) return;
+    const int count =
+        std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+    int top = model_->top();
+    // A window grown or shrunk keeps the cursor's record in it.
+    if (has_cursor_ && record_ >= top && record_ < top + count_ && record_ >= top + count) {
+      top = record_ - count + 1;
+    }
+    Place(top, count);
+  }
+
+  // Shows `count` rows from the record `top` (clamped) and sets the scroll bar and the cursor to
+  // it.
+  void Place(int top, int count) {
+    if (model_ == nullptr) return;
+    const int records = model_->records();
+    top = std::clamp(top, 0, std::max(0, records - count));
+    moving_ = true;
+    if (top != model_->top() || count != count_) {
+      // An editor open on a row is written to that row's record before the row shows another.
+      if (state() == EditingState) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+      }
+      model_->ShowWindow(top, count);
+      count_ = count;
+    }
+    {
+      const QSignalBlocker quiet(bar_);
+      bar_->setRange(0, std::max(0, records - count));
+      bar_->setPageStep(count);
+      bar_->setValue(top);
+    }
+    if (has_cursor_ && record_ >= top && record_ < top + model_->rowCount()) {
+      const QModelIndex at = model_->index(record_ - top, column_);
+      if (currentIndex() != at) {
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+      }
+    } else if (currentIndex().isValid()) {
+      selectionModel()->clear();
+    }
+    moving_ = false;
+  }
+
+  QScrollBar* bar_;
+  BrowseModel* model_ = nullptr;
+  int count_ = 0;  // rows the window holds when the table has them
+  bool has_cursor_ = false;
+  int record_ = 0;  // the cursor's 0-based record and its column
+  int column_ = 0;
+  bool moving_ = false;
+  int wheel_ = 0;  // wheel turns not yet a whole row, in 120ths of a row
+};
+
 FrmBrowse::FrmBrowse(frame::Program& p, QWidget* parent)
-    : QDialog(parent), p_(p), view_(new QTableView(this)) {
+    : QDialog(parent), p_(p), bar_(new QScrollBar(Qt::Vertical, this)) {
   setObjectName("FrmBrowse");
   setWindowTitle(QStringLiteral("Data Browser"));
   setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
-  auto* layout = new QVBoxLayout(this);
+  bar_->setObjectName("records");
+  view_ = new RecordsView(bar_, this);
+  auto* layout = new QHBoxLayout(this);
+  layout->setSpacing(0);
   layout->addWidget(view_);
-  // Fixed row heights: the view never measures rows it does not show.
-  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  layout->addWidget(bar_);
   resize(760, 480);
 }
+
+QTableView* FrmBrowse::view() const { return view_; }
 
 void FrmBrowse::Browse(bool modal) {
   const std::string alias = BrowseAlias(p_);
   engine::WorkArea& a = p_.session.Area(alias);
   setWindowTitle(frame::forms::ToQt(BrowseCaption(alias, a.RecCount(), p_.chosenlang)));
-  delete model_;
+  BrowseModel* old = model_;
   model_ = new BrowseModel(p_, alias, BrowseEditable(p_), this);
-  view_->setModel(model_);
+  view_->Attach(model_);
+  delete old;
   view_->setEditTriggers(BrowseEditable(p_) ? QAbstractItemView::DoubleClicked |
                                                   QAbstractItemView::EditKeyPressed |
                                                   QAbstractItemView::AnyKeyPressed
