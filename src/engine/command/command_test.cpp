@@ -185,8 +185,8 @@ TEST_F(CommandTest, ReplaceFailingPartWayLeavesWhatWasAssignedBeforeIt) {
   EXPECT_EQ(OnDisk(dir_.path() / "w.dbf")[2], "   7 2");
 }
 
-// The work area's own Replace keeps the record's changes until the pointer leaves it: the session
-// sees them at once, another opener once the pointer moves or a command runs.
+// The work area's Replace of several fields writes the record once; the single-field one writes
+// through at once, so another opener sees it without the pointer moving.
 TEST_F(CommandTest, ReplacesOfOneRecordThroughTheWorkAreaAreWrittenTogether) {
   Execute(session_, "CREATE TABLE w FREE (a N(3), b N(3))");
   WorkArea& w = session_.Area("w");
@@ -195,18 +195,14 @@ TEST_F(CommandTest, ReplacesOfOneRecordThroughTheWorkAreaAreWrittenTogether) {
   {
     fs::ScopedOs scoped(os);
     for (w.GoTop(); !w.Eof(); w.Skip()) {
-      w.Replace("a", Value::Int(7));
-      w.Replace("b", Value::Int(static_cast<int>(w.Get("a").number().ToDouble()) + 1));
+      const std::pair<int, Value> both[] = {{0, Value::Int(7)}, {1, Value::Int(8)}};
+      w.Replace(both);
     }
   }
   EXPECT_EQ(os.writes, 2);
   EXPECT_EQ(OnDisk(dir_.path() / "w.dbf"), (std::vector<std::string>{"   7  8", "   7  8"}));
   w.Go(1);
   w.Replace("a", Value::Int(5));
-  EXPECT_EQ(w.Get("a").Debug(), "5");
-  EXPECT_EQ(OnDisk(dir_.path() / "w.dbf")[0], "   7  8");
-  Execute(session_, "SELECT a FROM w WHERE a = 5 INTO TABLE r");
-  EXPECT_EQ(OnDisk(dir_.path() / "r.dbf").at(0).substr(0, 4), "   5");  // then its null flags
   EXPECT_EQ(OnDisk(dir_.path() / "w.dbf")[0], "   5  8");
 }
 

@@ -226,38 +226,29 @@ Result Replace(Session& session, Scanner& s) {
   if (!s.AtEnd()) s.Unexpected();
 
   // The fields of a record are changed in memory, in written order (a later expression sees what
-  // an earlier one assigned), and the record is written once when the pointer leaves it. A failing
-  // expression leaves the assignments before it, written.
+  // an earlier one assigned), and the record is written once. A failing expression leaves the
+  // assignments before it, written.
   auto apply = [&]() {
-    try {
+    area.EditRecord([&] {
       for (Assignment& a : assignments) area.Replace(a.field, a.value.expr.Evaluate());
-    } catch (...) {
-      area.table().CommitEdit();
-      throw;
-    }
+    });
   };
   if (scope == Scope::kCurrent) {
     if (area.Eof()) return Result{0, area.alias()};
     apply();
-    area.table().CommitEdit();
     return Result{1, area.alias()};
   }
   const bool was_eof = area.Eof();
   const uint32_t was = area.Recno();
   uint32_t changed = 0;
   const uint32_t n = area.RecCount();
-  try {
-    for (uint32_t r = 1; r <= n; ++r) {
-      if (r % kPollEvery == 0) session.CheckInterrupt();
-      if (!area.Visible(r)) continue;
-      area.Go(r);
-      if (cond && !cond->expr.Test()) continue;
-      apply();
-      ++changed;
-    }
-  } catch (...) {
-    area.table().CommitEdit();
-    throw;
+  for (uint32_t r = 1; r <= n; ++r) {
+    if (r % kPollEvery == 0) session.CheckInterrupt();
+    if (!area.Visible(r)) continue;
+    area.Go(r);
+    if (cond && !cond->expr.Test()) continue;
+    apply();
+    ++changed;
   }
   if (!was_eof && was >= 1 && was <= area.RecCount()) {
     area.Go(was);

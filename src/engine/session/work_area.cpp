@@ -105,8 +105,6 @@ int WorkArea::RequireField(std::string_view name) const {
 // --- pointer ---
 
 void WorkArea::Place(uint32_t r) {
-  // Fields replaced on the record being left are written now, as one write.
-  table_->CommitEdit();
   if (r == 0) {
     recno_ = table_->RecordCount() + 1;
     eof_ = true;
@@ -289,12 +287,43 @@ void WorkArea::AfterWrite(bool appended) {
 
 void WorkArea::Replace(int field, const Value& v) {
   if (eof_) throw Error(kEndOfFile, "End of file encountered in " + alias_);
+  if (in_edit_ && table_->editing() == recno_) {
+    table_->Put(recno_, field, v);  // the tags follow when the edit ends
+    return;
+  }
   BeforeWrite();
-  // The record stays open for editing until the pointer leaves it, so several fields replaced on
-  // one record are written together, once.
-  if (table_->editing() != recno_) table_->BeginEdit(recno_);
   table_->Put(recno_, field, v);
   AfterWrite(false);
+}
+
+void WorkArea::Replace(std::span<const std::pair<int, Value>> fields) {
+  if (eof_) throw Error(kEndOfFile, "End of file encountered in " + alias_);
+  EditRecord([&] {
+    for (const auto& [field, v] : fields) table_->Put(recno_, field, v);
+  });
+}
+
+void WorkArea::EditRecord(const std::function<void()>& assign) {
+  if (eof_) throw Error(kEndOfFile, "End of file encountered in " + alias_);
+  if (in_edit_) {
+    assign();
+    return;
+  }
+  BeforeWrite();
+  table_->BeginEdit(recno_);
+  in_edit_ = true;
+  try {
+    assign();
+  } catch (...) {
+    // What was assigned before the failure stays, as if written field by field.
+    in_edit_ = false;
+    AfterWrite(false);
+    table_->CommitEdit();
+    throw;
+  }
+  in_edit_ = false;
+  AfterWrite(false);
+  table_->CommitEdit();
 }
 
 Value WorkArea::DefaultOf(size_t column) {

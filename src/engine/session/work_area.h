@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,11 +85,16 @@ class WorkArea {
   Value Get(int field);
   Value Get(std::string_view name) { return Get(RequireField(name)); }
   bool Deleted();
-  // Writes a field of the current record: in memory at once (what every reader in this session
-  // sees), to the file when the pointer moves, a command runs, another table is opened or this one
-  // closed (Session::CommitEdits). REQUIRES: not at end of file (else Error 4).
+  // Writes a field of the current record at once. REQUIRES: not at end of file (else Error 4).
   void Replace(int field, const Value& v);
   void Replace(std::string_view name, const Value& v) { Replace(RequireField(name), v); }
+  // Writes several fields of the current record, in turn, with one write of the record (none when
+  // its bytes end as they were). REQUIRES: not at end of file (else Error 4).
+  void Replace(std::span<const std::pair<int, Value>> fields);
+  // Runs `assign`, whose Replace calls on this record change it in memory (later ones, and every
+  // expression, see what earlier ones wrote), then writes the record once and brings the tags up
+  // to date. When `assign` fails, what it assigned before is written all the same.
+  void EditRecord(const std::function<void()>& assign);
   // Appends a record holding the column defaults (blanks where there are none) and goes to it.
   uint32_t AppendBlank();
   uint32_t Append(const std::vector<Value>& values);
@@ -220,6 +226,7 @@ class WorkArea {
   bool bof_ = true;
   bool found_ = false;
   bool hide_deleted_ = false;
+  bool in_edit_ = false;  // within EditRecord
   std::unique_ptr<session_detail::Filter> filter_;
   std::vector<std::unique_ptr<TagState>> tags_;
   TagState* order_ = nullptr;

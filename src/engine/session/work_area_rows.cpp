@@ -76,10 +76,11 @@ uint32_t WorkArea::ReplaceAll(const std::vector<std::pair<std::string, std::stri
     n = ForEachInScope(for_cond, [&] {
       // In written order: a later expression sees what an earlier assignment wrote, as the
       // command interpreter's REPLACE does.
-      for (size_t i = 0; i < fields.size(); ++i) Replace(fields[i], values[i].Evaluate());
+      EditRecord([&] {
+        for (size_t i = 0; i < fields.size(); ++i) Replace(fields[i], values[i].Evaluate());
+      });
     });
   } catch (...) {
-    table_->CommitEdit();
     order_ = saved;
     throw;
   }
