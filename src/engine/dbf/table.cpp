@@ -224,6 +224,16 @@ void Table::WriteHeaderCount() {
   WriteAt(4, c, 4);
 }
 
+void Table::TakeCountOnDisk() {
+  unsigned char c[4];
+  file_.ReadAt(4, c, 4);
+  uint32_t on_disk = Le32(c);
+  if (on_disk > count_) {
+    uint64_t holds = (file_.Size() - header_length_) / record_length_;
+    count_ = static_cast<uint32_t>(std::min<uint64_t>(on_disk, holds));
+  }
+}
+
 uint32_t Table::AppendBlank() { return Append({}); }
 
 uint32_t Table::Append(std::span<const Value> values) {
@@ -249,13 +259,7 @@ uint32_t Table::Append(std::span<const Value> values) {
   // Appends are serialised between openers: the count is read, the record written past the last
   // one and the count written back while no other opener can do the same.
   const HeaderLock lock(file_, kTableHeaderLock);
-  unsigned char c[4];
-  file_.ReadAt(4, c, 4);
-  uint32_t on_disk = Le32(c);
-  if (on_disk > count_) {
-    uint64_t holds = (file_.Size() - header_length_) / record_length_;
-    count_ = static_cast<uint32_t>(std::min<uint64_t>(on_disk, holds));
-  }
+  TakeCountOnDisk();
   if (count_ == UINT32_MAX) throw Error(kIoError, "the table is full: " + path_.string());
   uint32_t recno = count_ + 1;
   rec.push_back('\x1A');
@@ -282,13 +286,7 @@ uint32_t Table::AppendRecords(std::string_view records) {
   // As Append, for many records at once: the count is read, the records written past the last
   // one and the count written back under the header lock.
   const HeaderLock lock(file_, kTableHeaderLock);
-  unsigned char c[4];
-  file_.ReadAt(4, c, 4);
-  uint32_t on_disk = Le32(c);
-  if (on_disk > count_) {
-    uint64_t holds = (file_.Size() - header_length_) / record_length_;
-    count_ = static_cast<uint32_t>(std::min<uint64_t>(on_disk, holds));
-  }
+  TakeCountOnDisk();
   if (n > UINT32_MAX - count_) throw Error(kIoError, "the table is full: " + path_.string());
   const uint32_t first = count_ + 1;
   scratch_.assign(records);

@@ -214,6 +214,8 @@ class Table {
   void RequireExclusive(const char* what) const;
   void WriteAt(uint64_t offset, const void* data, size_t n);
   void WriteHeaderCount();
+  // Under the header lock: takes the count of records other openers appended.
+  void TakeCountOnDisk();
   // Writes new records (and the end-of-file mark after them) where the file ends.
   void WriteRecordPastEnd(uint32_t recno, std::string_view rec_and_mark);
   // Cuts the file back after a failed write; a failure to cut is ignored.
