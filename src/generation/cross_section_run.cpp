@@ -56,10 +56,14 @@ void FillNotApplicable(engine::Session& s, const std::string& alias,
   for (const NotApplicableColumn& c : columns) {
     codes.emplace_back(a.RequireField(c.name), s.Compile(c.code, &a).Evaluate());
   }
+  // The null fields of each record are written together, one write a record.
+  std::vector<std::pair<int, engine::Value>> nulls;
   for (a.GoTop(); !a.Eof(); a.Skip()) {
+    nulls.clear();
     for (const auto& [field, code] : codes) {
-      if (a.Get(field).is_null()) a.Replace(field, code);
+      if (a.Get(field).is_null()) nulls.emplace_back(field, code);
     }
+    if (!nulls.empty()) a.Replace(nulls);
   }
 }
 
