@@ -16,6 +16,8 @@ namespace velk::generation {
 namespace {
 
 constexpr size_t kWidth = static_cast<size_t>(frame::kCommandStringWidth);
+// Rows between two polls of the Escape key in a row-by-row fill.
+constexpr uint32_t kPollEvery = 4096;
 
 std::string ListingPath(const frame::Program& p) {
   return p.g.gcTempdir + std::string(kListing) + ".dbf";
@@ -68,10 +70,35 @@ bool CommandRun::Execute(CommandKind kind, std::string_view target) {
     p_.session.Select(target);
   }
   const std::string text = Text();
+  return Run(text, [&] { engine::command::Execute(p_.session, text); });
+}
+
+bool CommandRun::ExecuteForEachRow(std::string_view target, std::string_view rows) {
+  p_.session.Select(target);
+  const std::string text = Text();
+  return Run(text, [&] {
+    engine::Session& s = p_.session;
+    engine::WorkArea& fill = s.Area(target);
+    engine::WorkArea& from = s.Area(rows);
+    engine::command::Prepared replace = engine::command::Prepare(s, text);
+    engine::dbf::DeferWrites defer(fill.table());
+    uint32_t n = 0;
+    for (from.GoTop(); !from.Eof(); from.Skip()) {
+      if (++n % kPollEvery == 0) s.CheckInterrupt();  // Escape reaches glkill through the poll
+      if (p_.g.glkill) break;
+      fill.AppendBlank();
+      replace.Run();
+      if (p_.g.glkill) break;
+    }
+    defer.Finish();
+  });
+}
+
+bool CommandRun::Run(const std::string& text, const std::function<void()>& body) {
   bool interrupted = false;
   auto run = [&] {
     try {
-      engine::command::Execute(p_.session, text);
+      body();
     } catch (const engine::Error& e) {
       if (e.code() != engine::kInterrupted) throw;
       interrupted = true;

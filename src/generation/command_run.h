@@ -12,6 +12,7 @@
 //   if (!run.Finish()) return;         // P3 the last string listed, P4 the stop test
 //   if (!run.Execute(CommandKind::kMakesTable)) return;   // P5 to P8
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,12 @@ class CommandRun {
   // while it ran (glkill set), or the command failed (the error reported, glkill set so that the
   // run is cleaned up: later commands would read what this one did not make).
   bool Execute(CommandKind kind, std::string_view target = {});
+  // P5 to P8 of a REPLACE run once for each row of the table under `rows` (the latest year's
+  // fill), not counted: the joined text is read once; then for each row, from the first, the
+  // Escape test, a blank record appended to `target` (it takes the column defaults), the REPLACE
+  // run on it with `rows` on that row, and the Escape test. The target's records reach its file a
+  // block at a time. False as Execute; the records appended before a stop or a failure stay.
+  bool ExecuteForEachRow(std::string_view target, std::string_view rows);
 
   // The command as the interpreter receives it: gl1 to gl32 joined with nothing between them.
   std::string Text() const;
@@ -59,6 +66,9 @@ class CommandRun {
   int nlno() const { return nlno_; }
 
  private:
+  // Runs `body` (which executes `text`) under the error trap; false as Execute.
+  bool Run(const std::string& text, const std::function<void()>& body);
+
   frame::Program& p_;
   std::string year_;
   int nlno_ = 1;

@@ -56,8 +56,9 @@ void FillNotApplicable(engine::Session& s, const std::string& alias,
   for (const NotApplicableColumn& c : columns) {
     codes.emplace_back(a.RequireField(c.name), s.Compile(c.code, &a).Evaluate());
   }
-  // The null fields of each record are written together, one write a record.
+  // The null fields of each record are written together, and the records a block at a time.
   std::vector<std::pair<int, engine::Value>> nulls;
+  engine::dbf::DeferWrites defer(a.table());
   for (a.GoTop(); !a.Eof(); a.Skip()) {
     nulls.clear();
     for (const auto& [field, code] : codes) {
@@ -65,6 +66,7 @@ void FillNotApplicable(engine::Session& s, const std::string& alias,
     }
     if (!nulls.empty()) a.Replace(nulls);
   }
+  defer.Finish();
 }
 
 bool RunListed(CommandRun& run, const Command& c, std::string_view target, CommandKind kind) {

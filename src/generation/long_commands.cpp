@@ -338,9 +338,9 @@ YearFill BuildYearFill(const LongQuery& q, const std::string& year, bool latest,
                                             .table = {},
                                             .not_applicable = "0"}};
     columns.insert(columns.end(), q.query.variables.begin(), q.query.variables.end());
-    y.not_applicable = NotApplicableReplace(columns);
+    y.not_applicable = NotApplicableColumns(columns);
   } else {
-    y.not_applicable = NotApplicableReplace(q.query.variables);
+    y.not_applicable = NotApplicableColumns(q.query.variables);
   }
   y.fill = latest ? std::optional<Command>(LatestReplace(q, y.year_table, year))
                   : EarlierReplace(q, y.year_table, year);

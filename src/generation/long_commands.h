@@ -46,7 +46,8 @@ struct YearFill {
   std::vector<GroupCommand> groups;  // targets X1A5Z9J3, X1A5Z9J4, ...
   Command year_select;               // into X1A5<yyyy>
   std::string year_table;            // X1A5<yyyy>, also its alias
-  std::string not_applicable;        // run on the year table, not listed; may be empty
+  // The not-applicable codes the year table's nulls take (FillNotApplicable), not listed.
+  std::vector<NotApplicableColumn> not_applicable;
   // Latest year: the REPLACE run once per appended row. Earlier years: the REPLACE ALL through
   // the relation, absent when no variable changes with the year.
   std::optional<Command> fill;

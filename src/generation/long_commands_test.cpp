@@ -128,7 +128,7 @@ TEST(LongCommands, PanelWithoutVariablesStillTakesEveryYearsWeight) {
   EXPECT_EQ(y.groups[0].tables.size(), 2u);  // dec31m, jobsect
   ASSERT_TRUE(y.fill.has_value());
   EXPECT_EQ(y.fill->Text(), "REPLACE ALL ailgwt26_1999 WITH  X1A51999.ailgwt26");
-  EXPECT_EQ(y.not_applicable, "REPLACE ailgwt26 WITH NVL(ailgwt26, 0) ALL");
+  EXPECT_EQ(NotApplicableReplace(y.not_applicable), "REPLACE ailgwt26 WITH NVL(ailgwt26, 0) ALL");
 }
 
 TEST(LongCommands, PanelConditionTakesPanelNumbersOnly) {

@@ -57,10 +57,7 @@ bool RunYearFill(frame::Program& p, const YearFill& y, const std::string& key_ex
   }
   if (!RunListed(run, y.year_select) || Stopped(p)) return false;
   engine::WorkArea& year = s.Area(y.year_table);
-  if (!y.not_applicable.empty()) {
-    s.Select(y.year_table);
-    engine::command::Execute(s, y.not_applicable);
-  }
+  if (!y.not_applicable.empty()) FillNotApplicable(s, y.year_table, y.not_applicable);
 
   engine::WorkArea& fill = s.Area(fill_alias);
   if (y.latest) {
@@ -71,12 +68,7 @@ bool RunYearFill(frame::Program& p, const YearFill& y, const std::string& key_ex
       if (!run.Add(y.fill->pieces[k])) return false;
     }
     if (!run.Finish()) return false;
-    for (year.GoTop(); !year.Eof(); year.Skip()) {
-      if (Stopped(p)) return false;
-      fill.AppendBlank();
-      if (!run.Execute(CommandKind::kReplace, fill_alias)) return false;
-    }
-    return !Stopped(p);
+    return run.ExecuteForEachRow(fill_alias, y.year_table) && !Stopped(p);
   }
   year.IndexOn(key_expression, "KEY");
   year.SetOrder("KEY");

@@ -18,6 +18,7 @@
 // A SELECT that fails after it began writing its target leaves no target (nor its registration).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,27 @@ struct Options {
 };
 
 Result Execute(Session& session, std::string_view text, const Options& options = {});
+
+struct ReplacePlan;
+// A REPLACE read once and run many times (a fill of one record after another): Prepare reads the
+// text and binds its names against the work areas open now, the current one its target; each Run
+// then does what Execute of the same text would do at that moment. Prepare raises what Execute
+// raises for a text it cannot read, and Error 10 for a command other than REPLACE. Run raises what
+// Execute raises, and Error 13 when a work area the command was bound to has been closed.
+class Prepared {
+ public:
+  Prepared(Prepared&&) noexcept;
+  Prepared& operator=(Prepared&&) noexcept;
+  ~Prepared();
+  Result Run();
+
+ private:
+  friend Prepared Prepare(Session& session, std::string_view text, const Options& options);
+  Prepared(std::string text, std::unique_ptr<ReplacePlan> plan);
+  std::string text_;
+  std::unique_ptr<ReplacePlan> plan_;
+};
+Prepared Prepare(Session& session, std::string_view text, const Options& options = {});
 
 // Runs the SELECT `text` without the fast paths into a table of its own in the system's temporary
 // directory, removed again, and gives back RecordBytes of it: what Execute must write for the same

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/dbf/table.h"
@@ -142,7 +143,9 @@ TEST_F(CommandTest, ReplaceWritesEachRecordOnceAndOnlyWhenItChanged) {
     EXPECT_EQ(Execute(session_, "REPLACE a WITH a * 10, b WITH 100 - a, c WITH b + 1 ALL").rows,
               4u);
   }
-  EXPECT_EQ(os.writes, 4);  // a record each (the date of last update was written by Append)
+  // The table is held exclusively: the four records go in one write (the date of last update was
+  // written by Append).
+  EXPECT_EQ(os.writes, 1);
   EXPECT_EQ(OnDisk(dir_.path() / "w.dbf"),
             (std::vector<std::string>{"  10 90 91", "  20 80 81", "  30 70 71", "  40 60 61"}));
   // The tag follows the new keys: in order of b, 40 comes first.
@@ -161,6 +164,89 @@ TEST_F(CommandTest, ReplaceWritesEachRecordOnceAndOnlyWhenItChanged) {
   }
   EXPECT_EQ(os.writes, 0);
   EXPECT_EQ(w.table().ChangeStamp(), stamp);
+}
+
+// A field copied from another table through a relation: its bytes when they are in the engine's
+// own form and of the target's shape, else its value. Both ways give the same records, for bytes
+// of every form, a null, a shape that differs and a record the relation does not find.
+TEST_F(CommandTest, ReplaceCopiesFieldsAsTheirValuesWouldBeWritten) {
+  Execute(session_, "CREATE TABLE src FREE (k C(2), n N(5,1), c C(4), d D, l L, w N(6), z N(4) NULL)");
+  WorkArea& src = session_.Area("src");
+  dbf::Table& st = src.table();
+  // k, n, c, d, l, w, z (null when empty)
+  const char* rows[][7] = {{"a1", "  7.5", "text", "20010203", "T", "    12", "  42"},
+                           {"a2", "007.5", "  lt", "        ", "F", "000012", ""},
+                           {"a3", " -0.0", "abcd", "2001023x", "?", "  1e+3", "-  1"},
+                           {"a4", "     ", "    ", "00000000", " ", "   -12", "   0"}};
+  for (const auto& r : rows) {
+    std::string rec = st.BlankRecord();
+    for (int f = 0; f < 7; ++f) {
+      const dbf::Field& fd = st.fields()[static_cast<size_t>(f)];
+      if (f == 6 && r[f][0] == '\0') {
+        st.EncodeField(f, Value(), rec.data());
+        continue;
+      }
+      std::memcpy(rec.data() + fd.offset, r[f], static_cast<size_t>(fd.width));
+      if (fd.null_bit >= 0) st.CopyFieldBytes(f, r[f], rec.data());
+    }
+    st.AppendRecord(rec);
+  }
+  src.IndexOn("k", "k");
+  src.SetOrder("k");
+  std::vector<std::vector<std::string>> got;
+  for (bool fast : {true, false}) {
+    const std::string name = fast ? "dfast" : "dslow";
+    Execute(session_, "CREATE TABLE " + name +
+                          " FREE (k C(2), n N(5,1), c C(4), d D, l L, w N(7), z N(4) NULL)");
+    WorkArea& dst = session_.Area(name);
+    for (const char* k : {"a1", "a2", "a3", "a4", "zz"}) dst.Append({Value::Text(k)});
+    dst.SetRelation("k", src);
+    EXPECT_EQ(Execute(session_,
+                      "REPLACE ALL n WITH src.n, c WITH src.c, d WITH src.d, l WITH src.l, "
+                      "w WITH src.w, z WITH src.z",
+                      {.fast_paths = fast})
+                  .rows,
+              5u);
+    got.push_back(RecordBytes(dst.table()));
+  }
+  EXPECT_EQ(got[0], got[1]);
+  ASSERT_EQ(got[0].size(), 6u);
+  EXPECT_EQ(got[0][1].substr(1, 22), "a1  7.5text20010203T  ");
+  EXPECT_EQ(got[0][2].substr(1, 7), "a2  7.5");  // the leading zeros go with the value
+}
+
+// A REPLACE read once and run for each of many records does what running its text each time does;
+// it refuses to run once a work area it reads is closed.
+TEST_F(CommandTest, APreparedReplaceRunsAgainAndAgain) {
+  Execute(session_, "CREATE TABLE fill FREE (id N(6), txt C(10), twice N(7))");
+  WorkArea& fill = session_.Area("fill");
+  WorkArea& big = session_.Area("big");
+  session_.Select("fill");
+  Prepared p = Prepare(session_, "REPLACE id WITH big.id, txt WITH big.txt, twice WITH id * 2");
+  {
+    dbf::DeferWrites defer(fill.table());
+    for (big.GoTop(); !big.Eof(); big.Skip()) {
+      fill.AppendBlank();
+      EXPECT_EQ(p.Run().rows, 1u);
+    }
+    defer.Finish();
+  }
+  const std::vector<std::string> rows = OnDisk(dir_.path() / "fill.dbf");
+  ASSERT_EQ(rows.size(), 20000u);
+  EXPECT_EQ(rows[0], "      0row             0");
+  EXPECT_EQ(rows[19999], "  19999row         39998");
+  session_.Close("big");
+  auto code = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Error& e) {
+      return e.code();
+    }
+    return 0;
+  };
+  EXPECT_EQ(code([&] { p.Run(); }), kAliasNotFound);
+  EXPECT_EQ(code([&] { Prepare(session_, "SELECT * FROM fill INTO CURSOR c"); }), kSyntaxError);
+  EXPECT_EQ(code([&] { Prepare(session_, "REPLACE nothere WITH 1"); }), kVariableNotFound);
 }
 
 // An expression that fails part-way through a record leaves the assignments before it, written,

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/dbf/copy.h"
+#include "engine/dbf/own_form.h"
 #include "engine/error.h"
 #include "engine/expr/parser.h"
 
@@ -197,16 +198,92 @@ Result CreateTable(Session& session, Scanner& s) {
   }
 }
 
-Result Replace(Session& session, Scanner& s) {
-  s.Expect("REPLACE");
-  WorkArea& area = CurrentArea(session, s);
-  enum class Scope { kCurrent, kAll, kFor } scope = Scope::kCurrent;
-  if (s.Accept("ALL")) scope = Scope::kAll;
+// A REPLACE read and bound once. An assignment whose expression is a field alone, of another work
+// area and of the target field's type, width and decimals, copies the field's bytes when they are
+// in the engine's own form; any other value goes through its evaluation.
+struct ReplacePlan {
+  enum class Scope { kCurrent, kAll, kFor };
   struct Assignment {
     int field;
     Compiled value;
+    WorkArea* from = nullptr;  // the byte copy's work area, else nullptr
+    int from_number = 0;
+    int from_field = -1;
+    dbf::Field shape{};  // of the copied field as it was bound
   };
+  Session* session = nullptr;
+  WorkArea* area = nullptr;
+  int area_number = 0;
+  Scope scope = Scope::kCurrent;
   std::vector<Assignment> assignments;
+  std::optional<Compiled> cond;
+};
+
+namespace {
+
+bool SameShape(const dbf::Field& a, const dbf::Field& b) {
+  return a.type == b.type && a.width == b.width && a.decimals == b.decimals;
+}
+
+// The field the byte copy reads, when `a` can take one.
+void PlanByteCopy(Session& session, WorkArea& target, ReplacePlan::Assignment& a) {
+  const std::optional<expr::FieldHandle> h = a.value.expr.field();
+  if (!h) return;
+  int field = -1;
+  WorkArea* from = session.FieldArea(*h, field);
+  if (from == nullptr || from == &target) return;
+  const std::vector<dbf::Field>& fields = from->table().fields();
+  if (field < 0 || static_cast<size_t>(field) >= fields.size()) return;
+  const dbf::Field& f = fields[static_cast<size_t>(field)];
+  const dbf::Field& t = target.table().fields()[static_cast<size_t>(a.field)];
+  if (!dbf::HasOwnForm(f.type) || !SameShape(f, t)) return;
+  a.from = from;
+  a.from_number = from->number();
+  a.from_field = field;
+  a.shape = f;
+}
+
+// Whether the work areas the plan was bound to are still the ones open under their numbers.
+void CheckAreas(const ReplacePlan& plan) {
+  Session& session = *plan.session;
+  auto same = [&](WorkArea* a, int number) {
+    return a != nullptr && session.AreaNumber(number) == a;
+  };
+  if (!same(plan.area, plan.area_number)) {
+    throw Error(kAliasNotFound, "The work area of the prepared REPLACE is closed");
+  }
+  for (const ReplacePlan::Assignment& a : plan.assignments) {
+    if (a.from == nullptr) continue;
+    if (!same(a.from, a.from_number)) {
+      throw Error(kAliasNotFound, "A work area the prepared REPLACE reads is closed");
+    }
+    const std::vector<dbf::Field>& fields = a.from->table().fields();
+    if (static_cast<size_t>(a.from_field) >= fields.size() ||
+        !SameShape(fields[static_cast<size_t>(a.from_field)], a.shape)) {
+      throw Error(kAliasNotFound, "A work area the prepared REPLACE reads holds another table");
+    }
+  }
+}
+
+// The record of `area` an expression reads, when it reads one.
+std::string_view CurrentRecord(WorkArea& area) {
+  if (area.Eof() || area.Recno() == 0 || area.Recno() > area.table().RecordCount()) return {};
+  return area.table().Record(area.Recno());
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<ReplacePlan> ParseReplace(Session& session, Scanner& s, const Options& options) {
+  s.Expect("REPLACE");
+  WorkArea& area = CurrentArea(session, s);
+  auto plan = std::make_unique<ReplacePlan>();
+  plan->session = &session;
+  plan->area = &area;
+  plan->area_number = area.number();
+  using Scope = ReplacePlan::Scope;
+  if (s.Accept("ALL")) plan->scope = Scope::kAll;
   do {
     const Name n = s.ReadName("a field name");
     const int field = area.FieldIndex(n.text);
@@ -214,26 +291,47 @@ Result Replace(Session& session, Scanner& s) {
       s.Fail(kVariableNotFound, "Variable '" + n.text + "' is not found", n.pos);
     }
     s.Expect("WITH");
-    assignments.push_back({field, CompileAt(session, s, &area)});
+    ReplacePlan::Assignment a{.field = field, .value = CompileAt(session, s, &area)};
+    if (options.fast_paths) PlanByteCopy(session, area, a);
+    plan->assignments.push_back(std::move(a));
   } while (s.AcceptChar(','));
-  std::optional<Compiled> cond;
   if (s.Accept("ALL")) {
-    scope = Scope::kAll;
+    plan->scope = Scope::kAll;
   } else if (s.Accept("FOR")) {
-    scope = Scope::kFor;
-    cond = CompileAt(session, s, &area);
+    plan->scope = Scope::kFor;
+    plan->cond = CompileAt(session, s, &area);
   }
   if (!s.AtEnd()) s.Unexpected();
+  return plan;
+}
 
+Result RunReplace(ReplacePlan& plan) {
+  CheckAreas(plan);
+  Session& session = *plan.session;
+  WorkArea& area = *plan.area;
+  using Scope = ReplacePlan::Scope;
   // The fields of a record are changed in memory, in written order (a later expression sees what
   // an earlier one assigned), and the record is written once. A failing expression leaves the
   // assignments before it, written.
   auto apply = [&]() {
     area.EditRecord([&] {
-      for (Assignment& a : assignments) area.Replace(a.field, a.value.expr.Evaluate());
+      for (ReplacePlan::Assignment& a : plan.assignments) {
+        if (a.from != nullptr) {
+          const std::string_view rec = CurrentRecord(*a.from);
+          if (!rec.empty()) {
+            const char* bytes = rec.data() + a.shape.offset;
+            if (!(a.shape.nullable && a.from->table().IsNull(rec, a.from_field)) &&
+                dbf::IsOwnForm(a.shape, bytes)) {
+              area.ReplaceBytes(a.field, bytes);
+              continue;
+            }
+          }
+        }
+        area.Replace(a.field, a.value.expr.Evaluate());
+      }
     });
   };
-  if (scope == Scope::kCurrent) {
+  if (plan.scope == Scope::kCurrent) {
     if (area.Eof()) return Result{0, area.alias()};
     apply();
     return Result{1, area.alias()};
@@ -241,15 +339,18 @@ Result Replace(Session& session, Scanner& s) {
   const bool was_eof = area.Eof();
   const uint32_t was = area.Recno();
   uint32_t changed = 0;
+  // Every record of a table held exclusively is written a block at a time.
+  dbf::DeferWrites defer(area.table());
   const uint32_t n = area.RecCount();
   for (uint32_t r = 1; r <= n; ++r) {
     if (r % kPollEvery == 0) session.CheckInterrupt();
     if (!area.Visible(r)) continue;
     area.Go(r);
-    if (cond && !cond->expr.Test()) continue;
+    if (plan.cond && !plan.cond->expr.Test()) continue;
     apply();
     ++changed;
   }
+  defer.Finish();
   if (!was_eof && was >= 1 && was <= area.RecCount()) {
     area.Go(was);
   } else {
@@ -257,6 +358,34 @@ Result Replace(Session& session, Scanner& s) {
     if (!area.Eof()) area.Skip(1);
   }
   return Result{changed, area.alias()};
+}
+
+}  // namespace
+
+Result Replace(Session& session, Scanner& s, const Options& options) {
+  std::unique_ptr<ReplacePlan> plan = ParseReplace(session, s, options);
+  return RunReplace(*plan);
+}
+
+Prepared::Prepared(std::string text, std::unique_ptr<ReplacePlan> plan)
+    : text_(std::move(text)), plan_(std::move(plan)) {}
+Prepared::Prepared(Prepared&&) noexcept = default;
+Prepared& Prepared::operator=(Prepared&&) noexcept = default;
+Prepared::~Prepared() = default;
+
+Result Prepared::Run() {
+  return Positioned(text_, [&] { return RunReplace(*plan_); });
+}
+
+Prepared Prepare(Session& session, std::string_view text, const Options& options) {
+  Scanner s(text);
+  session.CommitEdits();
+  return Positioned(text, [&] {
+    if (!IsKeyword(s.PeekWord(), "REPLACE")) {
+      s.Fail(kSyntaxError, "Syntax error: only a REPLACE can be prepared", s.pos());
+    }
+    return Prepared(std::string(text), ParseReplace(session, s, options));
+  });
 }
 
 Result AppendFrom(Session& session, Scanner& s) {

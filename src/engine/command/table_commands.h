@@ -12,13 +12,32 @@
 // APPEND FROM file: the file's records not marked deleted, added to the current work area, fields
 //   matched by name; fields the file lacks take their default or a blank.
 
+#include <memory>
+
 #include "engine/command/command.h"
 #include "engine/command/scanner.h"
+#include "engine/error.h"
 
 namespace velk::engine::command {
 
+// Runs `run`; the errors of the expression layer, which carry their offset in `text` but not yet
+// the words that say it, are given them.
+template <typename F>
+auto Positioned(std::string_view text, F run) {
+  try {
+    return run();
+  } catch (const Error& e) {
+    const std::string message = e.what();
+    if (e.position() >= 0 && message.find("(position ") == std::string::npos) {
+      throw Error(e.code(), message + AtPosition(text, static_cast<size_t>(e.position())),
+                  e.position());
+    }
+    throw;
+  }
+}
+
 Result CreateTable(Session& session, Scanner& s);
-Result Replace(Session& session, Scanner& s);
+Result Replace(Session& session, Scanner& s, const Options& options);
 Result AppendFrom(Session& session, Scanner& s);
 
 }  // namespace velk::engine::command

@@ -119,10 +119,14 @@ void Table::Refresh() {
 
 std::string_view Table::Record(uint32_t recno) {
   if (recno == edit_recno_ && recno != 0) return edit_;
-  if (!pending_.empty()) FlushAppends();
   if (recno == 0 || recno > count_) {
     throw Error(kRecordOutOfRange,
                 "Record is out of range: " + std::to_string(recno) + " in " + path_.string());
+  }
+  const uint32_t on_file = OnFile();
+  if (recno > on_file) {  // gathered, not yet written
+    return std::string_view(pending_.data() + static_cast<size_t>(recno - on_file - 1) * record_length_,
+                            record_length_);
   }
   if (window_first_ != 0 && recno >= window_first_ && recno < window_first_ + window_count_) {
     last_read_ = recno;
@@ -137,7 +141,8 @@ std::string_view Table::Record(uint32_t recno) {
   }
   uint32_t first = recno;
   if (recno + 1 == last_read_ && n > 1) first = recno >= n ? recno - n + 1 : 1;  // backward scan
-  n = std::min(n, count_ - first + 1);
+  n = std::min(n, on_file - first + 1);
+  FlushDirty();
   window_.resize(static_cast<size_t>(n) * record_length_);
   file_.ReadAt(header_length_ + static_cast<uint64_t>(first - 1) * record_length_, window_.data(),
                window_.size());
@@ -238,7 +243,7 @@ uint32_t Table::AppendBlank() { return Append({}); }
 
 uint32_t Table::Append(std::span<const Value> values) {
   RequireWritable();
-  FlushAppends();
+  if (!deferring()) FlushAppends();
   if (values.size() > fields_.size()) {
     throw Error(kInvalidArgument, "more values than fields for " + path_.string());
   }
@@ -256,6 +261,7 @@ uint32_t Table::Append(std::span<const Value> values) {
       EncodeField(static_cast<int>(i), values[i], rec.data());
     }
   }
+  if (deferring()) return Gather(rec);
   // Appends are serialised between openers: the count is read, the record written past the last
   // one and the count written back while no other opener can do the same.
   const HeaderLock lock(file_, kTableHeaderLock);
@@ -276,13 +282,21 @@ uint32_t Table::Append(std::span<const Value> values) {
 
 uint32_t Table::AppendRecords(std::string_view records) {
   RequireWritable();
-  FlushAppends();
+  if (!deferring()) FlushAppends();
   if (records.empty()) return count_ + 1;
   if (records.size() % record_length_ != 0) {
     throw Error(kInvalidArgument, "records of " + std::to_string(record_length_) +
                                       " bytes expected for " + path_.string());
   }
   const auto n = static_cast<uint32_t>(records.size() / record_length_);
+  if (deferring()) {
+    if (n > UINT32_MAX - count_) throw Error(kIoError, "the table is full: " + path_.string());
+    const uint32_t first = count_ + 1;
+    for (uint32_t k = 0; k < n; ++k) {
+      Gather(records.substr(static_cast<size_t>(k) * record_length_, record_length_));
+    }
+    return first;
+  }
   // As Append, for many records at once: the count is read, the records written past the last
   // one and the count written back under the header lock.
   const HeaderLock lock(file_, kTableHeaderLock);
@@ -310,7 +324,11 @@ void Table::Put(uint32_t recno, int field, const Value& value) {
 
 void Table::BeginEdit(uint32_t recno) {
   RequireWritable();
-  FlushAppends();
+  if (deferring()) {
+    CommitEdit();
+  } else {
+    FlushAppends();
+  }
   std::string_view cur = Record(recno);
   edit_.assign(cur);
   edit_old_.assign(cur);
@@ -351,6 +369,21 @@ void Table::CommitEdit() {
   const uint32_t recno = edit_recno_;
   edit_recno_ = 0;
   if (edit_ == edit_old_) return;
+  const uint32_t on_file = OnFile();
+  if (recno > on_file) {  // a gathered record: written with the others
+    std::memcpy(pending_.data() + static_cast<size_t>(recno - on_file - 1) * record_length_,
+                edit_.data(), edit_.size());
+    return;
+  }
+  const bool in_window =
+      window_first_ != 0 && recno >= window_first_ && recno < window_first_ + window_count_;
+  if (deferring() && in_window) {
+    std::memcpy(window_.data() + static_cast<size_t>(recno - window_first_) * record_length_,
+                edit_.data(), edit_.size());
+    dirty_first_ = dirty_first_ == 0 ? recno : std::min(dirty_first_, recno);
+    dirty_last_ = std::max(dirty_last_, recno);
+    return;
+  }
   WriteAt(header_length_ + static_cast<uint64_t>(recno - 1) * record_length_, edit_.data(),
           edit_.size());
   TouchDate();

@@ -5,7 +5,9 @@
 //
 // Writes go through at once: Put, Append, SetDeleted write the record (and, for Append, the header
 // count) to the file before they return, except for the Puts into a record opened with BeginEdit,
-// which change it in memory (every read of this table sees them) until CommitEdit writes it once.
+// which change it in memory (every read of this table sees them) until CommitEdit writes it once,
+// and for the appends and commits of a table opened exclusively while it defers its writes
+// (DeferWrites), which reach the file a block at a time.
 // Pack and Zap rebuild the file beside the old one and rename it into place, so a failure part-way
 // leaves the old file intact.
 //
@@ -157,14 +159,28 @@ class Table {
   // appends are serialised with it, and a failure part-way leaves the records and the count as
   // they were. Memo fields cannot be filled this way. Returns the number of the first.
   uint32_t AppendRecords(std::string_view records);
-  // Writes the record being edited, then the gathered records (and the header count), now.
+  // Writes the record being edited, the deferred records, then the gathered records (and the
+  // header count), now.
   void FlushAppends();
+
+  // Deferred writes, for a table opened exclusively: no other opener can read the file meanwhile,
+  // so between BeginDeferring and EndDeferring, Append, AppendRecords and the commits of edited
+  // records change the table in memory (every read of this table sees them) and reach the file a
+  // block at a time, when a block fills, before any other write, and at the end. EndDeferring
+  // writes what is left and raises what a write raised; calls nest. On a table opened any other
+  // way both do nothing and writes go through at once. DeferWrites is the scope to use.
+  void BeginDeferring();
+  void EndDeferring();
+  bool deferring() const { return defer_depth_ > 0; }
   // Opens record `recno` for editing: the Puts into it stay in memory until CommitEdit, which
   // writes the record once, and only when a byte of it changed. Opening another record, and every
   // other write, commits it first; so does closing the table (where a failure cannot be reported:
   // a caller that needs to know commits first).
   void BeginEdit(uint32_t recno);
   void CommitEdit();
+  // Writes a field's bytes into the record being edited, as CopyFieldBytes does (the caller vouches
+  // for their form). REQUIRES: editing() != 0.
+  void PutBytesInEdit(int field, const char* bytes) { CopyFieldBytes(field, bytes, edit_.data()); }
   uint32_t editing() const { return edit_recno_; }
   // A record with every field blank and no null flag set.
   std::string BlankRecord() const;
@@ -214,6 +230,13 @@ class Table {
   void RequireExclusive(const char* what) const;
   void WriteAt(uint64_t offset, const void* data, size_t n);
   void WriteHeaderCount();
+  // Records gathered in pending_ and the number of the last record the file holds.
+  uint32_t PendingCount() const { return static_cast<uint32_t>(pending_.size() / record_length_); }
+  uint32_t OnFile() const { return count_ - PendingCount(); }
+  // Gathers one whole record past the last (deferred or bulk appends).
+  uint32_t Gather(std::string_view record);
+  // Writes the changed records of the read window.
+  void FlushDirty();
   // Under the header lock: takes the count of records other openers appended.
   void TakeCountOnDisk();
   // Writes new records (and the end-of-file mark after them) where the file ends.
@@ -260,6 +283,11 @@ class Table {
   uint32_t edit_recno_ = 0;
   std::string edit_;
   std::string edit_old_;
+  int defer_depth_ = 0;
+  // While deferring: the records of the read window changed in memory and not yet written, first
+  // and last (0: none).
+  uint32_t dirty_first_ = 0;
+  uint32_t dirty_last_ = 0;
 
   // Read cache: a window of consecutive records.
   std::vector<char> window_;
@@ -267,6 +295,21 @@ class Table {
   uint32_t window_count_ = 0;
   uint32_t last_read_ = 0;
   std::string scratch_;
+};
+
+// Defers a table's writes for a scope (Table::BeginDeferring). Finish ends it and raises what a
+// write raised; a scope left without Finish (by an exception) writes what it can and reports
+// nothing, since an error is already on its way.
+class DeferWrites {
+ public:
+  explicit DeferWrites(Table& table) : table_(&table) { table.BeginDeferring(); }
+  ~DeferWrites();
+  DeferWrites(const DeferWrites&) = delete;
+  DeferWrites& operator=(const DeferWrites&) = delete;
+  void Finish();
+
+ private:
+  Table* table_;
 };
 
 }  // namespace velk::engine::dbf

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "engine/error.h"
+#include "engine/fs/faulty_os.h"
 #include "testing/temp_dir.h"
 
 namespace velk::engine::dbf {
@@ -241,6 +242,82 @@ TEST(DbfTable, BulkLoadingIsSeenByReadsAndReachesTheFile) {
   EXPECT_EQ(tab->Get(5001, 0), Value::Int(5000));
   EXPECT_EQ(tab->Get(1, 1), Value::Text("x  "));
   EXPECT_EQ(ErrorOf([&] { tab->AppendRecord(tab->BlankRecord()); }), kExclusiveRequired);
+}
+
+// Deferred writes: every read of the table sees them at once, the file only when the scope ends
+// (or a block fills); a failing write is raised by Finish and the reads then follow the file. A
+// table not held exclusively writes through as before.
+TEST(DbfTable, DeferredWritesAreSeenAtOnceAndReachTheFileAtTheEnd) {
+  test::TempDir t;
+  const fs::Path p = t.path() / "d.dbf";
+  const std::vector<FieldSpec> fields{{.name = "a", .type = 'N', .width = 6},
+                                      {.name = "b", .type = 'C', .width = 3}};
+  auto tab = Table::Create(p, fields);
+  for (int i = 1; i <= 3; ++i) tab->Append({{Value::Int(i), Value::Text("old")}});
+  const std::string before = ReadAll(p);
+  {
+    DeferWrites defer(*tab);
+    EXPECT_TRUE(tab->deferring());
+    for (int i = 4; i <= 6; ++i) tab->Append({{Value::Int(i), Value::Text("new")}});
+    for (uint32_t r : {2u, 5u}) {  // one on file, one gathered
+      tab->BeginEdit(r);
+      tab->Put(r, 1, Value::Text("ed"));
+      tab->CommitEdit();
+    }
+    tab->Put(3, 0, Value::Int(30));
+    EXPECT_EQ(tab->RecordCount(), 6u);
+    EXPECT_EQ(tab->Get(2, 1), Value::Text("ed "));
+    EXPECT_EQ(tab->Get(5, 1), Value::Text("ed "));
+    EXPECT_EQ(tab->Get(3, 0), Value::Int(30));
+    EXPECT_EQ(tab->Get(6, 0), Value::Int(6));
+    EXPECT_EQ(ReadAll(p).substr(0, 8), before.substr(0, 8));  // the count: appends not yet written
+    EXPECT_EQ(ReadAll(p).size(), before.size());
+    defer.Finish();
+  }
+  EXPECT_FALSE(tab->deferring());
+  tab.reset();
+  tab = Table::Open(p, OpenMode::kShared);
+  ASSERT_EQ(tab->RecordCount(), 6u);
+  EXPECT_EQ(ReadAll(p).back(), '\x1A');
+  const char* b[] = {"old", "ed ", "old", "new", "ed ", "new"};
+  for (uint32_t r = 1; r <= 6; ++r) {
+    EXPECT_EQ(tab->Get(r, 0), Value::Int(r == 3 ? 30 : static_cast<int>(r)));
+    EXPECT_EQ(tab->Get(r, 1), Value::Text(b[r - 1]));
+  }
+  {  // shared: through at once
+    DeferWrites defer(*tab);
+    EXPECT_FALSE(tab->deferring());
+    tab->Put(1, 1, Value::Text("sh"));
+    EXPECT_NE(ReadAll(p).find("sh "), std::string::npos);
+    defer.Finish();
+  }
+  tab.reset();
+
+  // A write that fails at the end: Finish raises it. A changed record of the file is then read
+  // as the file holds it; gathered records stay gathered and go with the next write.
+  tab = Table::Open(p, OpenMode::kExclusive);
+  fs::FaultyOs os;
+  {
+    fs::ScopedOs scoped(os);
+    DeferWrites defer(*tab);
+    tab->Put(1, 1, Value::Text("zz"));
+    os.Arm(fs::FaultyOs::Fault::kCrash, 1);
+    EXPECT_EQ(ErrorOf([&] { defer.Finish(); }), kIoError);
+    os.Disarm();
+    EXPECT_EQ(tab->Get(1, 1), Value::Text(ReadAll(p).substr(tab->header_length() + 7, 3)));
+  }
+  {
+    fs::ScopedOs scoped(os);
+    DeferWrites defer(*tab);
+    tab->Append({{Value::Int(7), Value::Text("new")}});
+    os.Arm(fs::FaultyOs::Fault::kDiskFull, 1);
+    EXPECT_EQ(ErrorOf([&] { defer.Finish(); }), kIoError);
+    os.Disarm();
+    EXPECT_EQ(tab->RecordCount(), 7u);
+    tab->FlushAppends();
+  }
+  tab.reset();
+  EXPECT_EQ(Table::Open(p, OpenMode::kShared)->Get(7, 0), Value::Int(7));
 }
 
 TEST(DbfTable, PlainTablesAreWrittenAsVersion03) {

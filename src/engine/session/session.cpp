@@ -224,6 +224,11 @@ WorkArea& Session::UseFile(const fs::Path& file, const OpenOptions& options) {
   return OpenResolved(ResolveFile(file), std::nullopt, options);
 }
 
+WorkArea* Session::FieldArea(expr::FieldHandle handle, int& field) {
+  field = static_cast<int>(handle % kFieldsPerArea);
+  return AreaNumber(static_cast<int>(handle / kFieldsPerArea));
+}
+
 void Session::CommitEdits() {
   for (auto& [n, a] : areas_) a->table().CommitEdit();
 }

@@ -109,6 +109,9 @@ class Session {
   WorkArea* Find(std::string_view alias);
   WorkArea& Area(std::string_view alias);  // Error 13 when no table is open under it
   WorkArea* AreaNumber(int number);
+  // The work area and the field a field handle of this session's expressions names; nullptr when
+  // that work area is closed.
+  WorkArea* FieldArea(expr::FieldHandle handle, int& field);
   bool IsOpen(std::string_view alias) { return Find(alias) != nullptr; }
   std::vector<std::string> Aliases() const;
   // Selects by alias (Error 13) or number (0: the lowest free work area).

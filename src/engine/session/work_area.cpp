@@ -67,6 +67,8 @@ WorkArea::~WorkArea() {
 void WorkArea::LoadColumns() {
   columns_.clear();
   default_values_.clear();
+  blank_record_.reset();
+  blank_checked_ = false;
   const auto& fields = table_->fields();
   for (size_t i = 0; i < fields.size(); ++i) {
     const dbf::Field& f = fields[i];
@@ -326,6 +328,13 @@ void WorkArea::EditRecord(const std::function<void()>& assign) {
   table_->CommitEdit();
 }
 
+void WorkArea::ReplaceBytes(int field, const char* bytes) {
+  if (!in_edit_ || table_->editing() != recno_) {
+    throw Error(kInvalidArgument, "ReplaceBytes outside an edit of " + alias_);
+  }
+  table_->PutBytesInEdit(field, bytes);
+}
+
 Value WorkArea::DefaultOf(size_t column) {
   if (default_values_.size() != columns_.size()) default_values_.assign(columns_.size(), {});
   if (default_values_[column]) return *default_values_[column];
@@ -339,7 +348,41 @@ Value WorkArea::DefaultOf(size_t column) {
 
 uint32_t WorkArea::AppendBlank() { return Append({}); }
 
+const std::string* WorkArea::BlankRecord() {
+  if (blank_checked_) return blank_record_ ? &*blank_record_ : nullptr;
+  const std::vector<dbf::Field>& fields = table_->fields();
+  std::string rec = table_->BlankRecord();
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const char t = fields[i].type;
+    if (t == dbf::type::kMemo || t == dbf::type::kGeneral || t == dbf::type::kBlob ||
+        t == dbf::type::kPicture) {
+      blank_checked_ = true;
+      return nullptr;
+    }
+    if (columns_[i].default_expr.empty()) {
+      table_->EncodeField(static_cast<int>(i), dbf::BlankValue(fields[i]), rec.data());
+      continue;
+    }
+    const Value v = DefaultOf(i);
+    if (!default_values_[i]) {  // evaluated anew for each record
+      blank_checked_ = true;
+      return nullptr;
+    }
+    table_->EncodeField(static_cast<int>(i), v, rec.data());
+  }
+  blank_checked_ = true;
+  blank_record_ = std::move(rec);
+  return &*blank_record_;
+}
+
 uint32_t WorkArea::Append(const std::vector<Value>& given) {
+  if (given.empty() && BlankRecord() != nullptr) {
+    const uint32_t r = table_->AppendRecords(*blank_record_);
+    Place(r);
+    AfterWrite(true);
+    Moved();
+    return r;
+  }
   std::vector<Value> values(columns_.size());
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (i < given.size()) {

@@ -95,6 +95,9 @@ class WorkArea {
   // expression, see what earlier ones wrote), then writes the record once and brings the tags up
   // to date. When `assign` fails, what it assigned before is written all the same.
   void EditRecord(const std::function<void()>& assign);
+  // Inside EditRecord: writes the bytes of a field in the engine's own form (dbf/own_form.h) of
+  // that field's type, width and decimals: what Replace writes for the value they read as.
+  void ReplaceBytes(int field, const char* bytes);
   // Appends a record holding the column defaults (blanks where there are none) and goes to it.
   uint32_t AppendBlank();
   uint32_t Append(const std::vector<Value>& values);
@@ -181,6 +184,8 @@ class WorkArea {
   void FlushIndexes();
 
  private:
+  // The bytes a blank record appends as (blank_record_), or nullptr when it must be built anew.
+  const std::string* BlankRecord();
   friend class Session;
   struct TagState;
   // Called after every move of the pointer: positions the children of the relations.
@@ -221,6 +226,10 @@ class WorkArea {
   std::optional<container::Registration> registration_;
   std::vector<ColumnInfo> columns_;
   std::vector<std::optional<Value>> default_values_;  // of constant defaults, once evaluated
+  // The bytes of a blank record when every default is constant and no field is a memo: built
+  // once, appended as they stand. `blank_checked_` once it was looked at.
+  std::optional<std::string> blank_record_;
+  bool blank_checked_ = false;
   uint32_t recno_ = 1;
   bool eof_ = true;
   bool bof_ = true;
