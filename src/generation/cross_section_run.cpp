@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/error.h"
 #include "engine/fs/fs.h"
 #include "frame/guards.h"
 #include "frame/rows.h"
@@ -34,12 +35,14 @@ bool FillMainJob(frame::Program& p, const YearCommands& y) {
   const int jobid = joined.RequireField("jobid"), id = joined.RequireField("personid");
   std::optional<engine::Number> code = engine::Number::Parse(y.jobid_not_applicable);
   engine::Value missing = code ? engine::Value::Num(*code) : engine::Value::Null();
+  engine::dbf::DeferWrites defer(joined.table());
   for (joined.GoTop(); !joined.Eof(); joined.Skip()) {
     if (!joined.Get(jobid).is_null()) continue;
     engine::Value v = joined.Get(id);
     auto found = v.is_text() ? main_job.find(v.text()) : main_job.end();
     joined.Replace(jobid, found != main_job.end() ? found->second : missing);
   }
+  defer.Finish();
   return true;
 }
 
@@ -48,6 +51,24 @@ engine::fs::Path TempFile(const std::string& tempdir, const std::string& name, c
 }
 
 }  // namespace
+
+engine::WorkArea& HoldExclusively(engine::Session& s, const std::string& alias) {
+  engine::WorkArea& a = s.Area(alias);
+  if (a.table().mode() == engine::dbf::OpenMode::kExclusive) return a;
+  const engine::fs::Path path = a.table().path();
+  const int number = a.number();
+  const bool current = s.current_number() == number;
+  s.CloseArea(number);
+  engine::OpenOptions open{.alias = alias, .area = number, .select = current};
+  try {
+    open.mode = engine::dbf::OpenMode::kExclusive;
+    return s.UseFile(path, open);
+  } catch (const engine::Error& e) {
+    if (e.code() != engine::kFileInUse) throw;
+  }
+  open.mode = engine::dbf::OpenMode::kShared;
+  return s.UseFile(path, open);
+}
 
 void FillNotApplicable(engine::Session& s, const std::string& alias,
                        const std::vector<NotApplicableColumn>& columns) {
@@ -93,6 +114,7 @@ YearOutcome RunYearCommands(frame::Program& p, const YearCommands& y, CommandRun
   }
   if (!RunListed(run, y.joining)) return YearOutcome::kStopped;
 
+  HoldExclusively(s, y.joined);
   if (!y.not_applicable.empty()) FillNotApplicable(s, y.joined, y.not_applicable);
   if (y.labrsumm && !FillMainJob(p, y)) return YearOutcome::kStopped;
 

@@ -13,6 +13,7 @@
 
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
+#include "engine/command/command.h"
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
 #include "frame/rows.h"
@@ -21,6 +22,7 @@
 #include "generation/run_control.h"
 #include "generation/sqlwrite.h"
 #include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace velk::generation {
 namespace {
@@ -211,6 +213,32 @@ TEST(CrossSectionRunControl, EachCallEndsOnTheScreenItCameFrom) {
   EXPECT_TRUE(x.d.screen.MessageCodes().empty());
   EXPECT_EQ(events, (std::vector<std::string>{"outputs 1996", "show 1 1", "browse", "show 1 1",
                                               "outputs 1997", "show 1 2"}));
+}
+
+// A SELECT's new target is held exclusively for the steps that change it record by record, in the
+// same work area, current as it was; a table another opener also holds stays shared.
+TEST(CrossSectionRunControl, ATemporaryTableIsHeldExclusivelyWhenNobodyElseHoldsIt) {
+  ::velk::test::TempDir dir;
+  engine::Session s;
+  s.set_default_dir(dir.path());
+  engine::command::Execute(s, "CREATE TABLE t FREE (a N(3))");
+  s.Area("t").Append({engine::Value::Int(7)});
+  s.Close("t");
+  const engine::fs::Path path = dir.path() / "t.dbf";
+  auto shared = [](const char* alias) {
+    return engine::OpenOptions{.mode = engine::dbf::OpenMode::kShared, .alias = alias};
+  };
+  const int number = s.UseFile(path, shared("t")).number();
+  engine::WorkArea& held = HoldExclusively(s, "t");
+  EXPECT_EQ(held.table().mode(), engine::dbf::OpenMode::kExclusive);
+  EXPECT_EQ(held.number(), number);
+  EXPECT_EQ(s.current_number(), number);
+  EXPECT_EQ(held.Get("a"), engine::Value::Int(7));
+  s.Close("t");
+  s.UseFile(path, shared("t"));
+  s.UseFile(path, shared("t2"));
+  EXPECT_EQ(HoldExclusively(s, "t").table().mode(), engine::dbf::OpenMode::kShared);
+  EXPECT_TRUE(s.IsOpen("t2"));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ bool RunYearFill(frame::Program& p, const YearFill& y, const std::string& key_ex
     for (const DataTable& t : g.tables) CloseIfOpen(s, t.alias);
   }
   if (!RunListed(run, y.year_select) || Stopped(p)) return false;
-  engine::WorkArea& year = s.Area(y.year_table);
+  engine::WorkArea& year = HoldExclusively(s, y.year_table);
   if (!y.not_applicable.empty()) FillNotApplicable(s, y.year_table, y.not_applicable);
 
   engine::WorkArea& fill = s.Area(fill_alias);

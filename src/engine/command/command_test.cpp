@@ -170,7 +170,8 @@ TEST_F(CommandTest, ReplaceWritesEachRecordOnceAndOnlyWhenItChanged) {
 // own form and of the target's shape, else its value. Both ways give the same records, for bytes
 // of every form, a null, a shape that differs and a record the relation does not find.
 TEST_F(CommandTest, ReplaceCopiesFieldsAsTheirValuesWouldBeWritten) {
-  Execute(session_, "CREATE TABLE src FREE (k C(2), n N(5,1), c C(4), d D, l L, w N(6), z N(4) NULL)");
+  Execute(session_,
+          "CREATE TABLE src FREE (k C(2), n N(5,1), c C(4), d D, l L, w N(6), z N(4) NULL)");
   WorkArea& src = session_.Area("src");
   dbf::Table& st = src.table();
   // k, n, c, d, l, w, z (null when empty)

@@ -125,8 +125,9 @@ std::string_view Table::Record(uint32_t recno) {
   }
   const uint32_t on_file = OnFile();
   if (recno > on_file) {  // gathered, not yet written
-    return std::string_view(pending_.data() + static_cast<size_t>(recno - on_file - 1) * record_length_,
-                            record_length_);
+    return std::string_view(
+        pending_.data() + static_cast<size_t>(recno - on_file - 1) * record_length_,
+        record_length_);
   }
   if (window_first_ != 0 && recno >= window_first_ && recno < window_first_ + window_count_) {
     last_read_ = recno;

@@ -150,8 +150,8 @@ class Table {
   uint32_t Append(std::span<const Value> values);
   // Bulk loading: whole records (record_length() bytes, deletion flag first, built from
   // BlankRecord() with EncodeField) are gathered and written in large blocks, with the header count
-  // after each block. Every other call on the table writes the gathered records first, so reads
-  // and writes see them. Memo fields cannot be filled this way (their blocks need Put or Append).
+  // after each block. Reads see the gathered records; every other write writes them first. Memo
+  // fields cannot be filled this way (their blocks need Put or Append).
   // REQUIRES exclusive use: no other opener may append in between.
   void AppendRecord(std::string_view record);
   // Appends whole records (a multiple of record_length(), built as for AppendRecord) in one write

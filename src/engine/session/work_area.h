@@ -85,7 +85,9 @@ class WorkArea {
   Value Get(int field);
   Value Get(std::string_view name) { return Get(RequireField(name)); }
   bool Deleted();
-  // Writes a field of the current record at once. REQUIRES: not at end of file (else Error 4).
+  // Writes a field of the current record at once (a table deferring its writes holds the record,
+  // seen by every read, until the scope ends: dbf::DeferWrites). REQUIRES: not at end of file
+  // (else Error 4).
   void Replace(int field, const Value& v);
   void Replace(std::string_view name, const Value& v) { Replace(RequireField(name), v); }
   // Writes several fields of the current record, in turn, with one write of the record (none when
