@@ -155,6 +155,52 @@ TEST_F(CommandRunTest, AFailedCommandIsReportedAndStopsTheRun) {
   EXPECT_EQ(f.screen.shown().back().kind, ScriptedScreen::Kind::kFatal);
 }
 
+// The latest year's fill: one record appended and filled by the REPLACE per row. Escape, seen by
+// the poll every 4096 rows, stops it with the records appended so far in the file; a REPLACE that
+// cannot run is reported and stops the run.
+TEST_F(CommandRunTest, ARowByRowFillStopsAtEscapeAndReportsAFailedReplace) {
+  engine::Session& s = f.p->session;
+  const std::string dir = f.p->g.gcTempdir;
+  engine::command::Execute(s, "CREATE TABLE '" + dir + "rows.dbf' FREE (id N(6))");
+  for (int i = 1; i <= 10000; ++i) s.Area("rows").Append({engine::Value::Int(i)});
+  engine::command::Execute(s, "CREATE TABLE '" + dir + "fill.dbf' FREE (id N(6), twice N(6))");
+  CommandRun run(*f.p);
+  auto fill = [&](const std::string& replace) {
+    s.Area("fill").Zap();
+    run.Begin();
+    EXPECT_TRUE(run.Add(replace));
+    EXPECT_TRUE(run.Finish());
+    return run.ExecuteForEachRow("fill", "rows");
+  };
+  ASSERT_TRUE(fill("REPLACE id WITH rows.id, twice WITH id * 2"));
+  EXPECT_EQ(s.Area("fill").RecCount(), 10000u);
+  s.Area("fill").Go(10000);
+  EXPECT_EQ(s.Area("fill").Get("twice"), engine::Value::Int(20000));
+
+  int polls = 0;
+  s.set_interrupt([&] {
+    ++polls;
+    f.p->g.glkill = true;  // Escape pressed
+    return f.p->g.glkill;
+  });
+  EXPECT_FALSE(fill("REPLACE id WITH rows.id, twice WITH id * 2"));
+  EXPECT_EQ(polls, 1);
+  EXPECT_TRUE(f.p->g.glkill);
+  s.Close("fill");
+  EXPECT_EQ(s.UseFile(f.programdir / "queries" / "temp" / "fill.dbf",
+                      {.mode = engine::dbf::OpenMode::kExclusive})
+                .RecCount(),
+            4095u);
+  s.set_interrupt({});
+  f.p->g.glkill = false;
+
+  EXPECT_TRUE(f.screen.shown().empty());
+  EXPECT_FALSE(fill("REPLACE id WITH rows.nosuchfield"));
+  EXPECT_TRUE(f.p->g.glkill);
+  ASSERT_FALSE(f.screen.shown().empty());
+  EXPECT_EQ(f.screen.shown().back().kind, ScriptedScreen::Kind::kFatal);
+}
+
 TEST_F(CommandRunTest, ADataTableHeldByAnotherUserShowsE00013WithItsPath) {
   engine::Session other;
   other.UseFile(f.datadir / "YEAR1996" / "loadcntl.dbf",
