@@ -299,7 +299,7 @@ class Table {
 
 // Defers a table's writes for a scope (Table::BeginDeferring). Finish ends it and raises what a
 // write raised; a scope left without Finish (by an exception) writes what it can and reports
-// nothing, since an error is already on its way.
+// nothing, since an error is already on its way. The table must stay open for the scope.
 class DeferWrites {
  public:
   explicit DeferWrites(Table& table) : table_(&table) { table.BeginDeferring(); }
