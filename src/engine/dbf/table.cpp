@@ -240,11 +240,19 @@ void Table::TakeCountOnDisk() {
   }
 }
 
+void Table::BeforeWrite() {
+  if (deferring()) {
+    CommitEdit();
+  } else {
+    FlushAppends();
+  }
+}
+
 uint32_t Table::AppendBlank() { return Append({}); }
 
 uint32_t Table::Append(std::span<const Value> values) {
   RequireWritable();
-  if (!deferring()) FlushAppends();
+  BeforeWrite();
   if (values.size() > fields_.size()) {
     throw Error(kInvalidArgument, "more values than fields for " + path_.string());
   }
@@ -283,7 +291,7 @@ uint32_t Table::Append(std::span<const Value> values) {
 
 uint32_t Table::AppendRecords(std::string_view records) {
   RequireWritable();
-  if (!deferring()) FlushAppends();
+  BeforeWrite();
   if (records.empty()) return count_ + 1;
   if (records.size() % record_length_ != 0) {
     throw Error(kInvalidArgument, "records of " + std::to_string(record_length_) +
@@ -325,11 +333,7 @@ void Table::Put(uint32_t recno, int field, const Value& value) {
 
 void Table::BeginEdit(uint32_t recno) {
   RequireWritable();
-  if (deferring()) {
-    CommitEdit();
-  } else {
-    FlushAppends();
-  }
+  BeforeWrite();
   std::string_view cur = Record(recno);
   edit_.assign(cur);
   edit_old_.assign(cur);

@@ -230,6 +230,9 @@ class Table {
   void RequireExclusive(const char* what) const;
   void WriteAt(uint64_t offset, const void* data, size_t n);
   void WriteHeaderCount();
+  // Before a write: the record being edited is committed, and, unless the table defers its
+  // writes, what it gathered is written.
+  void BeforeWrite();
   // Records gathered in pending_ and the number of the last record the file holds.
   uint32_t PendingCount() const { return static_cast<uint32_t>(pending_.size() / record_length_); }
   uint32_t OnFile() const { return count_ - PendingCount(); }
