@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -246,6 +246,15 @@ TEST_F(CommandTest, APreparedReplaceRunsAgainAndAgain) {
     return 0;
   };
   EXPECT_EQ(code([&] { p.Run(); }), kAliasNotFound);
+  // A work area opened again under the same number, on a table of one field, is not the one the
+  // command was bound to either (the new one may well live where the old one did).
+  const int number = fill.number();
+  session_.Close("fill");
+  dbf::Table::Create(dir_.path() / "one.dbf",
+                     std::vector<dbf::FieldSpec>{{.name = "id", .width = 1}});
+  session_.UseFile(dir_.path() / "one.dbf", {.alias = "fill", .area = number});
+  session_.UseFile(dir_.path() / "big.dbf", {.alias = "big", .select = false});
+  EXPECT_EQ(code([&] { p.Run(); }), kAliasNotFound);
   EXPECT_EQ(code([&] { Prepare(session_, "SELECT * FROM fill INTO CURSOR c"); }), kSyntaxError);
   EXPECT_EQ(code([&] { Prepare(session_, "REPLACE nothere WITH 1"); }), kVariableNotFound);
 }
@@ -263,7 +272,8 @@ TEST_F(CommandTest, ReplaceFailingPartWayLeavesWhatWasAssignedBeforeIt) {
   } catch (const Error& e) {
     EXPECT_EQ(e.code(), kNumericOverflow);
   }
-  EXPECT_EQ(OnDisk(dir_.path() / "w.dbf"), (std::vector<std::string>{" 101 2", " 15050", "   2 2"}));
+  EXPECT_EQ(OnDisk(dir_.path() / "w.dbf"),
+            (std::vector<std::string>{" 101 2", " 15050", "   2 2"}));
   w.SetOrder("a");
   EXPECT_TRUE(w.Seek(Value::Int(150)));
   EXPECT_EQ(w.Recno(), 2u);

@@ -208,12 +208,14 @@ struct ReplacePlan {
     Compiled value;
     WorkArea* from = nullptr;  // the byte copy's work area, else nullptr
     int from_number = 0;
+    uint64_t from_serial = 0;
     int from_field = -1;
     dbf::Field shape{};  // of the copied field as it was bound
   };
   Session* session = nullptr;
   WorkArea* area = nullptr;
   int area_number = 0;
+  uint64_t area_serial = 0;
   Scope scope = Scope::kCurrent;
   std::vector<Assignment> assignments;
   std::optional<Compiled> cond;
@@ -239,22 +241,25 @@ void PlanByteCopy(Session& session, WorkArea& target, ReplacePlan::Assignment& a
   if (!dbf::HasOwnForm(f.type) || !SameShape(f, t)) return;
   a.from = from;
   a.from_number = from->number();
+  a.from_serial = from->serial();
   a.from_field = field;
   a.shape = f;
 }
 
-// Whether the work areas the plan was bound to are still the ones open under their numbers.
+// Whether the work areas the plan was bound to are still the ones open under their numbers (a
+// pointer alone would not tell: a work area opened later may live where a closed one did).
 void CheckAreas(const ReplacePlan& plan) {
   Session& session = *plan.session;
-  auto same = [&](WorkArea* a, int number) {
-    return a != nullptr && session.AreaNumber(number) == a;
+  auto same = [&](int number, uint64_t serial) {
+    const WorkArea* a = session.AreaNumber(number);
+    return a != nullptr && a->serial() == serial;
   };
-  if (!same(plan.area, plan.area_number)) {
+  if (!same(plan.area_number, plan.area_serial)) {
     throw Error(kAliasNotFound, "The work area of the prepared REPLACE is closed");
   }
   for (const ReplacePlan::Assignment& a : plan.assignments) {
     if (a.from == nullptr) continue;
-    if (!same(a.from, a.from_number)) {
+    if (!same(a.from_number, a.from_serial)) {
       throw Error(kAliasNotFound, "A work area the prepared REPLACE reads is closed");
     }
     const std::vector<dbf::Field>& fields = a.from->table().fields();
@@ -282,6 +287,7 @@ std::unique_ptr<ReplacePlan> ParseReplace(Session& session, Scanner& s, const Op
   plan->session = &session;
   plan->area = &area;
   plan->area_number = area.number();
+  plan->area_serial = area.serial();
   using Scope = ReplacePlan::Scope;
   if (s.Accept("ALL")) plan->scope = Scope::kAll;
   do {

@@ -55,7 +55,8 @@ class Random {
   Value For(int f) {
     switch (f) {
       case 0:
-        return OneIn(40) ? Value::Int(12345678) : Value::Int(static_cast<int>(Below(199999)) - 99999);
+        return OneIn(40) ? Value::Int(12345678)
+                         : Value::Int(static_cast<int>(Below(199999)) - 99999);
       case 1:
       case 5: {
         std::string s(Below(f == 5 ? 300 : 220), ' ');
@@ -65,9 +66,9 @@ class Random {
       case 2:
         return Value::Logical(OneIn(2));
       case 3:
-        return Value::Day(Date{JulianDay(1990 + static_cast<int>(Below(30)),
-                                         1 + static_cast<int>(Below(12)),
-                                         1 + static_cast<int>(Below(28)))});
+        return Value::Day(
+            Date{JulianDay(1990 + static_cast<int>(Below(30)), 1 + static_cast<int>(Below(12)),
+                           1 + static_cast<int>(Below(28)))});
       default:
         return OneIn(5) ? Value::Null()
                         : Value::Num(Number::Exact(static_cast<int>(Below(2000000)) - 999999, 2));

@@ -1,6 +1,7 @@
 #include "engine/session/work_area.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/dbf/copy.h"
 #include "engine/error.h"
@@ -37,6 +38,8 @@ void RequireRowExpression(const expr::Expression& e, int area, const std::string
   }
 }
 
+std::atomic<uint64_t> next_serial{0};
+
 }  // namespace
 
 WorkArea::WorkArea(Session& session, int number, std::string alias,
@@ -44,6 +47,7 @@ WorkArea::WorkArea(Session& session, int number, std::string alias,
                    std::optional<container::Registration> registration)
     : session_(session),
       number_(number),
+      serial_(++next_serial),
       alias_(std::move(alias)),
       table_(std::move(table)),
       registration_(std::move(registration)) {

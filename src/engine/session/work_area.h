@@ -57,6 +57,9 @@ class WorkArea {
   WorkArea& operator=(const WorkArea&) = delete;
 
   int number() const { return number_; }
+  // Unique to this work area among all opened in the process, so that one holding a pointer can
+  // tell it from a later work area that may live at the same address.
+  uint64_t serial() const { return serial_; }
   const std::string& alias() const { return alias_; }
   dbf::Table& table() { return *table_; }
   const dbf::Table& table() const { return *table_; }
@@ -223,6 +226,7 @@ class WorkArea {
   Session& session_;
   std::unique_ptr<expr::Context> context_;
   int number_;
+  uint64_t serial_;
   std::string alias_;
   std::unique_ptr<dbf::Table> table_;
   std::optional<container::Registration> registration_;
