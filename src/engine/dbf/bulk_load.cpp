@@ -25,14 +25,15 @@ void Table::AppendRecord(std::string_view record) {
 uint32_t Table::Gather(std::string_view record) {
   if (count_ == UINT32_MAX) throw Error(kIoError, "the table is full: " + path_.string());
   CommitEdit();
+  // A full block is written before the record joins the next one, so that a failure to write it
+  // leaves this record out and the count as it was.
+  if (pending_.size() >= kAppendBlock) FlushAppends();
   // One block's room, taken once: growing by doubling would hold two buffers at the peak.
   if (pending_.capacity() < kAppendBlock + record_length_ + 1) {
     pending_.reserve(kAppendBlock + record_length_ + 1);
   }
   pending_.append(record);
-  const uint32_t recno = ++count_;
-  if (pending_.size() >= kAppendBlock) FlushAppends();
-  return recno;
+  return ++count_;
 }
 
 void Table::FlushDirty() {
@@ -80,18 +81,23 @@ void Table::FlushAppends() {
   CommitEdit();
   FlushDirty();
   if (pending_.empty()) return;
-  uint32_t first = count_ - static_cast<uint32_t>(pending_.size() / record_length_) + 1;
+  // As for one record written past the end: the records first, the byte over the old end-of-file
+  // mark next, the date and count last. A failure cuts the file back to its old length, so the
+  // file holds the records and the count it held; the records stay gathered for the next write.
+  const uint64_t at = header_length_ + static_cast<uint64_t>(OnFile()) * record_length_;
+  const uint64_t old_size = file_.Size();
   pending_.push_back('\x1A');
   try {
-    WriteAt(header_length_ + static_cast<uint64_t>(first - 1) * record_length_, pending_.data(),
-            pending_.size());
+    WriteAt(at + 1, pending_.data() + 1, pending_.size() - 1);
+    WriteAt(at, pending_.data(), 1);
+    TouchDate();
+    WriteHeaderCount();
   } catch (...) {
     pending_.pop_back();
+    TruncateQuietly(old_size);
     throw;
   }
   pending_.clear();
-  TouchDate();
-  WriteHeaderCount();
 }
 
 }  // namespace velk::engine::dbf

@@ -255,5 +255,43 @@ TEST(DbfDeferWrites, ARandomRunLeavesWhatWritingThroughLeaves) {
   EXPECT_EQ(ReadAll(pa).back(), '\x1A');
 }
 
+// A disk that fills while a block of deferred appends is written: the append that needed the room
+// raises and is not made; the file is cut back to the records and the count it held, ending in
+// its mark; what was gathered before goes with the next write.
+TEST(DbfDeferWrites, AFullDiskLeavesTheFileAndTheCountAsTheyWere) {
+  test::TempDir dir;
+  const fs::Path p = dir.path() / "t.dbf";
+  auto t = Table::Create(p, std::vector<FieldSpec>{{.name = "a", .type = 'N', .width = 8},
+                                                   {.name = "b", .width = 200}});
+  t->SetLastUpdate(2003, 4, 5);
+  t->Append({{Value::Int(0)}});
+  const std::string before = ReadAll(p);
+  fs::FaultyOs os;
+  uint32_t made = 1;
+  {
+    fs::ScopedOs scoped(os);
+    DeferWrites defer(*t);
+    os.Arm(fs::FaultyOs::Fault::kShortWrite, 1);
+    int error = 0;
+    while (error == 0 && made < 20000) {
+      error = ErrorOf([&] { t->Append({{Value::Int(made + 1)}}); });
+      if (error == 0) ++made;
+    }
+    ASSERT_EQ(error, kIoError);
+    EXPECT_EQ(t->RecordCount(), made);
+    EXPECT_TRUE(ReadAll(p) == before);
+    os.Disarm();
+    defer.Finish();
+  }
+  EXPECT_EQ(t->RecordCount(), made);
+  const std::string after = ReadAll(p);
+  EXPECT_EQ(after.size(), t->header_length() + made * t->record_length() + 1);
+  EXPECT_EQ(after.back(), '\x1A');
+  t.reset();
+  auto reopened = Table::Open(p, OpenMode::kShared);
+  ASSERT_EQ(reopened->RecordCount(), made);
+  EXPECT_EQ(reopened->Get(made, 0), Value::Int(made));
+}
+
 }  // namespace
 }  // namespace velk::engine::dbf
