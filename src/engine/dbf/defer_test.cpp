@@ -12,6 +12,7 @@
 #include <random>
 
 #include "engine/dbf/table.h"
+#include "engine/dbf/test_support.h"
 #include "engine/error.h"
 #include "engine/fs/faulty_os.h"
 #include "testing/temp_dir.h"
@@ -25,14 +26,7 @@ std::string ReadAll(const fs::Path& p) {
   return bytes;
 }
 
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.code();
-  }
-  return 0;
-}
+using test_support::ErrorOf;
 
 // Wide enough (about 250 bytes a record) that a few thousand records cross the read window
 // many times and the append block a few times; a memo, and a field that takes nulls.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 
+#include "engine/dbf/test_support.h"
 #include "engine/error.h"
 #include "engine/fs/faulty_os.h"
 #include "testing/temp_dir.h"
@@ -33,14 +34,7 @@ void WriteAll(const fs::Path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.code();
-  }
-  return 0;
-}
+using test_support::ErrorOf;
 
 std::vector<FieldSpec> AllTypes() {
   return {
