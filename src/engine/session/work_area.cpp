@@ -71,8 +71,8 @@ WorkArea::~WorkArea() {
 void WorkArea::LoadColumns() {
   columns_.clear();
   default_values_.clear();
-  blank_record_.reset();
-  blank_checked_ = false;
+  default_record_.reset();
+  default_checked_ = false;
   const auto& fields = table_->fields();
   for (size_t i = 0; i < fields.size(); ++i) {
     const dbf::Field& f = fields[i];
@@ -352,15 +352,15 @@ Value WorkArea::DefaultOf(size_t column) {
 
 uint32_t WorkArea::AppendBlank() { return Append({}); }
 
-const std::string* WorkArea::BlankRecord() {
-  if (blank_checked_) return blank_record_ ? &*blank_record_ : nullptr;
+const std::string* WorkArea::DefaultRecord() {
+  if (default_checked_) return default_record_ ? &*default_record_ : nullptr;
   const std::vector<dbf::Field>& fields = table_->fields();
   std::string rec = table_->BlankRecord();
   for (size_t i = 0; i < columns_.size(); ++i) {
     const char t = fields[i].type;
     if (t == dbf::type::kMemo || t == dbf::type::kGeneral || t == dbf::type::kBlob ||
         t == dbf::type::kPicture) {
-      blank_checked_ = true;
+      default_checked_ = true;
       return nullptr;
     }
     if (columns_[i].default_expr.empty()) {
@@ -369,19 +369,19 @@ const std::string* WorkArea::BlankRecord() {
     }
     const Value v = DefaultOf(i);
     if (!default_values_[i]) {  // evaluated anew for each record
-      blank_checked_ = true;
+      default_checked_ = true;
       return nullptr;
     }
     table_->EncodeField(static_cast<int>(i), v, rec.data());
   }
-  blank_checked_ = true;
-  blank_record_ = std::move(rec);
-  return &*blank_record_;
+  default_checked_ = true;
+  default_record_ = std::move(rec);
+  return &*default_record_;
 }
 
 uint32_t WorkArea::Append(const std::vector<Value>& given) {
-  if (given.empty() && BlankRecord() != nullptr) {
-    const uint32_t r = table_->AppendRecords(*blank_record_);
+  if (given.empty() && DefaultRecord() != nullptr) {
+    const uint32_t r = table_->AppendRecords(*default_record_);
     Place(r);
     AfterWrite(true);
     Moved();

@@ -189,8 +189,8 @@ class WorkArea {
   void FlushIndexes();
 
  private:
-  // The bytes a blank record appends as (blank_record_), or nullptr when it must be built anew.
-  const std::string* BlankRecord();
+  // The bytes AppendBlank appends (default_record_), or nullptr when they must be built anew.
+  const std::string* DefaultRecord();
   friend class Session;
   struct TagState;
   // Called after every move of the pointer: positions the children of the relations.
@@ -233,9 +233,9 @@ class WorkArea {
   std::vector<ColumnInfo> columns_;
   std::vector<std::optional<Value>> default_values_;  // of constant defaults, once evaluated
   // The bytes of a blank record when every default is constant and no field is a memo: built
-  // once, appended as they stand. `blank_checked_` once it was looked at.
-  std::optional<std::string> blank_record_;
-  bool blank_checked_ = false;
+  // once, appended as they stand. `default_checked_` once it was looked at.
+  std::optional<std::string> default_record_;
+  bool default_checked_ = false;
   uint32_t recno_ = 1;
   bool eof_ = true;
   bool bof_ = true;
