@@ -63,8 +63,8 @@ engine::WorkArea& HoldExclusively(engine::Session& s, const std::string& alias) 
   try {
     open.mode = engine::dbf::OpenMode::kExclusive;
     return s.UseFile(path, open);
-  } catch (const engine::Error& e) {
-    if (e.code() != engine::kFileInUse) throw;
+  } catch (const engine::Error&) {
+    // Held by another opener (or refused for any other reason): opened as it was.
   }
   open.mode = engine::dbf::OpenMode::kShared;
   return s.UseFile(path, open);

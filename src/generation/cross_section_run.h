@@ -17,8 +17,9 @@ bool RunListed(CommandRun& run, const Command& c, std::string_view target = {},
 
 // Opens a temporary table of the run, open under `alias` with nothing set on its work area yet
 // (a SELECT's new target), again exclusively in the same work area, so that the steps that change
-// it record by record write it a block at a time. When another opener holds it, it is opened
-// shared again. References to the old work area are no longer valid.
+// it record by record write it a block at a time. When it cannot be held exclusively (another
+// opener holds it), it is opened shared again. References to the old work area are no longer
+// valid.
 engine::WorkArea& HoldExclusively(engine::Session& s, const std::string& alias);
 
 // The not-applicable step on the open table `alias`: each null of those columns becomes its code,
