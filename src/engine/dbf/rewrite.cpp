@@ -64,7 +64,11 @@ void Table::RewriteWithout(bool keep_records) {
       out_file.WriteAt(out, &eof, 1);
     }
     PutLe32(U(hdr.data() + 4), kept);
-    TodayYmd(U(hdr.data() + 1));
+    if (fixed_date_) {
+      std::memcpy(hdr.data() + 1, last_update_, 3);
+    } else {
+      TodayYmd(U(hdr.data() + 1));
+    }
     out_file.WriteAt(0, hdr.data(), hdr.size());
     out_file.Sync();
     fs::ReplaceFile(tmp, path_);

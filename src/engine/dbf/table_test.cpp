@@ -414,7 +414,9 @@ TEST(DbfTable, PackKeepsLiveRecordsAndZapEmpties) {
   tab->SetDeleted(4, false);
   EXPECT_TRUE(Table::IsDeleted(tab->Record(2)));
   EXPECT_EQ(tab->RecordCount(), 5u);
+  tab->SetLastUpdate(2004, 12, 31);
   tab->Pack();
+  EXPECT_EQ(ReadAll(p).substr(1, 3), std::string("\x68\x0C\x1F", 3));  // the date stamped, kept
   ASSERT_EQ(tab->RecordCount(), 4u);
   EXPECT_EQ(tab->Get(2, 5), Value::Int(3));
   EXPECT_EQ(tab->Get(4, 4), Value::Text("memo 5"));
