@@ -325,9 +325,11 @@ Result RunReplace(ReplacePlan& plan) {
         if (a.from != nullptr) {
           const std::string_view rec = CurrentRecord(*a.from);
           if (!rec.empty()) {
-            const char* bytes = rec.data() + a.shape.offset;
-            if (!(a.shape.nullable && a.from->table().IsNull(rec, a.from_field)) &&
-                dbf::IsOwnForm(a.shape, bytes)) {
+            // The field as the table holds it now (adding fields rebuilds the table).
+            const dbf::Field& f = a.from->table().fields()[static_cast<size_t>(a.from_field)];
+            const char* bytes = rec.data() + f.offset;
+            if (!(f.nullable && a.from->table().IsNull(rec, a.from_field)) &&
+                dbf::IsOwnForm(f, bytes)) {
               area.ReplaceBytes(a.field, bytes);
               continue;
             }
