@@ -276,10 +276,6 @@ std::string_view CurrentRecord(WorkArea& area) {
   return area.table().Record(area.Recno());
 }
 
-}  // namespace
-
-namespace {
-
 std::unique_ptr<ReplacePlan> ParseReplace(Session& session, Scanner& s, const Options& options) {
   s.Expect("REPLACE");
   WorkArea& area = CurrentArea(session, s);
