@@ -380,13 +380,7 @@ const std::string* WorkArea::DefaultRecord() {
 }
 
 uint32_t WorkArea::Append(const std::vector<Value>& given) {
-  if (given.empty() && DefaultRecord() != nullptr) {
-    const uint32_t r = table_->AppendRecords(*default_record_);
-    Place(r);
-    AfterWrite(true);
-    Moved();
-    return r;
-  }
+  if (given.empty() && DefaultRecord() != nullptr) return AppendRecords(*default_record_);
   std::vector<Value> values(columns_.size());
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (i < given.size()) {
