@@ -38,6 +38,8 @@ enum ErrorCode : int {
   kIoError = 1104,  // error reading or writing a file
   // The engine's own number: a command stopped by the interrupt callback (Escape).
   kInterrupted = 4001,
+  // The engine's own number: a bare field name that two or more tables of a SELECT hold.
+  kAmbiguousField = 4002,
 };
 
 class Error : public std::runtime_error {

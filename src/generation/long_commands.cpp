@@ -66,13 +66,42 @@ std::string JoinConditions(const LongQuery& q, const TableLink& t) {
   return s;
 }
 
+// The columns of the unit sample X1A5Z9J2, which every SELECT of a year joins first: the keys,
+// by years the person sample's year99 (the latest year) and the weight.
+std::vector<std::string> SampleColumns(const LongQuery& q) {
+  std::vector<std::string> out;
+  for (const TypedColumn& k : q.keys) out.push_back(k.name);
+  if (!q.panel) {
+    if (IsPersonUnit(q)) out.push_back("year99");
+    out.push_back("a" + q.query.weight);
+  }
+  return out;
+}
+
+bool IsSampleColumn(const LongQuery& q, const std::string& name) {
+  for (const std::string& c : SampleColumns(q)) {
+    if (Upper(c) == Upper(name)) return true;
+  }
+  return false;
+}
+
+// A variable as a group or year SELECT names it: bare, unless the unit sample holds a column of
+// that name too (year99 by years), where the engine would refuse the name as ambiguous; then with
+// the table it comes from.
+std::string VariableColumn(const LongQuery& q, const std::string& name, const std::string& table) {
+  return IsSampleColumn(q, name) ? table + "." + name : name;
+}
+
 Command GroupSelect(const LongQuery& q, const TableGroup& g, size_t number, const LongInputs& in) {
   const std::string& w = q.query.weight;
   std::string columns = "SELECT " + SampleKeys(q);
   // By panel the weight is the year's own, a field of dec31m; by years the person sample's.
   if (q.panel && number == 2) columns += "," + w + " a" + w;
   if (!q.panel && IsPersonUnit(q) && number == 2) columns += "," + kSample + ".a" + w;
-  for (size_t i : g.variables) columns += "," + q.query.variables[i].name;
+  for (size_t i : g.variables) {
+    const ChosenVariable& v = q.query.variables[i];
+    columns += "," + VariableColumn(q, v.name, v.table);
+  }
   Command c{{columns, " FROM FORCE " + kSample}};
   for (const std::string& name : g.tables) {
     const TableLink* t = q.query.Table(name);
@@ -83,14 +112,20 @@ Command GroupSelect(const LongQuery& q, const TableGroup& g, size_t number, cons
   return c;
 }
 
-Command YearSelect(const LongQuery& q, const std::string& year, size_t groups,
-                   const LongInputs& in) {
+Command YearSelect(const LongQuery& q, const std::string& year,
+                   const std::vector<TableGroup>& groups, const LongInputs& in) {
   // By panel only the year's first group table holds the weight.
   std::string columns =
       "SELECT " + SampleKeys(q) + "," + (q.panel ? "" : kSample + ".") + "a" + q.query.weight;
-  for (const ChosenVariable& v : q.query.variables) columns += "," + v.name;
+  std::vector<std::string> group_table(q.query.variables.size());
+  for (size_t k = 0; k < groups.size(); ++k) {
+    for (size_t i : groups[k].variables) group_table[i] = TemporaryTable(k + 3);
+  }
+  for (size_t i = 0; i < q.query.variables.size(); ++i) {
+    columns += "," + VariableColumn(q, q.query.variables[i].name, group_table[i]);
+  }
   Command c{{columns, " FROM FORCE " + kSample}};
-  for (size_t n = 3; n < groups + 3; ++n) {
+  for (size_t n = 3; n < groups.size() + 3; ++n) {
     const std::string t = TemporaryTable(n);
     std::string on;
     for (size_t k = 0; k < q.keys.size(); ++k) {
@@ -329,7 +364,7 @@ YearFill BuildYearFill(const LongQuery& q, const std::string& year, bool latest,
     g.target = TemporaryTable(k + 3);
     y.groups.push_back(std::move(g));
   }
-  y.year_select = YearSelect(q, year, groups.size(), in);
+  y.year_select = YearSelect(q, year, groups, in);
   if (q.panel) {
     // A unit that the year's dec31m lacks weighs 0 that year.
     std::vector<ChosenVariable> columns = {{.name = "a" + q.query.weight,

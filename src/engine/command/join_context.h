@@ -1,9 +1,10 @@
 #pragma once
 // The expression context of a SELECT: the tables of its FROM and JOIN list in written order, each
 // with the record of the current combination. A table on the null side of an outer join reads null
-// in every field. Bare names resolve to the first table in written order that has the field;
-// `alias.field` names a table of the list by its work area's alias. While the ON condition of a
-// join is bound, only the tables up to that join are visible, so a condition that names a table
+// in every field. A bare name must belong to one table of the list: a name that two or more of
+// them hold is Error 4002 (kAmbiguousField) naming the field and two of the tables, as in standard
+// SQL. `alias.field` names a table of the list by its work area's alias. While the ON condition of
+// a join is bound, only the tables up to that join are visible, so a condition that names a table
 // joined later fails with Error 13 naming the alias.
 
 #include <cstdint>

@@ -40,8 +40,9 @@ class Context {
 
   // The field `name` of the table open under `alias`, both matched without regard to case. An empty
   // alias is a bare name, found as the context resolves those (a work area: its own table; a join:
-  // the first table in written order that has the field). nullopt when there is none; the binder
-  // then asks HasAlias to tell an unknown alias from an unknown field.
+  // the one table that has the field, Error kAmbiguousField when two or more have it). nullopt
+  // when there is none; the binder then asks HasAlias to tell an unknown alias from an unknown
+  // field.
   virtual std::optional<FieldHandle> FindField(std::string_view alias, std::string_view name) = 0;
   virtual bool HasAlias(std::string_view alias) = 0;
   virtual FieldType TypeOf(FieldHandle field) = 0;

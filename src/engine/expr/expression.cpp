@@ -87,7 +87,15 @@ class Binder {
     Context& ctx = *p_.ctx;
     BNode n;
     n.position = node.position;
-    if (auto field = ctx.FindField(node.alias, node.name)) {
+    std::optional<FieldHandle> found;
+    try {
+      found = ctx.FindField(node.alias, node.name);
+    } catch (const Error& e) {
+      // The context knows the tables, the binder where the name stands.
+      if (e.position() >= 0) throw;
+      throw Error(e.code(), e.what(), node.position);
+    }
+    if (auto field = found) {
       n.kind = BKind::kField;
       n.field = *field;
       n.type = ctx.TypeOf(*field);

@@ -21,6 +21,11 @@ CASES = {
                [("sex21", "person", "9")]),
     "late": ("icswt26", False, None, None,
              [("age26", "dec31m", 999), ("hlth36", "hlthstat", "9")], []),
+    # The reference year and the response code come from each year's loadcntl, as the person
+    # sample's own year99 (the latest year) does: each year column holds its own year.
+    "reference_year": ("icswt26", False, None, None,
+                       [("year99", "loadcntl", 9999), ("resp99", "loadcntl", "99"),
+                        ("age26", "dec31m", 999)], []),
     # Labour variables: jobsect hangs from labrsumm by the main job, whose identifier is chosen.
     "main_job": ("ilwcp26", False, None, None,
                  [("mnjob28", "labrsumm", 99), ("lfsta28", "labrsumm", "9"),
