@@ -48,11 +48,9 @@ void LoadYears(QueryScreens& q) {
   frame::Program& p = q.p;
   frame::Globals& g = p.g;
   engine::WorkArea& years = p.session.Area("tblyear");
-  if (g.gcPanel != "0") {
-    definition::setpanelyears(q);
-    years.GoTop();
-    return;
-  }
+  // The years before 1992 hold cross-sectional data only. The rule holds for a panel query too,
+  // as the type switch applies it: the panel generator of a unit without a file per year takes
+  // every valid year up to the latest, and must not find these among them.
   years.SetFilter("");
   years.ReplaceAll({{"lchosen", ".F."}});
   for (years.GoTop(); !years.Eof(); years.Skip()) {
@@ -62,6 +60,12 @@ void LoadYears(QueryScreens& q) {
   }
   years.GoTop();
   years.SetFilter("lvalid");
+  if (g.gcPanel != "0") {
+    definition::setpanelyears(q);
+    frame::setyearrange(p);
+    years.GoTop();
+    return;
+  }
   std::string unusable = " ";
   for (const std::string& saved : ReadYears(p)) {
     bool found = false;

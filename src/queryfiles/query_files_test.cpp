@@ -78,15 +78,17 @@ class SaveAndOpen : public QueryFilesTest, public ::testing::WithParamInterface<
     p().g.glOutofscope = true;
     p().g.gcWeight = "ilgwt26";
   }
-  void DefinePanel() {
+  void DefinePanel(int unit_item = 1, const char* variable = "age26") {
     definition::opgTypeAnal_InteractiveChange(*d.q, definition::kLongitudinalPanel);
+    if (unit_item != 1) definition::CboUnitanal_Click(*d.q, unit_item);
     engine::WorkArea& panels = s().Area("tblPanel");
     panels.GoTop();
     panels.Replace("lchosen", engine::Value::Logical(true));
     s().Select("tblPanel");
     definition::Grdyear_Click(*d.q);
     d.screen.Clear();
-    Choose("tblvarbi", "v_name", "age26");
+    Choose("tblvarbi", "v_name", variable);
+    if (unit_item != 1) return;
     AddWhere("   ", 1, "age26_1999 less than 30");
     AddOrderBy("age26", "1999", "A");
   }
@@ -100,8 +102,13 @@ TEST_P(SaveAndOpen, GivesBackTheQueryAsItWas) {
     case 1:
       DefineLongitudinalYears();
       break;
-    default:
+    case 2:
       DefinePanel();
+      break;
+    default:
+      // Marital status (the fifth unit offered for longitudinal queries) has no file per year:
+      // the years before 1992, which have no longitudinal data, must stay out after Open too.
+      DefinePanel(5, "msst41");
       break;
   }
   Touched();
@@ -119,6 +126,9 @@ TEST_P(SaveAndOpen, GivesBackTheQueryAsItWas) {
   EXPECT_EQ(d.q->s.properties["frmsubtheme.caption"], "VELK Data Retrieval System: myquery");
 
   cmdnewquery_Click(p());
+  // Open starts from whatever type the screen shows: a cross-sectional one takes the years
+  // before 1992 as valid, which a longitudinal query must not inherit.
+  definition::opgTypeAnal_InteractiveChange(*d.q, definition::kCrossSectional);
   EXPECT_NE(State(), before);
 
   d.screen.Clear();
@@ -135,11 +145,12 @@ TEST_P(SaveAndOpen, GivesBackTheQueryAsItWas) {
   EXPECT_TRUE(engine::fs::EqualsNoCase(s().Area("tblvarbi").order(), "v_name"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, SaveAndOpen, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Types, SaveAndOpen, ::testing::Values(0, 1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& i) {
                            return std::string(i.param == 0   ? "CrossSectional"
                                               : i.param == 1 ? "LongitudinalYears"
-                                                             : "Panel");
+                                              : i.param == 2 ? "Panel"
+                                                             : "PanelMaritalStatus");
                          });
 
 // --- the files as an independent reader sees them ---

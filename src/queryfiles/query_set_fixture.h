@@ -36,6 +36,8 @@ struct QueryState {
   int type = 1;
   std::vector<std::string> variables;  // name, lorderby, nsequence of the chosen ones
   std::vector<std::string> years, panels, where, ordby;
+  // Every row of tblyear, whatever its filter: what a run takes its years from.
+  std::vector<std::string> year_rows;
   friend bool operator==(const QueryState&, const QueryState&) = default;
 };
 
@@ -49,6 +51,7 @@ inline std::ostream& operator<<(std::ostream& os, const QueryState& s) {
      << " sort=" << s.sortvar << " outscope=" << s.outscope << " type=" << s.type;
   list("vars", s.variables);
   list("years", s.years);
+  list("year rows", s.year_rows);
   list("panels", s.panels);
   list("where", s.where);
   list("ordby", s.ordby);
@@ -125,6 +128,15 @@ class QueryFilesTest : public ::testing::Test {
     std::sort(st.variables.begin(), st.variables.end());
     st.years = d.Where("tblyear", "lchosen", "cyear");
     std::sort(st.years.begin(), st.years.end());
+    engine::WorkArea& years = s().Area("tblyear");
+    const std::string year_filter = years.filter();
+    years.SetFilter("");
+    for (years.GoTop(); !years.Eof(); years.Skip()) {
+      st.year_rows.push_back(frame::TextOf(years, "cyear") + ":" +
+                             (frame::LogicalOf(years, "lvalid") ? "valid" : "invalid") + ":" +
+                             (frame::LogicalOf(years, "lchosen") ? "chosen" : "-"));
+    }
+    years.SetFilter(year_filter);
     st.panels = d.Where("tblPanel", "lchosen", "cPanel");
     st.where = d.Column("tblwhere", "cwhereline", false);
     for (const auto& f : {"cname", "cyear", "cnameyear", "cascdesc"}) {
