@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "definition/restriction_values.h"
 #include "definition/wizard.h"
 #include "definition/wizard_detail.h"
 #include "frame/guards.h"
@@ -282,6 +283,15 @@ void CmdAdd_Click(Wizard& w) {
       frame::dispmess(p, "I00071", value);
       return;
     }
+  }
+  // Whatever the checks above let through, a row holds only a value the run can write.
+  if (!RunnableRestrictionValue(v.type, value)) {
+    if (IsTypedType(v.type)) {
+      frame::dispmess(p, "I00070");
+    } else {
+      frame::dispmess(p, "I00071", value);
+    }
+    return;
   }
   std::string line = w.r.field;
   if (w.r.years.shown && w.r.years.enabled && !w.r.years.years.empty()) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "definition/restriction_values.h"
 #include "engine/fs/fs.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
@@ -42,37 +43,23 @@ const ResultColumn* FindColumn(const std::vector<ResultColumn>& columns, std::st
   return nullptr;
 }
 
-// A number as the restriction page lets it be typed: digits with at most one point, no sign
-// ("5.", ".5"; not "."). Written so that the expression reader takes it: "5." as "5.0", ".5" as
-// "0.5".
-std::optional<std::string> NumberLiteral(std::string_view v) {
-  size_t point = v.find('.');
-  std::string_view whole = v.substr(0, point);
-  std::string_view frac = point == std::string_view::npos ? "" : v.substr(point + 1);
-  auto digits = [](std::string_view s) { return std::all_of(s.begin(), s.end(), IsDigit); };
-  if (!digits(whole) || !digits(frac) || (whole.empty() && frac.empty())) return std::nullopt;
+// A number the restriction rule lets through ("5", "5.", ".5"), written so that the expression
+// reader takes it: "5." as "5.0", ".5" as "0.5".
+std::string NumberLiteral(std::string_view v) {
+  const size_t point = v.find('.');
   if (point == std::string_view::npos) return std::string(v);
+  const std::string_view whole = v.substr(0, point), frac = v.substr(point + 1);
   return (whole.empty() ? "0" : std::string(whole)) + "." +
          (frac.empty() ? "0" : std::string(frac));
 }
 
-bool IsDate(std::string_view v) {
-  if (v.size() != 8 || !std::all_of(v.begin(), v.end(), IsDigit)) return false;
-  int y = std::stoi(std::string(v.substr(0, 4))), m = std::stoi(std::string(v.substr(4, 2))),
-      d = std::stoi(std::string(v.substr(6, 2)));
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
-// The value as it goes into the clause for a column of this type word, or nullopt.
+// The value as it goes into the clause for a column of this type word, or nullopt when the rule
+// the Query Wizard follows too refuses it.
 std::optional<std::string> ValueLiteral(std::string_view type, std::string_view value) {
-  std::string t = frame::RTrim(type);
+  const std::string t = frame::RTrim(type);
+  if (!definition::RunnableRestrictionValue(t, value)) return std::nullopt;
   if (t == "Numeric" || t == "Decimal") return NumberLiteral(value);
-  if (t == "Date") return IsDate(value) ? QuotedText(value) : std::nullopt;
-  if (t == "Character" || t == "Text") return QuotedText(value);
-  return std::nullopt;
+  return QuotedText(value);
 }
 
 std::string RowFault(int recno, std::string_view line) {

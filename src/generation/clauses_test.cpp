@@ -37,6 +37,8 @@ TEST(SqlWhere, RowsBecomePieces) {
       {{Row("chr1 equals 05")}, {" WHERE chr1 = '05'"}},
       {{Row("num1 more than 150")}, {" WHERE num1 > 150"}},
       {{Row("(date1 less than 19990101)", 1, 1)}, {" WHERE (date1 < '19990101')"}},
+      // A date is its eight digits: the not-applicable code too.
+      {{Row("date1 equals 99999999")}, {" WHERE date1 = '99999999'"}},
       {{Row("dec1 moins que 50.50")}, {" WHERE dec1 < 50.50"}},
       {{Row("dec1 more than 5.")}, {" WHERE dec1 > 5.0"}},
       {{Row("dec1 more than .5")}, {" WHERE dec1 > 0.5"}},
@@ -63,8 +65,8 @@ TEST(SqlWhere, RowsThatWouldChangeTheCommandAreRefusedByRow) {
       {Row("num1 EQUALS 5")},          // operators compare case and all
       {Row("dec1 more than .")},       // a point alone is no number
       {Row("num1 more than -5")},      // no sign
-      {Row("date1 equals 19990231")},  // no such day
       {Row("date1 equals 1999011")},   // not yyyymmdd
+      {Row("date1 equals 1999-1-1")},  // not digits
       {Row("(chr1 equals 1", 1)},      // a bracket never closed
       {Row("chr1 equals 1)", 0, 1)},   // closed before it opened
       {Row("chr1 equals 1", 1, 0)},    // the count says a bracket the line lacks

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
@@ -105,6 +106,33 @@ INSTANTIATE_TEST_SUITE_P(DemoQueries, CrossSectionRun,
                          [](const ::testing::TestParamInfo<RunCase>& i) {
                            return std::string(i.param.name);
                          });
+
+// A restriction on a date variable's not-applicable code, which the Query Wizard offers, runs and
+// selects the rows that hold it: those of the run without the restriction that hold the code.
+TEST(CrossSectionRunControl, ARestrictionOnTheNotApplicableDateSelectsTheRowsThatHoldIt) {
+  auto ends = [](const char* restriction) {
+    CrossSection x;
+    x.Choose({"02", "default", {"jbend29"}, {"1996"}, restriction, {}});
+    submitquery(x.p(), BuiltInGenerators());
+    EXPECT_TRUE(x.d.screen.MessageCodes().empty()) << restriction;
+    std::multiset<std::string> out;
+    engine::WorkArea& q = x.p().session.Area("q1");
+    for (q.GoTop(); !q.Eof(); q.Skip()) {
+      out.insert(frame::TextOf(q, "personid") + "/" + frame::TextOf(q, "jobid") + "/" +
+                 frame::TextOf(q, "jbend29"));
+    }
+    x.CloseCompleteResult();
+    return out;
+  };
+  const std::multiset<std::string> all = ends(""), open = ends("jbend29 equals 99999999");
+  std::multiset<std::string> want;
+  for (const std::string& row : all) {
+    if (row.ends_with("/99999999")) want.insert(row);
+  }
+  EXPECT_FALSE(want.empty());
+  EXPECT_LT(want.size(), all.size());
+  EXPECT_EQ(open, want);
+}
 
 TEST(CrossSectionRunControl, ADeclinedSaveRunsNothing) {
   CrossSection x;

@@ -63,5 +63,45 @@ TEST(WizardRows, TheGeneratorsAcceptWhatTheWizardWrites) {
   }
 }
 
+// A value the wizard adds is one the run takes: a date variable's not-applicable code, and
+// 29 February of a year the wizard counts as leap (every fourth, 1900 too), run as the text they
+// are; a value the run could not write is refused at Add.
+TEST(WizardRows, WhatTheWizardAddsTheRunRuns) {
+  struct Case {
+    const char* field;
+    const char* value;
+    bool added;
+    const char* where;  // the clause the run writes, when added
+  };
+  const Case cases[] = {
+      {"intvdt99", "99999999", true, " WHERE intvdt99 = '99999999'"},
+      {"intvdt99", "19000229", true, " WHERE intvdt99 = '19000229'"},
+      {"intvdt99", "20000229", true, " WHERE intvdt99 = '20000229'"},
+      {"intvdt99", "19990231", false, ""},
+      {"age26", "999", true, " WHERE age26 = 999"},
+  };
+  for (const Case& c : cases) {
+    vd::testing::Query t(vd::kCrossSectional, "01", {});
+    t.Years({"1996"});
+    t.Variables({"age26", "intvdt99"});
+    vd::Wizard w(*t.d.q);
+    vd::InstallWizard(w);
+    vd::cmdrestrict_Click(w);
+    vd::CboFields_Click(w, c.field);
+    w.r.operator_item = 0;
+    ASSERT_TRUE(w.r.value_box) << c.field;
+    w.r.value = c.value;
+    vd::CmdAdd_Click(w);
+    ASSERT_EQ(vd::LiveRestrictions(*t.d.p).size(), c.added ? 1u : 0u) << c.value;
+    if (!c.added) continue;
+    const auto clauses =
+        ValidateClauses(*t.d.p, {{"age26", "Numeric"}, {"intvdt99", "Date"}});
+    ASSERT_TRUE(clauses.has_value()) << c.value << " " << t.d.screen.LastMessage()->text;
+    std::string where;
+    for (const std::string& piece : clauses->where.pieces) where += piece;
+    EXPECT_EQ(where, c.where);
+  }
+}
+
 }  // namespace
 }  // namespace velk::generation
