@@ -157,26 +157,50 @@ void validatedeselection(frame::Program& p, std::string_view cvarname, bool& lse
   }
 }
 
+namespace {
+
+// Whether the theme level of a variable (sub theme when the fourth digit of its theme code is 0,
+// else sub sub theme) offers it under the unit-and-type flag `flag`. `year` is never offered: it
+// is a column of every cross-sectional result already.
+bool Offers(frame::Program& p, std::string_view v_name, const std::string& code,
+            const std::string& flag) {
+  if (frame::SameNoCase(v_name, "year") || flag.empty()) return false;
+  const char* alias = code.size() >= 4 && code[3] == '0' ? "tblsthem" : "tblssthm";
+  engine::WorkArea& themes = p.session.Area(alias);
+  frame::TableState keep(themes);
+  themes.SetFilter("");
+  for (themes.GoTop(); !themes.Eof(); themes.Skip()) {
+    if (TextOf(themes, "ct_code") == code) return LogicalOf(themes, flag);
+  }
+  return false;
+}
+
+}  // namespace
+
 void validateselectvar(frame::Program& p, bool& lselected) {
   frame::KeepCurrentArea keep_area(p.session);
   engine::WorkArea& vars = p.session.Area("tblvarbi");
-  bool accepted = false;
-  if (!frame::SameNoCase(TextOf(vars, "v_name"), "year")) {
-    const std::string code = TextOf(vars, "ct_code");
-    const std::string flag = OfferField(p, ChosenUnit(p));
-    const char* alias = code.size() >= 4 && code[3] == '0' ? "tblsthem" : "tblssthm";
-    frame::TableState keep(p.session.Area(alias));
-    engine::WorkArea& themes = p.session.Area(alias);
-    themes.SetFilter("");
-    for (themes.GoTop(); !themes.Eof() && !flag.empty(); themes.Skip()) {
-      if (TextOf(themes, "ct_code") == code) {
-        accepted = LogicalOf(themes, flag);
-        break;
-      }
-    }
-  }
+  const bool accepted = Offers(p, TextOf(vars, "v_name"), TextOf(vars, "ct_code"),
+                               OfferField(p, ChosenUnit(p)));
   if (!accepted) frame::dispmess(p, "I00026");
   lselected = accepted;
+}
+
+std::vector<std::string> ChosenVariablesNotOffered(frame::Program& p) {
+  frame::KeepCurrentArea keep_area(p.session);
+  const std::string flag = OfferField(p, ChosenUnit(p));
+  const std::vector<std::string> keys = ControlTableKeys(p);
+  std::vector<std::string> out;
+  ForEachChosenVariable(p, [&](engine::WorkArea& vars) {
+    const std::string name = TextOf(vars, "v_name");
+    // The unit's keys are columns of every result whatever the themes say; the generators
+    // unchoose them.
+    const bool key = std::any_of(keys.begin(), keys.end(),
+                                 [&](const std::string& k) { return frame::SameNoCase(k, name); });
+    if (!key && !Offers(p, name, TextOf(vars, "ct_code"), flag)) out.push_back(name);
+    return true;
+  });
+  return out;
 }
 
 void checklabourvar(frame::Program& p, bool& lLabourvar) {

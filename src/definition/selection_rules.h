@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/program.h"
 
@@ -36,6 +37,12 @@ void validatedeselection(frame::Program& p, std::string_view cvarname, bool& lse
 // variable "year" (any case); otherwise its sub theme's (fourth character of ct_code "0") or sub
 // sub theme's offer flag for the unit. Refused: I00026.
 void validateselectvar(frame::Program& p, bool& lselected);
+
+// The chosen variables of the whole dictionary that the chosen unit of analysis does not offer in
+// the query's type of analysis (by the rule validateselectvar ticks by), the unit's keys aside.
+// A query holds one only when something went around the variables screen (a file saved so, or a
+// screen listing another unit's variables).
+std::vector<std::string> ChosenVariablesNotOffered(frame::Program& p);
 
 // The result's columns: `nvarcount` all of them, `nnoofvarschosen` those of chosen variables,
 // `nnoofyears` the years counted. The count is the run's: key columns of the unit's table, the

@@ -134,6 +134,28 @@ TEST(CrossSectionRunControl, ARestrictionOnTheNotApplicableDateSelectsTheRowsTha
   EXPECT_EQ(open, want);
 }
 
+// A certificate variable in a person query (as a saved file or a screen listing another unit's
+// variables can leave it) would repeat persons once per certificate: the run names it and runs
+// nothing, by years and by panel as well.
+TEST(CrossSectionRunControl, AVariableTheUnitDoesNotOfferStopsTheRunBeforeAnyCommand) {
+  for (const char* type : {"cross", "years", "panel"}) {
+    CrossSection x;
+    frame::Program& p = x.p();
+    p.g.gllongitudinal = std::string(type) != "cross";
+    p.g.gcPanel = std::string(type) == "panel" ? "1" : "0";
+    x.Choose({"01", "default", {"age26", "cttyp42"}, {"1996", "1997"}, "", {}});
+    std::ofstream(x.querydir / "q1.SQL") << "the listing of an earlier run";
+    submitquery(p, BuiltInGenerators());
+    EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"E00020"})) << type;
+    EXPECT_EQ(x.d.screen.LastMessage()->text.substr(x.d.screen.LastMessage()->text.size() - 7),
+              "cttyp42")
+        << type;
+    EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf")) << type;
+    EXPECT_TRUE(fs::FileExists(x.querydir / "q1.SQL")) << type;
+    EXPECT_FALSE(p.session.IsOpen("q1")) << type;
+  }
+}
+
 TEST(CrossSectionRunControl, ADeclinedSaveRunsNothing) {
   CrossSection x;
   x.Choose({"01", "icswt26", {"age26"}, {"1996", "1997"}, "", {}});

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "definition/selection_rules.h"
 #include "engine/container/database.h"
 #include "frame/rows.h"
 #include "generation/demo_query_testing.h"
@@ -144,6 +145,11 @@ TEST(LongRunControl, ACommandTooLongIsRefusedBeforeAnythingIsTouched) {
   vars.SetFilter("");
   for (vars.GoTop(); !vars.Eof(); vars.Skip())
     vars.Replace("lchosen", engine::Value::Logical(true));
+  // ... that the person unit offers.
+  for (const std::string& name : definition::ChosenVariablesNotOffered(p)) {
+    x.d.Tick("tblvarbi", "v_name", name, false);
+  }
+  vars.SetFilter("");
   engine::WorkArea& years = p.session.Area("tblyear");
   years.SetFilter("");
   for (years.GoTop(); !years.Eof(); years.Skip()) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "definition/selection_rules.h"
 #include "engine/container/database.h"
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
@@ -139,6 +140,18 @@ void Call(frame::Program& p, const Generator& g, const GeneratorCall& call, RunS
   }
 }
 
+// One row per unit is what the analyst asked for: a variable of a table below the unit would
+// repeat each unit (and its weight) once per row of that table. Such a variable can only come
+// from around the variables screen (a saved file), so the run names it and does not start.
+bool OnlyOfferedVariables(frame::Program& p) {
+  const std::vector<std::string> foreign = definition::ChosenVariablesNotOffered(p);
+  if (foreign.empty()) return true;
+  std::string names;
+  for (const std::string& n : foreign) names += (names.empty() ? "" : ", ") + n;
+  frame::dispmess(p, "E00020", names.substr(0, 200));
+  return false;
+}
+
 }  // namespace
 
 Generators BuiltInGenerators() {
@@ -169,7 +182,9 @@ void submitquery(frame::Program& p, const Generators& generators) {
   // The catalogue's job-table link is standard before anything reads it.
   RepairJobLink(p);
   const std::vector<std::string> years = ChosenYears(p);
-  if (RunPathsQuotable(p)) {
+  if (!OnlyOfferedVariables(p)) {
+    state.refused = true;
+  } else if (RunPathsQuotable(p)) {
     if (!g.gllongitudinal) {
       for (size_t k = 0; k < years.size(); ++k) {
         Call(p, generators.sqlwrite,
