@@ -1,8 +1,7 @@
 #include "engine/container/database.h"
 
-#include <fstream>
-
 #include "engine/error.h"
+#include "engine/fs/text_file.h"
 
 namespace velk::engine::container {
 namespace {
@@ -225,16 +224,15 @@ bool Database::Remove(std::string_view n, bool delete_file) {
 }
 
 void Database::WriteListing(const fs::Path& text_file) const {
-  std::ofstream out(fs::Resolve(text_file), std::ios::binary | std::ios::trunc);
-  if (!out) throw Error(kAccessDenied, "Cannot write " + text_file.string());
-  out << "Tables in database " << Upper(name_) << ":\r\n";
-  out << "\r\n";
+  fs::TextFileWriter out(text_file);
+  out.Line("Tables in database " + Upper(name_) + ":");
+  out.Line("");
   for (const Entry& e : entries_) {
     std::string n = Upper(e.reg.name);
     if (n.size() < 24) n.resize(24, ' ');
-    out << n << ' ' << e.reg.path.string() << "\r\n";
+    out.Line(n + ' ' + e.reg.path.string());
   }
-  if (!out) throw Error(kIoError, "Cannot write " + text_file.string());
+  out.Commit();
 }
 
 std::vector<std::string> Database::ShortNames(const std::vector<std::string>& long_names) {
