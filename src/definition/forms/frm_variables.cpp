@@ -1,5 +1,6 @@
 #include "definition/forms/frm_variables.h"
 
+
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
@@ -7,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+#include "definition/find.h"
 #include "definition/table_helpers.h"
 #include "definition/variables.h"
 #include "frame/error_trap.h"
@@ -73,6 +75,9 @@ FrmVariables::FrmVariables(QueryScreens& q, QWidget* parent)
   grid->setColumnStretch(3, 1);
   resize(760, 420);
 
+  grdvariables->SetShownText([this](uint32_t recno, const std::string& field) {
+    return FindHighlight(q_, recno, field);
+  });
   grdvariables->SetCheckClick([this](uint32_t, bool) {
     Guarded("grdvariables.Column1.Check1.Click", [this] { grdvariables_Click(q_); });
     return true;  // the rules have written the outcome; the grid reads it again
