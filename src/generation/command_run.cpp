@@ -163,7 +163,9 @@ void CreateListing(frame::Program& p) {
 void ExportListing(frame::Program& p) {
   engine::WorkArea& listing = p.session.Area(kListing);
   const engine::fs::Path file = frame::ToPath(p.g.gcsqlfile);
-  {
+  // The listing comes after the result and its outputs: a listing that cannot be written is
+  // reported, naming the file, and the run keeps what it has produced.
+  frame::RunReported(p, "sqlwrite", [&] {
     engine::fs::TextFileWriter out(file);
     for (listing.GoTop(); !listing.Eof(); listing.Skip()) {
       engine::Value v = listing.Get("cText");
@@ -172,7 +174,7 @@ void ExportListing(frame::Program& p) {
       out.Line(line);
     }
     out.Commit();
-  }
+  });
   p.session.Close(kListing);
   engine::fs::DeleteMatching(frame::ToPath(p.g.gcTempdir), std::string(kListing) + ".*");
 }
