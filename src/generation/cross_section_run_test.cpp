@@ -14,6 +14,7 @@
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
 #include "engine/command/command.h"
+#include "engine/container/database.h"
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
 #include "frame/rows.h"
@@ -142,6 +143,31 @@ TEST(CrossSectionRunControl, AStoppedSecondYearLeavesNothing) {
   EXPECT_EQ(x.TempFiles(), std::vector<std::string>{});
   EXPECT_FALSE(p.session.IsOpen("q1"));
   EXPECT_FALSE(p.g.glkill);
+}
+
+// A result of several years stands under the query's name, registered, only once every year is in:
+// between two years a killed process would leave neither the file nor its registration.
+TEST(CrossSectionRunControl, AResultAppearsRegisteredOnlyWhenEveryYearIsIn) {
+  CrossSection x;
+  x.Choose({"01", "icswt26", {"age26"}, {"1996", "1997", "1998"}, "", {}});
+  frame::Program& p = x.p();
+  const fs::Path dbc = x.Queries().path();
+  int calls = 0;
+  Generators generators = BuiltInGenerators();
+  generators.sqlwrite = [&](frame::Program& q, const GeneratorCall& call, RunState& state) {
+    if (calls++ > 0) {
+      EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf")) << call.cCuryear;
+      EXPECT_FALSE(engine::container::Database::Open(dbc)->IsRegistered("q1")) << call.cCuryear;
+    }
+    sqlwrite(q, call, state);
+  };
+  submitquery(p, generators);
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(x.d.screen.MessageCodes().empty());
+  EXPECT_TRUE(engine::container::Database::Open(dbc)->IsRegistered("q1"));
+  ASSERT_TRUE(p.session.IsOpen("q1"));
+  EXPECT_GT(p.session.Area("q1").RecCount(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(x.querydir / ".q1.run"));
 }
 
 // The listing is written last: when it cannot be (here a directory stands under its name), the

@@ -126,7 +126,10 @@ TEST_F(RunControlTest, EscapeDuringALongCommandCleansUpEverything) {
              "SELECT personid FROM loadcntl1996 INTO TABLE " + Result() + " DATABASE queries")) {
       return;
     }
-    EXPECT_TRUE(Queries().IsRegistered("myquery"));
+    // Built, but held back until the run publishes it: a kill here leaves no result.
+    EXPECT_FALSE(Queries().IsRegistered("myquery"));
+    EXPECT_FALSE(fs::FileExists(querydir / "myquery.dbf"));
+    EXPECT_TRUE(q.session.IsOpen("myquery"));
     // The user presses Escape while the next command reads the long table.
     q.escape.pump = [&] {
       if (++polls == 2) q.g.glkill = true;

@@ -6,6 +6,8 @@
 namespace velk::engine::container {
 namespace {
 
+fs::Path Normal(const fs::Path& p) { return std::filesystem::absolute(p).lexically_normal(); }
+
 // Columns of the container table; docs/formats/container.md.
 enum Col { kObjType, kObjName, kParent, kShortName, kFieldPos, kPath, kDefault };
 constexpr std::string_view kTableRow = "Table";
@@ -163,6 +165,7 @@ std::optional<Registration> Database::Find(std::string_view n) const {
 }
 
 std::optional<Registration> Database::FindByPath(const fs::Path& table_path) const {
+  if (const size_t h = HeldAt(fs::Resolve(table_path)); h < held_.size()) return held_[h].reg;
   fs::Path want = std::filesystem::absolute(fs::Resolve(table_path)).lexically_normal();
   for (const Entry& e : entries_) {
     fs::Path have = std::filesystem::absolute(fs::Resolve(e.reg.path)).lexically_normal();
@@ -186,6 +189,10 @@ void Database::Add(const Registration& r) {
       throw Error(kInvalidFieldName,
                   "Invalid field name '" + c.long_name + "' for table " + r.name);
     }
+  }
+  if (const size_t h = HeldAt(r.path); h < held_.size()) {
+    held_[h].reg = r;
+    return;
   }
   Remove(r.name, false);
   Entry e;
@@ -282,7 +289,9 @@ Database::Prepared Database::Prepare(std::string_view n, const fs::Path& table_p
   std::vector<std::string> shorts = ShortNames(longs);
   for (size_t i = 0; i < specs.size(); ++i) specs[i].name = shorts[i];
   fs::Path target = fs::Resolve(table_path);
-  fs::Path dir = std::filesystem::absolute(target).parent_path();
+  const size_t held = HeldAt(target);
+  fs::Path dir =
+      std::filesystem::absolute(held < held_.size() ? held_[held].target : target).parent_path();
   fs::Path rel = std::filesystem::absolute(path_).lexically_normal().lexically_relative(dir);
   Prepared p;
   p.specs = std::move(specs);
@@ -317,6 +326,36 @@ std::optional<Registration> RegistrationOf(const dbf::Table& table) {
   } catch (const Error&) {
     return std::nullopt;
   }
+}
+
+size_t Database::HeldAt(const fs::Path& path) const {
+  const std::string p = Normal(path).string();
+  for (size_t i = 0; i < held_.size(); ++i) {
+    if (fs::EqualsNoCase(held_[i].staged.string(), p)) return i;
+  }
+  return held_.size();
+}
+
+void Database::HoldBack(const fs::Path& staged, const fs::Path& target) {
+  Drop(staged);
+  held_.push_back({.staged = Normal(staged), .target = Normal(target), .reg = std::nullopt});
+}
+
+bool Database::Release(const fs::Path& staged) {
+  const size_t h = HeldAt(staged);
+  if (h == held_.size()) return false;
+  std::optional<Registration> reg = held_[h].reg;
+  const fs::Path target = held_[h].target;
+  held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(h));
+  if (!reg) return false;
+  reg->path = target;
+  Add(*reg);
+  return true;
+}
+
+void Database::Drop(const fs::Path& staged) {
+  const size_t h = HeldAt(staged);
+  if (h < held_.size()) held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(h));
 }
 
 }  // namespace velk::engine::container
