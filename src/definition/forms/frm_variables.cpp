@@ -100,7 +100,9 @@ void FrmVariables::Guarded(const char* routine, const std::function<void()>& fn)
 }
 
 bool FrmVariables::event(QEvent* e) {
-  if (e->type() == QEvent::WindowDeactivate && isVisible()) FrmVariables_LostFocus(q_);
+  if (e->type() == QEvent::WindowDeactivate && isVisible()) {
+    Guarded("FrmVariables.LostFocus", [this] { FrmVariables_LostFocus(q_); });
+  }
   return QWidget::event(e);
 }
 
