@@ -9,8 +9,8 @@
 #include "definition/testing/query.h"
 #include "definition/themes.h"
 #include "definition/variables.h"
-#include "frame/text.h"
 #include "frame/scripted_screen.h"
+#include "frame/text.h"
 
 namespace velk::definition {
 namespace {

@@ -1,6 +1,5 @@
 #include "definition/variables.h"
 
-
 #include <algorithm>
 #include <set>
 

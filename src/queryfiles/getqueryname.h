@@ -43,9 +43,10 @@ bool validqueryname(frame::Program& p, std::string_view cName);
 //   (I00049).
 // Accepted: gcnewquery holds the path, gcQuerydir its directory (after the name rule passed),
 // gcquerytbl the path up to the last period of its file name, gcvarbitbl the path as returned
-// (".SQT" added when the file name has no period), gcfnamewithoutpath the name. "open" and "saveAs" also set the six file-name
-// globals, gnVariablecaption 1, Glprocerror false and the three screens' captions.
-// Cancelled: gcnewquery empty, Glprocerror true, gcQuerydir and gcfnamewithoutpath as before.
+// (".SQT" added when the file name has no period), gcfnamewithoutpath the name. "open" and "saveAs"
+// also set the six file-name globals, gnVariablecaption 1, Glprocerror false and the three screens'
+// captions. Cancelled: gcnewquery empty, Glprocerror true, gcQuerydir and gcfnamewithoutpath as
+// before.
 void getqueryname(frame::Program& p, std::string_view cwherefrom);
 
 }  // namespace velk::queryfiles

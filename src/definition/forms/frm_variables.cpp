@@ -1,6 +1,5 @@
 #include "definition/forms/frm_variables.h"
 
-
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
@@ -75,9 +74,8 @@ FrmVariables::FrmVariables(QueryScreens& q, QWidget* parent)
   grid->setColumnStretch(3, 1);
   resize(760, 420);
 
-  grdvariables->SetShownText([this](uint32_t recno, const std::string& field) {
-    return FindHighlight(q_, recno, field);
-  });
+  grdvariables->SetShownText(
+      [this](uint32_t recno, const std::string& field) { return FindHighlight(q_, recno, field); });
   grdvariables->SetCheckClick([this](uint32_t, bool) {
     Guarded("grdvariables.Column1.Check1.Click", [this] { grdvariables_Click(q_); });
     return true;  // the rules have written the outcome; the grid reads it again

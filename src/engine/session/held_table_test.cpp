@@ -24,9 +24,10 @@ class HeldTable : public ::testing::Test {
   void SetUp() override {
     auto t = dbf::Table::Create(
         dir() / "source.dbf",
-        std::vector<dbf::FieldSpec>{{.name = "personid", .type = 'C', .width = 8}});
+        std::vector<dbf::FieldSpec>{{.name = "personid", .type = 'C', .width = 8},
+                                    {.name = "note", .type = 'M'}});
     for (const char* id : {"00000001", "00000002", "00000003"}) {
-      t->Append(std::vector<Value>{Value::Text(id)});
+      t->Append(std::vector<Value>{Value::Text(id), Value::Text(std::string("note of ") + id)});
     }
     t.reset();
     sfs::create_directories(dir() / "db");
@@ -54,7 +55,7 @@ TEST_F(HeldTable, IsPublishedOnlyWhenComplete) {
   };
   const Case cases[] = {
       {"a SELECT into it, then APPEND",
-       {"SELECT personid AS person_identifier FROM source INTO TABLE " + Target().string() +
+       {"SELECT personid AS person_identifier, note FROM source INTO TABLE " + Target().string() +
             " DATABASE queries",
         "APPEND FROM " + (dir() / "source.dbf").string()},
        6},
@@ -85,6 +86,10 @@ TEST_F(HeldTable, IsPublishedOnlyWhenComplete) {
     EXPECT_EQ(sfs::canonical(q.table().path()), sfs::canonical(Target()));
     EXPECT_GE(q.FieldIndex("person_identifier"), 0);
     EXPECT_EQ(q.RecCount(), c.rows);
+    if (q.FieldIndex("note") >= 0) {  // the memo file came along with the table
+      q.GoTop();
+      EXPECT_EQ(q.Get("note").text(), "note of 00000001");
+    }
     EXPECT_EQ(s.current()->alias(), "source");
     s.Close("q1");
     s.database()->Remove("q1", true);

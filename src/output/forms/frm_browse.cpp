@@ -203,14 +203,13 @@ void BrowseModel::RefuseEdit(const QString& typed, size_t column, const std::exc
   std::string text;
   if (error != nullptr && error->code() == engine::kNumericOverflow) {
     const std::string value = frame::forms::FromQt(typed.trimmed()).value_or("");
-    const std::string field = frame::forms::FromQt(headers_[column]).value_or("") + " (" +
-                              widths_[column] + ")";
-    text = std::string(p_.InLanguage("The value ", "La valeur ")) + value +
-           std::string(p_.InLanguage(" does not fit in the field ",
-                                     " ne tient pas dans le champ ")) +
-           field +
-           std::string(p_.InLanguage(". The field keeps its value.",
-                                     ". Le champ garde sa valeur."));
+    const std::string field =
+        frame::forms::FromQt(headers_[column]).value_or("") + " (" + widths_[column] + ")";
+    text =
+        std::string(p_.InLanguage("The value ", "La valeur ")) + value +
+        std::string(p_.InLanguage(" does not fit in the field ", " ne tient pas dans le champ ")) +
+        field +
+        std::string(p_.InLanguage(". The field keeps its value.", ". Le champ garde sa valeur."));
   } else {
     text = std::string(p_.InLanguage("The value could not be written: ",
                                      "La valeur n'a pas pu \xEAtre \xE9"
