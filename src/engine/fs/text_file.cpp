@@ -30,10 +30,9 @@ TextFileWriter::TextFileWriter(const Path& path) : path_(Resolve(path)) {
     file_ = File::TryOpen(tmp_, O_RDWR | O_CREAT | O_EXCL, err, 0666);
     if (err != EEXIST) break;
   }
-  if (err != 0) {
-    throw Error(OpenErrorCode(err) == kAccessDenied ? kAccessDenied : kIoError,
-                "Cannot write " + path_.string() + ": " + std::strerror(err));
-  }
+  // 1104 whatever the reason: the error trap shows its message, which names the file (a denied
+  // file, 1705, would be reported as a table in use).
+  if (err != 0) throw Error(kIoError, "Cannot write " + path_.string() + ": " + std::strerror(err));
   buffer_.reserve(kBufferSize);
 }
 

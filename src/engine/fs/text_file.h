@@ -16,8 +16,8 @@ namespace velk::engine::fs {
 
 class TextFileWriter {
  public:
-  // Creates the new file beside `path` (resolved without regard to case). Raises 1705 when the
-  // directory refuses it, 1104 for any other failure; the message names `path`.
+  // Creates the new file beside `path` (resolved without regard to case). Raises 1104 when it
+  // cannot, with a message naming `path` and the system's reason.
   explicit TextFileWriter(const Path& path);
   // Removes the new file unless Commit has put it in place.
   ~TextFileWriter();
