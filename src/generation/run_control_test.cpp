@@ -145,6 +145,7 @@ TEST_F(RunControlTest, EscapeDuringALongCommandCleansUpEverything) {
   EXPECT_FALSE(second_started);
   EXPECT_FALSE(Queries().IsRegistered("myquery"));
   EXPECT_FALSE(fs::FileExists(querydir / "myquery.dbf"));
+  EXPECT_FALSE(fs::Exists(querydir / ".myquery.run"));  // the staged result went with the run
   EXPECT_FALSE(fs::FileExists(querydir / "myquery.SQL"));
   EXPECT_EQ(TempFiles(), std::vector<std::string>{});
   EXPECT_FALSE(p().session.IsOpen("loadcntl1996"));
