@@ -61,25 +61,20 @@ std::string ReplaceExact(std::string text, std::string_view search, std::string_
   return text;
 }
 
+// The highlight is held by the box, never written to the dictionary: a program killed while a
+// match is shown leaves the catalogue as it was, and the rules that compare names see the real
+// ones.
 void restoretable(QueryScreens& q) {
   FindState& f = q.s.find;
-  engine::WorkArea& vars = q.p.session.Area("tblvarbi");
-  if (f.last != 0 && f.last <= vars.RecCount()) {
-    const uint32_t at = vars.Eof() ? 0 : vars.Recno();
-    vars.Go(f.last);
-    for (const auto& [field, value] : f.saved) {
-      if (!value.empty()) vars.Replace(field, engine::Value::Text(value));
-    }
-    if (at != 0) vars.Go(at);
-  }
+  f.shown.clear();
   f.type_white = f.format_white = f.length_white = false;
 }
 
-void initfieldvariables(FindState& f) { f.saved.clear(); }
+void initfieldvariables(FindState& f) { f.shown.clear(); }
 
 // One search step: from the record after the last match (lcontinue) or from the top, in the name
-// index's order, the first variable with the search text in a searched field, highlighted. The
-// short name found, highlight included; empty when none.
+// index's order, the first variable with the search text in a searched field, its highlighted
+// texts kept in the box's state. The short name found, as stored; empty when none.
 std::string searchfield(QueryScreens& q) {
   FindState& f = q.s.find;
   std::string search = frame::AllTrim(f.text);
@@ -111,9 +106,8 @@ std::string searchfield(QueryScreens& q) {
       } else if (s.field == "v_length") {
         f.length_white = true;
       } else {
-        f.saved[s.field] = text;
-        vars.Replace(s.field, engine::Value::Text(as_is ? ReplaceExact(text, search, highlight)
-                                                        : substring(text, highlight)));
+        f.shown[s.field] =
+            as_is ? ReplaceExact(text, search, highlight) : substring(text, highlight);
         if (s.field.starts_with("v_type")) f.type_white = true;
       }
     }
@@ -140,6 +134,15 @@ uint32_t CountChosen(frame::Program& p) {
 }
 
 }  // namespace
+
+std::optional<std::string> FindHighlight(const QueryScreens& q, uint32_t recno,
+                                         std::string_view field) {
+  const FindState& f = q.s.find;
+  if (!f.visible || recno == 0 || recno != f.last) return std::nullopt;
+  auto it = f.shown.find(engine::Cp1252Lower(field));
+  if (it == f.shown.end()) return std::nullopt;
+  return it->second;
+}
 
 std::string LengthText(const engine::Value& length) {
   const double v = length.is_number() ? length.number().ToDouble() : 0;

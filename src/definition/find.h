@@ -7,12 +7,15 @@
 // name of the language in force; or all of the short name, the long name, the description, the
 // type word and the format of that language and the length text (the length rounded, ".0" after
 // it). Without Match case the comparison ignores case. The variable found is shown alone on the
-// variables screen with every occurrence written in capitals into its record (the format and the
-// length are not rewritten; their boxes, and the type's, turn white); the highlight is undone
-// before the next search and when the box closes, so at most one record carries one.
+// variables screen with every occurrence shown in capitals (the format and the length are not;
+// their boxes, and the type's, turn white). The highlight lives in the box's state only
+// (FindHighlight): the dictionary's record is never changed, and the highlight goes before the
+// next search and when the box closes.
 //
 // REQUIRES the window set loaded.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +43,11 @@ void frmFind_cmdFind_Click(QueryScreens& q);
 // back as the selection stands, the table state of the command restored and the screen the user
 // came from shown again.
 void hidefrmfind(QueryScreens& q);
+
+// What the screens show for `field` of tblvarbi's record `recno` while the Find box shows it as
+// its match: the text with the match in capitals; nullopt for the stored text.
+std::optional<std::string> FindHighlight(const QueryScreens& q, uint32_t recno,
+                                         std::string_view field);
 
 // The length text the All scope searches: "12.0" for 12, "7.0" for 7.2.
 std::string LengthText(const engine::Value& length);

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "definition/commands.h"
 #include "definition/testing/query.h"
 #include "definition/themes.h"
+#include "definition/variables.h"
 #include "frame/scripted_screen.h"
+#include "frame/text.h"
 
 namespace velk::definition {
 namespace {
@@ -21,16 +26,27 @@ struct Find : Query {
     cmdfind_Click(*d.q);
     d.screen.Clear();
   }
-  // Find Next with this search; the listed variables' names.
+  // Find Next with this search; the listed variables' names as the screen shows them.
   Strings Next(const char* text, int scope = kScopeShortName, bool match_case = false) {
     FindState& f = d.q->s.find;
     if (f.text != text) cboString_Change(*d.q, text);
     f.scope = scope;
     f.match_case = match_case;
     frmFind_cmdFind_Click(*d.q);
-    return d.Column("tblvarbi", "v_name", false);
+    return Field("v_name");
   }
-  Strings Field(const char* field) { return d.Column("tblvarbi", field, false); }
+  // A field of the listed variables as the screen shows it, the Find highlight included.
+  Strings Field(const char* field) {
+    Strings out;
+    engine::WorkArea& vars = d.p->session.Area("tblvarbi");
+    const uint32_t at = vars.Eof() ? 0 : vars.Recno();
+    for (vars.GoTop(); !vars.Eof(); vars.Skip()) {
+      std::optional<std::string> shown = FindHighlight(*d.q, vars.Recno(), field);
+      out.push_back(shown ? frame::RTrim(*shown) : frame::RTrim(vars.Get(field).text()));
+    }
+    if (at != 0) vars.Go(at);
+    return out;
+  }
   std::vector<Strings> Dictionary() {
     std::vector<Strings> all;
     for (const char* f : {"v_name", "v_longe", "v_longf", "v_desce", "v_typee", "v_typef"}) {
@@ -49,8 +65,9 @@ TEST(FindBox, ShortNamesInIndexOrderThenFromTheTopAgain) {
   for (const char* name : {"atINC34", "cfINC24", "efINC23", "INCfl34", "INCome25"}) {
     EXPECT_EQ(t.Next("inc"), Strings{name});
   }
-  // The match before is written back: one highlight at a time.
-  EXPECT_EQ(std::count(t.before[0].begin(), t.before[0].end(), "incfl34"), 1);
+  // The highlight is shown, never stored: the dictionary on disk keeps the real names.
+  EXPECT_EQ(t.Dictionary(), t.before);
+  EXPECT_EQ(t.d.Column("tblvarbi", "v_name", false), Strings{"income25"});
   t.d.screen.Answer(frame::kAnswerYes);
   EXPECT_EQ(t.Next("inc"), Strings{"atINC34"});
   EXPECT_EQ(t.d.screen.shown().back().code, "Q00004");
@@ -95,6 +112,36 @@ TEST(FindBox, AllScopeMarksTypeFormatAndLength) {
   EXPECT_EQ(LengthText(engine::Value::Int(12)), "12.0");
   EXPECT_EQ(LengthText(engine::Value::Num(*engine::Number::Parse("7.2"))), "7.0");
   EXPECT_EQ(substring("zinc10", "INC"), "zINC10");
+}
+
+TEST(FindBox, ShowingMatchesChangesNothingStored) {
+  Find t;
+  const std::filesystem::path memo = t.d.programdir / "tblvarbi.fpt";
+  const auto memo_size = std::filesystem::file_size(memo);
+  for (int i = 0; i < 40; ++i) {
+    t.d.screen.Answer(frame::kAnswerYes);  // Q00004 at the end: from the top again
+    t.Next("inc", kScopeAll);
+  }
+  EXPECT_EQ(t.Dictionary(), t.before);
+  EXPECT_EQ(std::filesystem::file_size(memo), memo_size);
+}
+
+// The deselection rules compare the real name while the Find box shows it highlighted: a variable
+// used in a restriction stays chosen.
+TEST(FindBox, UntickingAHighlightedVariableKeepsTheDeselectionRules) {
+  Find t;
+  engine::WorkArea& vars = t.d.p->session.Area("tblvarbi");
+  vars.SetFilter("");
+  t.d.Tick("tblvarbi", "v_name", "age26", true);
+  t.Restriction("age26 equals 5");
+  EXPECT_EQ(t.Next("age26"), Strings{"AGE26"});
+  vars.GoTop();
+  vars.Replace("lchosen", engine::Value::Logical(false));
+  t.d.screen.Clear();
+  grdvariables_Click(*t.d.q);
+  EXPECT_EQ(t.d.screen.MessageCodes(), Strings{"I00020"});
+  vars.GoTop();
+  EXPECT_TRUE(vars.Get("lchosen").logical());
 }
 
 TEST(FindBox, CancelWritesEveryFieldBackAndGoesBack) {

@@ -8,6 +8,7 @@
 #include "definition/commands.h"
 #include "definition/selection_rules.h"
 #include "definition/table_helpers.h"
+#include "engine/error.h"
 #include "engine/fs/fs.h"
 #include "engine/value/cp1252.h"
 #include "frame/enabling.h"
@@ -51,6 +52,19 @@ bool Offered(const std::string& ct_code, const std::map<std::string, bool>& subt
   return it != level.end() && it->second;
 }
 
+// The largest count nsequence holds.
+int SequenceCapacity(engine::WorkArea& vars) {
+  for (const engine::ColumnInfo& c : vars.columns()) {
+    if (!frame::SameNoCase(c.name, "nsequence")) continue;
+    int most = 1;
+    for (int i = 0; i < c.width - (c.decimals > 0 ? c.decimals + 1 : 0) && most < 100000000; ++i) {
+      most *= 10;
+    }
+    return most - 1;
+  }
+  return 0;
+}
+
 void TakeBackEveryMark(engine::WorkArea& vars) {
   vars.SetFilter("");
   vars.ReplaceAll({{"lchosen", ".F."}, {"nsequence", "0"}});
@@ -72,6 +86,8 @@ void ImportFrom(frame::Program& p, std::string_view bytes) {
 
   bool valid = true;
   int accepted = 0;
+  // Each accepted variable's record and its count, written once every line is read.
+  std::map<uint32_t, int> sequence;
   for (const std::string& name : ImportNames(bytes)) {
     if (std::find(keys.begin(), keys.end(), name) != keys.end()) {
       frame::dispmess(p, "W00006", Shown(name));
@@ -88,10 +104,27 @@ void ImportFrom(frame::Program& p, std::string_view bytes) {
       valid = false;
       continue;
     }
-    ++accepted;
-    vars.Go(it->second.recno);
-    vars.Replace("lchosen", engine::Value::Logical(true));
-    vars.Replace("nsequence", engine::Value::Int(accepted));
+    sequence[it->second.recno] = ++accepted;
+  }
+
+  // A long list (a thousand lines, repeated names) counts past what nsequence holds: the places
+  // are then numbered 1, 2, ... in the same order, so that every one fits.
+  if (valid && accepted > SequenceCapacity(vars)) {
+    std::vector<std::pair<int, uint32_t>> order;
+    for (const auto& [recno, count] : sequence) order.emplace_back(count, recno);
+    std::sort(order.begin(), order.end());
+    for (size_t i = 0; i < order.size(); ++i) sequence[order[i].second] = static_cast<int>(i + 1);
+  }
+  try {
+    for (const auto& [recno, count] : sequence) {
+      if (!valid) break;
+      vars.Go(recno);
+      vars.Replace("lchosen", engine::Value::Logical(true));
+      vars.Replace("nsequence", engine::Value::Int(count));
+    }
+  } catch (const engine::Error&) {
+    // More variables than nsequence can number (or a write refused): the import fails whole.
+    valid = false;
   }
 
   if (valid) {

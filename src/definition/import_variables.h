@@ -8,8 +8,10 @@
 // key names (skipped with W00006), with the dictionary's names (E00009 when unknown) and, by the
 // zeros of its theme code, with the theme level that offers it (E00008). Any failing name fails
 // the whole import after every line was read (E00010, nothing chosen); a valid one chooses the
-// names with nsequence 1, 2, ... (a repeated name takes the place of its last line), makes the
-// result follow that order (glSortvar false) and disables the command (I00050).
+// names with nsequence 1, 2, ... (a repeated name takes the place of its last line; a count past
+// what nsequence holds numbers the places 1, 2, ... in the same order), makes the result follow
+// that order (glSortvar false) and disables the command (I00050). Nothing is marked before every
+// line was read, and a write that fails takes every mark back (E00010).
 //
 // REQUIRES the window set loaded (tblvarbi, tblyear, tblanaly, tblsthem, tblssthm open).
 

@@ -88,6 +88,8 @@ TEST(ImportVariables, FilesAndTheirOutcome) {
     int warnings;
     Strings codes, chosen;
   };
+  std::string long_list;
+  for (int i = 0; i < 600; ++i) long_list += "age26\nsex26\n";
   const std::vector<Case> cases = {
       {"empty file", "", 0, {"E00006"}, {}},
       {"byte order mark alone", bom, 0, {"E00006"}, {}},
@@ -114,6 +116,8 @@ TEST(ImportVariables, FilesAndTheirOutcome) {
        0,
        {"I00050"},
        {"sex26:2", "age26:3"}},
+      // 1,200 lines count past nsequence's three digits: the places keep their order.
+      {"a list longer than nsequence counts", long_list, 0, {"I00050"}, {"age26:1", "sex26:2"}},
   };
   for (const Case& c : cases) {
     Import t;

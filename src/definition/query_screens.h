@@ -38,8 +38,9 @@ struct FindState {
   // The next Find Next goes on after the last match (`last`, a tblvarbi record number).
   bool lcontinue = false;
   uint32_t last = 0;
-  // The fields of the last match as they were before the highlight (cvname, cvlonge, ...).
-  std::map<std::string, std::string> saved;
+  // The last match's fields as shown, the match in capitals, by field name in lower case
+  // (v_name, v_longe, ...); the stored record is left as it is.
+  std::map<std::string, std::string> shown;
   // The variables screen's detail boxes shown white: the field matched.
   bool type_white = false, format_white = false, length_white = false;
 };

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "definition/commands.h"
+#include "definition/find.h"
 #include "definition/selection_rules.h"
 #include "definition/table_helpers.h"
 #include "definition/themes.h"
@@ -178,7 +179,9 @@ VariableDetails CurrentVariable(QueryScreens& q) {
   if (vars == nullptr || vars->Eof()) return d;
   auto text = [&](std::string_view path) {
     const std::string field = FieldOf(Property(q, path));
-    return vars->FieldIndex(field) < 0 ? std::string() : TextOf(*vars, field);
+    if (vars->FieldIndex(field) < 0) return std::string();
+    if (std::optional<std::string> shown = FindHighlight(q, vars->Recno(), field)) return *shown;
+    return TextOf(*vars, field);
   };
   d.description = text("FrmVariables.edtdesc.ControlSource");
   d.type = text("FrmVariables.txttype.ControlSource");

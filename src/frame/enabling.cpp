@@ -14,7 +14,10 @@ bool& Slot(Program& p, const CommandSlot& s) { return p.g.Gamenuflags[s.slot - 1
 
 void SetButton(Program& p, std::string_view key, bool on) {
   p.commands.set_button_on(key, on);
-  if (key == kSaveKey) p.save_button_enabled = on;
+  if (key == kSaveKey) {
+    p.save_button_enabled = on;
+    if (on) p.unsaved_changes = true;
+  }
   p.commands.ShowButton(key, ButtonEnabled(p, key));
 }
 
@@ -84,6 +87,7 @@ void novariableschosen(Program& p) {
                         "cmdviewresults", "cmdpreview"}) {
     disabletoolbutton(p, k);
   }
+  p.unsaved_changes = false;
   enabletoolbutton(p, "cmdopenquery");
   enabletoolbutton(p, "cmdnewquery");
   RedrawMenuBar(p);
@@ -91,6 +95,7 @@ void novariableschosen(Program& p) {
 
 void changed(Program& p, bool lchanged) {
   for (const char* k : {"cmdsavequery", "cmdsaveasquery"}) Switch(p, k, lchanged);
+  if (!lchanged) p.unsaved_changes = false;
   RedrawMenuBar(p);
 }
 

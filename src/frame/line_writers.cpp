@@ -103,7 +103,9 @@ std::string TRIMFILENAME(std::string_view path) {
   if (s.empty()) return s;
   size_t cut = s.find_last_of("/\\");
   std::string name = cut == std::string::npos ? s : s.substr(cut + 1);
-  if (s.find('.') != std::string::npos) name.resize(name.size() >= 4 ? name.size() - 4 : 0);
+  // Only a period of the file's own name marks an extension: a directory such as /home/j.doe
+  // must not cut a bare name.
+  if (name.find('.') != std::string::npos) name.resize(name.size() >= 4 ? name.size() - 4 : 0);
   return name;
 }
 

@@ -32,7 +32,7 @@ void WRITELINE(Program& p, std::string& fragment, std::string_view listing, int&
 void WRITELINE2(Program& p, std::string_view text, std::string_view table, int width);
 
 // The bare name of a file: the text after the last separator, less its last four characters (a
-// period and a three-letter extension) when the path holds a period anywhere. Trailing blanks of
+// period and a three-letter extension) when that text holds a period. Trailing blanks of
 // the path make no difference; an empty path gives an empty name.
 std::string TRIMFILENAME(std::string_view path);
 

@@ -164,7 +164,7 @@ TEST(TrimFileName, GivesTheBareName) {
     const char* name;
   } cases[] = {
       {"/home/q/ABC.SQT", "ABC"},      {"ABC.DBF", "ABC"},
-      {"/home/q/ABC", "ABC"},          {"/home/q.d/ABCDEF", "AB"},
+      {"/home/q/ABC", "ABC"},          {"/home/q.d/ABCDEF", "ABCDEF"},
       {"/home/q/ABC.SQT   ", "ABC"},   {"", ""},
       {"C:\\queries\\ABC.ZIP", "ABC"},
   };

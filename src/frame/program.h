@@ -149,8 +149,13 @@ class Program {
 
   // The shut-down hook: while set, closing the main window runs the quit command.
   bool shutdown_hook = false;
-  // The enabled state of the toolbar's Save button, which is the query's unsaved-changes flag.
+  // The enabled state of the toolbar's Save button.
   bool save_button_enabled = false;
+  // Whether the query on screen has changes no save holds. Switching Save on marks them; only a
+  // save, a new query, an Open, no variable chosen or the quit's No clear them. Screens that take
+  // the Save button away for a while (the Query Wizard, the Find box, a run) leave them as they
+  // are, so that the quit still asks.
+  bool unsaved_changes = false;
   // Whether the window set's tables are open (between its data environment and its release).
   bool window_set_open = false;
   // While the window set's Load runs: a damaged catalogue table is a fault of the start.

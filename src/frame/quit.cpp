@@ -20,7 +20,7 @@ bool cmdquitsys_Click(Program& p) {
   if (p.services.find_visible && p.services.find_visible() && p.services.hidefrmfind) {
     p.services.hidefrmfind();
   }
-  if (p.save_button_enabled) {
+  if (p.unsaved_changes) {
     dispmess(p, "Q00005");
     if (p.g.gndispcode == kAnswerYes) {
       bool can_save = false;
@@ -31,14 +31,19 @@ bool cmdquitsys_Click(Program& p) {
       }
       if (can_save) {
         p.save_button_enabled = false;
+        p.unsaved_changes = false;
         if (p.services.prcsavequery) p.services.prcsavequery(p.g.glNewquery ? "save" : "saveAs");
-        p.save_button_enabled = false;
+        // A cancelled dialog leaves the query unsaved by the user's choice and the quit goes
+        // through; a save that failed to write marks the changes again, and they stay with
+        // the program.
+        if (!p.unsaved_changes) p.save_button_enabled = false;
       }
     } else if (p.g.gndispcode == kAnswerNo) {
       p.save_button_enabled = false;
+      p.unsaved_changes = false;
     }
   }
-  if (p.save_button_enabled) return false;
+  if (p.unsaved_changes) return false;
 
   p.shutdown_hook = false;
   ReleaseWindowSet(p);

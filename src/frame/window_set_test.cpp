@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/error.h"
+#include "frame/enabling.h"
 #include "frame/error_trap.h"
 #include "frame/quit.h"
 #include "frame/startup.h"
@@ -81,16 +82,23 @@ TEST_F(StartTest, StartLoadAndQuitKeepingTheLanguage) {
 }
 
 TEST_F(StartTest, QuitWithUnsavedChanges) {
+  enum class Save { kWrites, kFails, kCancelled };
   struct Case {
     const char* name;
     int answer;
     bool can_save;
     bool ends;
     int saves;
+    Save save = Save::kWrites;
+    bool save_taken_away = false;  // a screen (the Query Wizard) has switched Save off
   } cases[] = {
       {"No", kAnswerNo, true, true, 0},
       {"Yes, nothing to save yet", kAnswerYes, false, false, 0},
       {"Yes, saved", kAnswerYes, true, true, 1},
+      {"Yes, the dialog cancelled", kAnswerYes, true, true, 1, Save::kCancelled},
+      // A full disk or a lost drive: the query and its changes stay with the program.
+      {"Yes, the save fails to write", kAnswerYes, true, false, 1, Save::kFails},
+      {"Save switched off by the wizard, No", kAnswerNo, true, true, 0, Save::kWrites, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,9 +111,12 @@ TEST_F(StartTest, QuitWithUnsavedChanges) {
     p().services.prcsavequery = [&](std::string_view what) {
       ++saves;
       purpose = what;
+      // What the save command does when nothing could be written: the changes are its again.
+      if (c.save == Save::kFails) changed(p(), true);
     };
     p().g.glNewquery = false;
-    p().save_button_enabled = true;
+    changed(p(), true);
+    if (c.save_taken_away) disabletoolbutton(p(), "cmdsavequery");
     screen().Clear();
     screen().Answer(c.answer);
     EXPECT_EQ(cmdquitsys_Click(p()), c.ends);
@@ -128,7 +139,7 @@ TEST_F(StartTest, WithoutTheQueryScreensYesAbandonsTheQuit) {
   Make();
   ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
   ASSERT_EQ(WindowSetLoad(p()), LoadResult::kLoaded);
-  p().save_button_enabled = true;
+  changed(p(), true);
   screen().Answer(kAnswerYes);
   EXPECT_FALSE(MainWindowClosing(p()));
   EXPECT_EQ(screen().MessageCodes().back(), "I00002");

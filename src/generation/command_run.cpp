@@ -1,10 +1,9 @@
 #include "generation/command_run.h"
 
-#include <fstream>
-
 #include "engine/command/command.h"
 #include "engine/error.h"
 #include "engine/fs/fs.h"
+#include "engine/fs/text_file.h"
 #include "frame/error_trap.h"
 #include "frame/guards.h"
 #include "frame/line_writers.h"
@@ -164,19 +163,18 @@ void CreateListing(frame::Program& p) {
 void ExportListing(frame::Program& p) {
   engine::WorkArea& listing = p.session.Area(kListing);
   const engine::fs::Path file = frame::ToPath(p.g.gcsqlfile);
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  // The listing comes after the result and its outputs: a listing that cannot be written is
+  // reported, naming the file, and the run keeps what it has produced.
+  frame::RunReported(p, "sqlwrite", [&] {
+    engine::fs::TextFileWriter out(file);
     for (listing.GoTop(); !listing.Eof(); listing.Skip()) {
       engine::Value v = listing.Get("cText");
       std::string line = v.is_text() ? v.text() : std::string();
       line.resize(kWidth, ' ');
-      out << line << "\r\n";
+      out.Line(line);
     }
-    out.flush();
-    if (!out) {
-      throw engine::Error(engine::kIoError, "Error writing the listing file " + p.g.gcsqlfile);
-    }
-  }
+    out.Commit();
+  });
   p.session.Close(kListing);
   engine::fs::DeleteMatching(frame::ToPath(p.g.gcTempdir), std::string(kListing) + ".*");
 }

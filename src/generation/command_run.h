@@ -102,8 +102,8 @@ void CreateListing(frame::Program& p);
 
 // The end of a normal run: the listing table written to the query's .SQL file (gcsqlfile), one
 // line per record in record order, each 254 characters wide and ended by CR LF; then the table is
-// closed and its file deleted. Raises engine::Error (1104) when the file cannot be written, after
-// which the listing table is still open for the clean-up.
+// closed and its file deleted. A file that cannot be written is reported through the error trap
+// (the message names it) and leaves no partial file; the run goes on as done, its result kept.
 void ExportListing(frame::Program& p);
 
 // Whether every path a run writes into command text can be quoted (QuotedPath): the temporary

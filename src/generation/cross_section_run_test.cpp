@@ -15,9 +15,11 @@
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
 #include "engine/command/command.h"
+#include "engine/container/database.h"
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
 #include "frame/rows.h"
+#include "frame/scripted_screen.h"
 #include "frame/text.h"
 #include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
@@ -191,6 +193,53 @@ TEST(CrossSectionRunControl, AStoppedSecondYearLeavesNothing) {
   EXPECT_EQ(x.TempFiles(), std::vector<std::string>{});
   EXPECT_FALSE(p.session.IsOpen("q1"));
   EXPECT_FALSE(p.g.glkill);
+}
+
+// A result of several years stands under the query's name, registered, only once every year is in:
+// between two years a killed process would leave neither the file nor its registration.
+TEST(CrossSectionRunControl, AResultAppearsRegisteredOnlyWhenEveryYearIsIn) {
+  CrossSection x;
+  x.Choose({"01", "icswt26", {"age26"}, {"1996", "1997", "1998"}, "", {}});
+  frame::Program& p = x.p();
+  const fs::Path dbc = x.Queries().path();
+  int calls = 0;
+  Generators generators = BuiltInGenerators();
+  generators.sqlwrite = [&](frame::Program& q, const GeneratorCall& call, RunState& state) {
+    if (calls++ > 0) {
+      EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf")) << call.cCuryear;
+      EXPECT_FALSE(engine::container::Database::Open(dbc)->IsRegistered("q1")) << call.cCuryear;
+    }
+    sqlwrite(q, call, state);
+  };
+  submitquery(p, generators);
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(x.d.screen.MessageCodes().empty());
+  EXPECT_TRUE(engine::container::Database::Open(dbc)->IsRegistered("q1"));
+  ASSERT_TRUE(p.session.IsOpen("q1"));
+  EXPECT_GT(p.session.Area("q1").RecCount(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(x.querydir / ".q1.run"));
+}
+
+// The listing is written last: when it cannot be (here a directory stands under its name), the
+// failure names the file and the result the run produced stays, registered.
+TEST(CrossSectionRunControl, AListingThatCannotBeWrittenKeepsTheResult) {
+  CrossSection x;
+  x.Choose({"01", "icswt26", {"age26"}, {"1996", "1997"}, "", {}});
+  frame::Program& p = x.p();
+  std::filesystem::create_directory(x.querydir / "q1.SQL");
+  submitquery(p, BuiltInGenerators());
+  const std::vector<std::string> codes = x.d.screen.MessageCodes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), "I00038"), 0);
+  std::string reported;
+  for (const auto& s : x.d.screen.shown()) {
+    if (s.kind == frame::ScriptedScreen::Kind::kFatal) reported += s.fatal.message;
+  }
+  EXPECT_NE(reported.find("q1.SQL"), std::string::npos) << reported;
+  EXPECT_TRUE(x.Queries().IsRegistered("q1"));
+  EXPECT_TRUE(fs::FileExists(x.querydir / "q1.dbf"));
+  for (const auto& e : std::filesystem::directory_iterator(x.querydir)) {
+    EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+  }
 }
 
 // The group marks: groups numbered from 1 in display order, a variable whose table found no room

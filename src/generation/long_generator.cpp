@@ -149,6 +149,7 @@ void RunLongitudinal(frame::Program& p, RunState& state, LongSpan span) {
   }
 
   EndCommands(p);
+  PublishResult(p);
   s.Area("tblyear").SetFilter("lvalid");
   engine::WorkArea& result = s.Area(q.name);
   s.Select(q.name);

@@ -109,6 +109,12 @@ std::vector<fs::Path> OwnResultFiles(const frame::Globals& g) {
   return {frame::ToPath(g.gcquerytbl + ".DBF"), frame::ToPath(g.gcquerytbl + ".SQR")};
 }
 
+// The run's result as its commands name it, and the directory it is built in until complete.
+fs::Path HeldResult(const frame::Globals& g) { return frame::ToPath(g.gcquerytbl + ".dbf"); }
+fs::Path ResultStaging(const frame::Globals& g) {
+  return frame::ToPath(g.gcQuerydir + "." + g.gcfnamewithoutpath + ".run");
+}
+
 fs::Path OwnFillTable(const frame::Globals& g) {
   return frame::ToPath(g.gcQuerydir + std::string(kFillTable) + ".DBF");
 }
@@ -208,6 +214,8 @@ void submitquery(frame::Program& p, const Generators& generators) {
     frame::dispmess(p, "I00038");
   }
   g.glkill = false;
+  // A run that ended without publishing (refused after it began) leaves no staged result.
+  p.session.Abandon(HeldResult(g));
   engine::WorkArea& y = p.session.Area("tblyear");
   y.SetOrder("cyeard");
   y.GoTop();
@@ -221,6 +229,7 @@ void killquery(frame::Program& p) {
   engine::Session& s = p.session;
   frame::dispmess(p, "I00041", {}, true);
   RepairJobLink(p);
+  s.Abandon(HeldResult(g));
   s.CloseAllExcept(kPermanentTables);
   const fs::Path temp = frame::ToPath(g.gcTempdir);
   for (const char* pattern : {"*.SQR", "*.CDX", "*.DBF", "*.FPT"})
@@ -267,6 +276,12 @@ void deleteoldtables(frame::Program& p) {
   CloseTablesIn(s, temp);
   fs::DeleteMatching(temp, "X*.*");
   s.set_default_dir(p.systemdir());
+  s.HoldBack(HeldResult(g), ResultStaging(g));
+}
+
+void PublishResult(frame::Program& p) {
+  frame::KeepCurrentArea keep(p.session);
+  p.session.Publish(HeldResult(p.g));
 }
 
 void Install(frame::Program& p) {

@@ -55,8 +55,16 @@ void killquery(frame::Program& p);
 // Removes the query's previous result (its registration only when it is this query's own file; the
 // file at the query's result path .SQR or .DBF in any case), the longitudinal fill table X1A5Z9Y1
 // of the query's directory, and every file of the temporary directory whose name begins with X.
-// Shows nothing; the current database and the default directory are as before.
+// Shows nothing; the current database and the default directory are as before. The new result
+// is then held back (engine::Session::HoldBack): the run builds it in a staging directory beside
+// the query (".name.run"), unregistered, so that a process killed part-way leaves no result under
+// the query's name; PublishResult puts it in place.
 void deleteoldtables(frame::Program& p);
+
+// The run's commands are all done: the result is renamed into the query's directory and
+// registered, still open under its alias (see deleteoldtables). The generators call it before
+// the browse and the outputs; a run stopped before leaves nothing (killquery drops the hold).
+void PublishResult(frame::Program& p);
 
 // Escape for the commands of a generator call: armed, glkill is cleared and the key sets it; the
 // engine's interrupt callback lets the screen handle its events and stops a command once glkill is

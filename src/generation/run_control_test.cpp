@@ -126,7 +126,10 @@ TEST_F(RunControlTest, EscapeDuringALongCommandCleansUpEverything) {
              "SELECT personid FROM loadcntl1996 INTO TABLE " + Result() + " DATABASE queries")) {
       return;
     }
-    EXPECT_TRUE(Queries().IsRegistered("myquery"));
+    // Built, but held back until the run publishes it: a kill here leaves no result.
+    EXPECT_FALSE(Queries().IsRegistered("myquery"));
+    EXPECT_FALSE(fs::FileExists(querydir / "myquery.dbf"));
+    EXPECT_TRUE(q.session.IsOpen("myquery"));
     // The user presses Escape while the next command reads the long table.
     q.escape.pump = [&] {
       if (++polls == 2) q.g.glkill = true;
@@ -142,6 +145,7 @@ TEST_F(RunControlTest, EscapeDuringALongCommandCleansUpEverything) {
   EXPECT_FALSE(second_started);
   EXPECT_FALSE(Queries().IsRegistered("myquery"));
   EXPECT_FALSE(fs::FileExists(querydir / "myquery.dbf"));
+  EXPECT_FALSE(fs::Exists(querydir / ".myquery.run"));  // the staged result went with the run
   EXPECT_FALSE(fs::FileExists(querydir / "myquery.SQL"));
   EXPECT_EQ(TempFiles(), std::vector<std::string>{});
   EXPECT_FALSE(p().session.IsOpen("loadcntl1996"));

@@ -78,6 +78,7 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   }
 
   EndCommands(p);
+  if (call.lLastyear) PublishResult(p);
   s.Area("tblvarbi").SetOrder("v_name");
   if (!y.groups.empty()) {
     if (call.lLastyear) {

@@ -34,9 +34,9 @@ LineFile::~LineFile() {
 void LineFile::Add(std::string_view text) { frame::WRITELINE2(p_, text, alias_, width_); }
 
 void LineFile::Export(std::string_view path) {
-  const engine::fs::Path target = frame::ToPath(path);
-  engine::fs::Delete(target);
-  p_.session.Area(alias_).CopyToText(target);
+  // The export writes beside the file and renames over it, so the old file stays whole until the
+  // new one is.
+  p_.session.Area(alias_).CopyToText(frame::ToPath(path));
 }
 
 void DeleteOldFile(std::string_view path) { engine::fs::Delete(frame::ToPath(path)); }

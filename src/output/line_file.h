@@ -37,7 +37,8 @@ class LineFile {
   void Add(std::string_view text);
   // Adds a line of blanks.
   void Blank() { Add(" "); }
-  // Writes the lines to the file at `path` (a program text), replacing it.
+  // Writes the lines to the file at `path` (a program text), replacing it once complete; on a
+  // failure the old file stays and no partial one is left.
   void Export(std::string_view path);
   // Leaves the line table open, with its lines, when this object goes out of scope, for a later
   // LineFile of the same table with LineTable::kContinue. Call it when the call's lines are all

@@ -344,7 +344,6 @@ void WriteUnivariateReport(frame::Program& p, const ReportCall& call) {
   frame::dispmess(p, "I00055", {}, true);
   const std::string report = call.query.File(".UST");
   LineFile lines(p, kLineTable, kReportWidth, call.first ? LineTable::kNew : LineTable::kContinue);
-  if (call.first) DeleteOldFile(report);
   for (const std::string& text : Section(p, call)) lines.Add(text);
   if (call.last) {
     lines.Export(report);

@@ -2,8 +2,9 @@
 // The univariate statistics report (.UST): for each call of a run, one section describing that
 // call's rows, with a block for every chosen variable among the result's columns. The report's
 // lines gather in the line table X1AUST in the temporary directory, which the run's first call
-// creates (deleting the old report) and its last call writes to the report file and deletes, so a
-// cross-sectional run gives one section per year in one file.
+// creates and its last call writes to the report file and deletes, so a cross-sectional run gives
+// one section per year in one file. The old report is replaced only by a complete new one: a run
+// stopped before its last call leaves the earlier report as it was.
 //
 // The call reads the catalogue tables the window set keeps open (tblvarbi, tblcdebi, tblanaly,
 // tblyear, tblwhere) by record, without moving their pointers or changing their filters or

@@ -182,7 +182,8 @@ TEST_F(StatisticsReport, CrossSectionalRunOfTwoYearsGivesOneSectionPerYear) {
 
   const std::string result = Table(p().g.gcQuerydir, "statq", kCrossColumns, k1999);
   Call(result, "icswt26", "1999", true, false);
-  EXPECT_FALSE(sfs::exists(ReportFile())) << "the first call deletes the earlier report";
+  // A run stopped after this call must not cost the user the earlier report.
+  EXPECT_EQ(Read(ReportFile()), "an earlier report") << "the first call keeps the earlier report";
   EXPECT_EQ(vars.filter(), filter);
   EXPECT_EQ(vars.Recno(), recno);
 

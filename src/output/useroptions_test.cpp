@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "definition/testing/demo.h"
+#include "engine/fs/faulty_os.h"
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
 #include "frame/text.h"
@@ -103,6 +106,31 @@ TEST_F(Dispatcher, WithoutKeepingTheResultIsDroppedAndTheOldDataFileStays) {
   std::ifstream in(querydir / "q1.DAT", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old\r\n");
   EXPECT_EQ(d.p->session.database()->name(), "systemdb");
+}
+
+// The disk fills while the data file is written: no cut file under its name or beside it, the
+// failure names the file, and the result the user has browsed is kept.
+TEST_F(Dispatcher, AFullDiskLeavesNoCutDataFileAndKeepsTheResult) {
+  Options(true, false);
+  d.p->session.Area("tblsyscf").Replace("writesas", engine::Value::Logical(false));
+  fs::FaultyOs os;
+  fs::ScopedOs use(os);
+  d.p->services.frmbrowse = [&] { os.Arm(fs::FaultyOs::Fault::kDiskFull, 1); };
+  generation::submitquery(*d.p, generation::BuiltInGenerators());
+  os.Disarm();
+  EXPECT_TRUE(os.fired());
+  std::string reported;
+  for (const auto& shown : d.screen.shown()) reported += shown.fatal.message + "\n";
+  EXPECT_NE(reported.find("q1.DAT"), std::string::npos) << reported;
+  for (const auto& e : std::filesystem::directory_iterator(querydir)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.find(".DAT") == std::string::npos && name.find(".part") == std::string::npos)
+        << name;
+  }
+  EXPECT_TRUE(Queries().IsRegistered("q1"));
+  EXPECT_TRUE(fs::FileExists(querydir / "q1.dbf"));
+  const std::vector<std::string> codes = d.screen.MessageCodes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), "I00038"), 0);
 }
 
 TEST_F(Dispatcher, EveryCallGetsItsReportAndOnlyTheLastTheFiles) {

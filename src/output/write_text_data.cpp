@@ -1,11 +1,10 @@
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "engine/error.h"
 #include "engine/fs/fs.h"
+#include "engine/fs/text_file.h"
 #include "frame/text.h"
 #include "output/line_file.h"
 #include "output/useroptions.h"
@@ -26,51 +25,37 @@ bool StoredAsText(const dbf::Table& t) {
   return true;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // The export's lines for a table stored as text: each visible record's field bytes (a null as
-// blanks) and CR LF, gathered in a large buffer and written whenever it fills. The engine's
-// general export builds and writes a line at a time, which costs twice the write itself on a
+// blanks) and CR LF, gathered a record at a time into the writer's buffer. The engine's general
+// export builds each line through the field formatter, which costs twice the write itself on a
 // million-row result.
 void CopyFieldBytes(engine::WorkArea& a, const engine::fs::Path& path) {
   dbf::Table& t = a.table();
   const std::vector<dbf::Field>& fields = t.fields();
-  size_t line = 2;
-  for (const dbf::Field& f : fields) line += static_cast<size_t>(f.width);
-  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
-  if (!out) throw engine::Error(engine::kAccessDenied, "Cannot write " + path.string());
-  std::vector<char> buffer(std::max<size_t>(size_t{1} << 20, line));
-  size_t used = 0;
-  bool failed = false;
-  auto flush = [&] {
-    failed |= std::fwrite(buffer.data(), 1, used, out.get()) != used;
-    used = 0;
-  };
+  size_t width = 2;
+  for (const dbf::Field& f : fields) width += static_cast<size_t>(f.width);
+  engine::fs::TextFileWriter out(path);
+  std::string line(width, ' ');
+  line[width - 2] = '\r';
+  line[width - 1] = '\n';
   for (uint32_t r = 1; r <= t.RecordCount(); ++r) {
     if (!a.Visible(r)) continue;
     const std::string_view rec = t.Record(r);
     if (dbf::Table::IsDeleted(rec)) continue;
-    if (used + line > buffer.size()) flush();
-    char* at = buffer.data() + used;
+    char* at = line.data();
     for (size_t i = 0; i < fields.size(); ++i) {
       const dbf::Field& f = fields[i];
-      const size_t width = static_cast<size_t>(f.width);
+      const size_t w = static_cast<size_t>(f.width);
       if (f.nullable && t.IsNull(rec, static_cast<int>(i))) {
-        std::memset(at, ' ', width);
+        std::memset(at, ' ', w);
       } else {
-        std::memcpy(at, rec.data() + f.offset, width);
+        std::memcpy(at, rec.data() + f.offset, w);
       }
-      at += width;
+      at += w;
     }
-    *at++ = '\r';
-    *at++ = '\n';
-    used += line;
+    out.Write(line);
   }
-  flush();
-  failed |= std::fclose(out.release()) != 0;
-  if (failed) throw engine::Error(engine::kIoError, "Cannot write " + path.string());
+  out.Commit();
 }
 
 }  // namespace

@@ -62,13 +62,33 @@ TEST_F(Delete, UnregisteredResultAsksFirstAndTheLoopGoesOnUntilNo) {
   EXPECT_TRUE(Contents(dir).empty());
 }
 
-TEST_F(Delete, NoFileFoundAsksTheQuestionOfNothingDeleted) {
-  // A name that breaks the name rules, of a query whose files are already gone.
+TEST_F(Delete, APickThatNamesNoSetIsRefused) {
+  // A name that breaks the name rules, of a query whose files are already gone: the dialog asks
+  // again, and a cancel there deletes nothing.
   Pick(Dir() / "2004 data.SQT");
-  f.screen.Answer(frame::kAnswerYes);
+  f.screen.ChooseFile(std::nullopt);
   f.screen.Answer(frame::kAnswerNo);
   deletequery(*f.p);
-  EXPECT_EQ(f.screen.MessageCodes(), (Codes{"Q00008", "Q00006"}));
+  EXPECT_EQ(f.screen.MessageCodes(), (Codes{"I00036", "Q00006"}));
+  EXPECT_TRUE(f.screen.ScriptDone());
+}
+
+TEST_F(Delete, APeriodInTheDirectoryNeverMakesAnotherSetsPrefix) {
+  // "my.dir/newq" cut at the last period of the whole path would be "my": the files of the set
+  // "my" beside the directory. Neither that pick nor a set inside the directory touches them.
+  const fs::Path dir = Dir(), inner = Dir() / "my.dir";
+  Write(dir, Everything("my"));
+  Write(dir, {{"myz.CDX", "x"}});
+  Write(inner, QuerySet("q", false));
+  const std::map<std::string, std::string> outside = Contents(dir);
+  Pick(inner / "newq");
+  Pick(inner / "q.SQT");
+  f.screen.Answer(frame::kAnswerYes);  // Q00008: q's result is not registered
+  f.screen.Answer(frame::kAnswerNo);
+  deletequery(*f.p);
+  EXPECT_EQ(f.screen.MessageCodes(), (Codes{"I00036", "Q00008", "Q00007"}));
+  EXPECT_TRUE(Contents(inner).empty());
+  EXPECT_EQ(Contents(dir), outside);
 }
 
 TEST_F(Delete, SameNameRegisteredElsewhereIsLeftAlone) {

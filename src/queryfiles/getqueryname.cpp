@@ -170,6 +170,12 @@ void getqueryname(frame::Program& p, std::string_view cwherefrom) {
     auto exists = [&](std::string_view suffix) {
       return fs::FileExists(fs::Path(base.string() + std::string(suffix)));
     };
+    // Delete removes every file of the set the name makes: a name that makes no set (a name
+    // typed without its extension, a file of another kind) would make a prefix of other sets.
+    if (what == "delete" && !exists(".SQT")) {
+      frame::dispmess(p, "I00036");
+      continue;
+    }
     if ((what == "open" || what == "zip") &&
         !(exists(".SQT") && exists(".SPT") && exists(".SYT") && exists("z.CDX"))) {
       frame::dispmess(p, "I00036");
@@ -191,8 +197,9 @@ void getqueryname(frame::Program& p, std::string_view cwherefrom) {
     // Accepted.
     g.gcnewquery = path;
     if (rule1) g.gcQuerydir = dir;
+    // The extension is cut inside the file's name only: a period of a directory is no extension.
     const size_t period = path.rfind('.');
-    if (period == std::string::npos) {
+    if (period == std::string::npos || period < dir.size()) {
       g.gcquerytbl = path;
       g.gcvarbitbl = path + ".SQT";
     } else {

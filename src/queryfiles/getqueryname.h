@@ -36,15 +36,17 @@ bool validqueryname(frame::Program& p, std::string_view cName);
 // - a name breaking the name rule: E00106 (for "delete" no message: the file is accepted without
 //   the reserved-name test, and gcQuerydir stays); a reserved name: E00003;
 // - "saveAs": a file in the temporary directory gcTempdir (a run empties it): E00107;
+// - "delete": the .SQT file must exist (I00036), so that only the files of a set are deleted;
 // - "open" and "zip": the .SQT, .SPT, .SYT files and the index (the name followed by z.CDX) must
 //   exist in the file's directory (I00036); "open" and "saveAs": the path ends in .SQT (I00037);
 //   "saveAs" onto an existing .SQT asks Q00010 (No: the dialog again); "unzip": ends in .ZIP
 //   (I00049).
 // Accepted: gcnewquery holds the path, gcQuerydir its directory (after the name rule passed),
-// gcquerytbl the path up to its last period, gcvarbitbl the path as returned (".SQT" added when it
-// has no period), gcfnamewithoutpath the name. "open" and "saveAs" also set the six file-name
-// globals, gnVariablecaption 1, Glprocerror false and the three screens' captions.
-// Cancelled: gcnewquery empty, Glprocerror true, gcQuerydir and gcfnamewithoutpath as before.
+// gcquerytbl the path up to the last period of its file name, gcvarbitbl the path as returned
+// (".SQT" added when the file name has no period), gcfnamewithoutpath the name. "open" and "saveAs"
+// also set the six file-name globals, gnVariablecaption 1, Glprocerror false and the three screens'
+// captions. Cancelled: gcnewquery empty, Glprocerror true, gcQuerydir and gcfnamewithoutpath as
+// before.
 void getqueryname(frame::Program& p, std::string_view cwherefrom);
 
 }  // namespace velk::queryfiles

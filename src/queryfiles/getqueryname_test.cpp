@@ -34,6 +34,7 @@ class GetQueryName : public testing::QueryFilesTest, public ::testing::WithParam
     Touch(dir / "old-stylez.CDX");
     Touch(dir / "saved.dbf");
     Touch(dir / "savedz.CDXcopy");
+    Touch(dir / "2004data.SQT");
   }
   static void Touch(const sfs::path& f) { std::ofstream(f).put('x'); }
 };
@@ -87,6 +88,7 @@ const Pick kPicks[] = {
     {"open", "my query.SQT", {"E00106"}, false},
     {"delete", "2004data.SQT", {}, true},
     {"delete", "tblwhere.SQT", {"E00003"}, false},
+    {"delete", "unsaved.SQT", {"I00036"}, false},
     // Sets of earlier versions open under their names.
     {"open", "old-style.SQT", {}, true},
     // Reserved names, whole and without regard to case.

@@ -196,6 +196,7 @@ void Load(QueryScreens& q) {
   frame::disabletoolbutton(p, "mnuimport");
   frame::variableschosen(p);
   frame::disabletoolbutton(p, "cmdsavequery");
+  p.unsaved_changes = false;  // the query on screen is the one on disk
   const std::string& unit = parms.cunitanaly;
   if (unit == "07" || unit == "08" || unit == "11") {
     frame::dispmess(p, "I00051");

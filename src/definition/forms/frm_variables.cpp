@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+#include "definition/find.h"
 #include "definition/table_helpers.h"
 #include "definition/variables.h"
 #include "frame/error_trap.h"
@@ -73,6 +74,8 @@ FrmVariables::FrmVariables(QueryScreens& q, QWidget* parent)
   grid->setColumnStretch(3, 1);
   resize(760, 420);
 
+  grdvariables->SetShownText(
+      [this](uint32_t recno, const std::string& field) { return FindHighlight(q_, recno, field); });
   grdvariables->SetCheckClick([this](uint32_t, bool) {
     Guarded("grdvariables.Column1.Check1.Click", [this] { grdvariables_Click(q_); });
     return true;  // the rules have written the outcome; the grid reads it again
@@ -95,7 +98,9 @@ void FrmVariables::Guarded(const char* routine, const std::function<void()>& fn)
 }
 
 bool FrmVariables::event(QEvent* e) {
-  if (e->type() == QEvent::WindowDeactivate && isVisible()) FrmVariables_LostFocus(q_);
+  if (e->type() == QEvent::WindowDeactivate && isVisible()) {
+    Guarded("FrmVariables.LostFocus", [this] { FrmVariables_LostFocus(q_); });
+  }
   return QWidget::event(e);
 }
 

@@ -1,11 +1,12 @@
 #include "engine/container/database.h"
 
-#include <fstream>
-
 #include "engine/error.h"
+#include "engine/fs/text_file.h"
 
 namespace velk::engine::container {
 namespace {
+
+fs::Path Normal(const fs::Path& p) { return std::filesystem::absolute(p).lexically_normal(); }
 
 // Columns of the container table; docs/formats/container.md.
 enum Col { kObjType, kObjName, kParent, kShortName, kFieldPos, kPath, kDefault };
@@ -164,6 +165,7 @@ std::optional<Registration> Database::Find(std::string_view n) const {
 }
 
 std::optional<Registration> Database::FindByPath(const fs::Path& table_path) const {
+  if (const size_t h = HeldAt(fs::Resolve(table_path)); h < held_.size()) return held_[h].reg;
   fs::Path want = std::filesystem::absolute(fs::Resolve(table_path)).lexically_normal();
   for (const Entry& e : entries_) {
     fs::Path have = std::filesystem::absolute(fs::Resolve(e.reg.path)).lexically_normal();
@@ -187,6 +189,10 @@ void Database::Add(const Registration& r) {
       throw Error(kInvalidFieldName,
                   "Invalid field name '" + c.long_name + "' for table " + r.name);
     }
+  }
+  if (const size_t h = HeldAt(r.path); h < held_.size()) {
+    held_[h].reg = r;
+    return;
   }
   Remove(r.name, false);
   Entry e;
@@ -225,16 +231,15 @@ bool Database::Remove(std::string_view n, bool delete_file) {
 }
 
 void Database::WriteListing(const fs::Path& text_file) const {
-  std::ofstream out(fs::Resolve(text_file), std::ios::binary | std::ios::trunc);
-  if (!out) throw Error(kAccessDenied, "Cannot write " + text_file.string());
-  out << "Tables in database " << Upper(name_) << ":\r\n";
-  out << "\r\n";
+  fs::TextFileWriter out(text_file);
+  out.Line("Tables in database " + Upper(name_) + ":");
+  out.Line("");
   for (const Entry& e : entries_) {
     std::string n = Upper(e.reg.name);
     if (n.size() < 24) n.resize(24, ' ');
-    out << n << ' ' << e.reg.path.string() << "\r\n";
+    out.Line(n + ' ' + e.reg.path.string());
   }
-  if (!out) throw Error(kIoError, "Cannot write " + text_file.string());
+  out.Commit();
 }
 
 std::vector<std::string> Database::ShortNames(const std::vector<std::string>& long_names) {
@@ -284,7 +289,9 @@ Database::Prepared Database::Prepare(std::string_view n, const fs::Path& table_p
   std::vector<std::string> shorts = ShortNames(longs);
   for (size_t i = 0; i < specs.size(); ++i) specs[i].name = shorts[i];
   fs::Path target = fs::Resolve(table_path);
-  fs::Path dir = std::filesystem::absolute(target).parent_path();
+  const size_t held = HeldAt(target);
+  fs::Path dir =
+      std::filesystem::absolute(held < held_.size() ? held_[held].target : target).parent_path();
   fs::Path rel = std::filesystem::absolute(path_).lexically_normal().lexically_relative(dir);
   Prepared p;
   p.specs = std::move(specs);
@@ -319,6 +326,36 @@ std::optional<Registration> RegistrationOf(const dbf::Table& table) {
   } catch (const Error&) {
     return std::nullopt;
   }
+}
+
+size_t Database::HeldAt(const fs::Path& path) const {
+  const std::string p = Normal(path).string();
+  for (size_t i = 0; i < held_.size(); ++i) {
+    if (fs::EqualsNoCase(held_[i].staged.string(), p)) return i;
+  }
+  return held_.size();
+}
+
+void Database::HoldBack(const fs::Path& staged, const fs::Path& target) {
+  Drop(staged);
+  held_.push_back({.staged = Normal(staged), .target = Normal(target), .reg = std::nullopt});
+}
+
+bool Database::Release(const fs::Path& staged) {
+  const size_t h = HeldAt(staged);
+  if (h == held_.size()) return false;
+  std::optional<Registration> reg = held_[h].reg;
+  const fs::Path target = held_[h].target;
+  held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(h));
+  if (!reg) return false;
+  reg->path = target;
+  Add(*reg);
+  return true;
+}
+
+void Database::Drop(const fs::Path& staged) {
+  const size_t h = HeldAt(staged);
+  if (h < held_.size()) held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(h));
 }
 
 }  // namespace velk::engine::container

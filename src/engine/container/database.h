@@ -86,15 +86,32 @@ class Database {
                    std::vector<dbf::FieldSpec> specs,
                    const std::vector<std::string>& defaults) const;
 
+  // A table built as a unit (Session::HoldBack) is written at `staged` and moved to `target`, in
+  // another directory, once complete. While it is held back its registration is kept aside: Add
+  // keeps it without writing it, FindByPath finds it, Find and List do not, and Prepare makes the
+  // backlink for `target`'s directory. Release registers it at `target` (false when the table was
+  // never registered); Drop forgets it.
+  void HoldBack(const fs::Path& staged, const fs::Path& target);
+  bool Release(const fs::Path& staged);
+  void Drop(const fs::Path& staged);
+
  private:
   Database() = default;
   void Load();
   std::string StoredPath(const fs::Path& p) const;
   fs::Path AbsolutePath(std::string_view stored) const;
 
+  struct Held {
+    fs::Path staged, target;
+    std::optional<Registration> reg;
+  };
+  // The index in held_ of the hold on the table file at `path`, or held_.size() for none.
+  size_t HeldAt(const fs::Path& path) const;
+
   fs::Path path_;
   std::string name_;
   std::unique_ptr<dbf::Table> table_;
+  std::vector<Held> held_;
   struct Entry {
     Registration reg;
     std::vector<uint32_t> records;  // container rows of this registration

@@ -5,6 +5,7 @@
 
 #include "engine/error.h"
 #include "engine/fs/file.h"
+#include "engine/fs/text_file.h"
 
 namespace velk::engine::dbf {
 namespace {
@@ -239,9 +240,7 @@ uint32_t AppendFrom(Table& target, Table& source, const std::vector<Value>& blan
 }
 
 uint32_t CopyToText(Table& source, const fs::Path& target, const RecordFilter& keep) {
-  fs::Path out_path = fs::Resolve(target);
-  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-  if (!out) throw Error(kAccessDenied, "Cannot write " + out_path.string());
+  fs::TextFileWriter out(target);
   std::string line;
   Value v;
   uint32_t n = 0;
@@ -258,11 +257,10 @@ uint32_t CopyToText(Table& source, const fs::Path& target, const RecordFilter& k
       AppendTextField(line, source, rec, static_cast<int>(i), v);
     }
     line += "\r\n";
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.Write(line);
     ++n;
   }
-  out.close();
-  if (!out) throw Error(kIoError, "Cannot write " + out_path.string());
+  out.Commit();
   return n;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/session/session.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/error.h"
 #include "engine/session/work_area_detail.h"
@@ -24,6 +26,12 @@ std::string Upper(std::string_view s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   }
   return u;
+}
+
+fs::Path Normal(const fs::Path& p) { return std::filesystem::absolute(p).lexically_normal(); }
+
+bool SamePath(const fs::Path& a, const fs::Path& b) {
+  return fs::EqualsNoCase(Normal(a).string(), Normal(b).string());
 }
 
 }  // namespace
@@ -111,7 +119,104 @@ fs::Path Session::ResolvePath(std::string_view name, std::string_view default_ex
 fs::Path Session::ResolveFile(const fs::Path& file, std::string_view default_ext) const {
   fs::Path p = file.is_absolute() || default_dir_.empty() ? file : default_dir_ / file;
   if (!p.has_extension() && !default_ext.empty()) p += std::string(default_ext);
-  return fs::Resolve(p);
+  fs::Path resolved = fs::Resolve(p);
+  for (const Held& h : held_) {
+    if (SamePath(resolved, h.target)) return h.staged;
+  }
+  return resolved;
+}
+
+// --- tables built as a unit ---
+
+void Session::HoldBack(const fs::Path& target, const fs::Path& staging) {
+  const fs::Path t = Normal(fs::Resolve(target));
+  Abandon(t);
+  Held h{.target = t, .staging = Normal(staging), .staged = {}};
+  h.staged = h.staging / t.filename();
+  std::error_code ec;
+  std::filesystem::remove_all(h.staging, ec);  // what a killed run left
+  fs::MakeDirs(h.staging);
+  for (auto& d : databases_) d->HoldBack(h.staged, h.target);
+  held_.push_back(std::move(h));
+}
+
+std::vector<Session::Closed> Session::CloseAreasOn(const fs::Path& file) {
+  std::vector<Closed> closed;
+  for (auto& [number, area] : areas_) {
+    if (!SamePath(area->table().path(), file)) continue;
+    closed.push_back({area->alias(), number, area->table().mode(), number == current_});
+  }
+  for (const Closed& c : closed) CloseArea(c.number);
+  return closed;
+}
+
+bool Session::Publish(const fs::Path& target) {
+  const fs::Path t = Normal(fs::Resolve(target));
+  auto it = std::find_if(held_.begin(), held_.end(),
+                         [&](const Held& h) { return SamePath(h.target, t); });
+  if (it == held_.end()) return false;
+  const Held h = *it;
+  held_.erase(it);
+  // Whatever happens below, no database keeps the hold and the staging directory goes.
+  auto end_hold = [&] {
+    for (auto& d : databases_) d->Drop(h.staged);
+    std::error_code ec;
+    std::filesystem::remove_all(h.staging, ec);
+  };
+  std::vector<Closed> closed;
+  bool built = false;
+  try {
+    CommitEdits();
+    closed = CloseAreasOn(h.staged);
+    built = fs::FileExists(h.staged);
+    if (built) {
+      for (const char* ext : {".cdx", ".fpt", ".dbf"}) {
+        fs::Path old = h.target;
+        old.replace_extension(ext);
+        if (fs::FileExists(old)) fs::Delete(old);
+      }
+      // The memo and index files first, the table last: the table never stands under its name
+      // without them.
+      const std::string stem = h.target.stem().string();
+      for (const fs::Entry& e : fs::List(h.staging, stem + ".*", fs::ListKind::kFiles)) {
+        const fs::Path from = h.staging / e.name;
+        if (!SamePath(from, h.staged)) fs::Rename(from, h.target.parent_path() / e.name);
+      }
+      fs::Rename(h.staged, h.target);
+      for (auto& d : databases_) d->Release(h.staged);
+    }
+  } catch (...) {
+    end_hold();
+    throw;
+  }
+  end_hold();
+  if (built) {
+    for (const Closed& c : closed) {
+      UseFile(h.target, {.mode = c.mode, .alias = c.alias, .area = c.number, .select = c.current});
+    }
+  }
+  return built;
+}
+
+void Session::Abandon(const fs::Path& target) noexcept {
+  try {
+    const fs::Path t = Normal(fs::Resolve(target));
+    auto it = std::find_if(held_.begin(), held_.end(),
+                           [&](const Held& h) { return SamePath(h.target, t); });
+    if (it == held_.end()) return;
+    const Held h = *it;
+    held_.erase(it);
+    for (auto& d : databases_) d->Drop(h.staged);
+    try {
+      CloseAreasOn(h.staged);
+    } catch (...) {
+      // The files go below whatever the areas did.
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(h.staging, ec);
+  } catch (...) {
+    // Nothing is left that the next hold of the table would not clear.
+  }
 }
 
 bool Session::ReadVariable(std::string_view name, Value& out) const {
@@ -267,7 +372,8 @@ WorkArea& Session::CreateTableFile(const fs::Path& file, const std::vector<dbf::
   std::optional<container::Registration> reg;
   if (database != nullptr) {
     table = database->CreateTable(alias, path, fields, defaults);
-    reg = database->Find(alias);
+    // By path: a held-back table's registration is kept aside, not listed under its name.
+    reg = database->FindByPath(path);
   } else {
     for (size_t i = 0; i < fields.size(); ++i) {
       if (i < defaults.size() && !defaults[i].empty()) {

@@ -122,6 +122,21 @@ class Session {
   WorkArea* current() { return AreaNumber(current_); }
   int LowestFreeArea() const;
 
+  // --- tables built as a unit ---
+  // Holds back the table file `target` (a .dbf path) while several commands build it (created,
+  // then appended to or filled): until Publish or Abandon every name that resolves to it
+  // resolves to the same file name in `staging`, a directory of its own beside it (emptied
+  // first), and the open databases keep its registration aside. A process killed part-way
+  // leaves nothing under the target's name and nothing registered.
+  void HoldBack(const fs::Path& target, const fs::Path& staging);
+  // Puts the held-back table in place: the work areas that have it open are closed, its files
+  // renamed over the target's (the old ones go), its registration made, and the work areas
+  // opened again on the target under the same aliases and modes. False when nothing was built
+  // at the staged path (the hold is dropped all the same). Errors of the renames are raised.
+  bool Publish(const fs::Path& target);
+  // Drops the hold: the staged table is closed and its files and its registration go.
+  void Abandon(const fs::Path& target) noexcept;
+
   // Compiles an expression whose bare names resolve in `area` (the current one when null).
   expr::Expression Compile(std::string_view text, WorkArea* area = nullptr);
 
@@ -144,6 +159,18 @@ class Session {
   std::vector<std::unique_ptr<container::Database>> databases_;
   container::Database* current_db_ = nullptr;
   std::unique_ptr<expr::Context> current_context_;
+  struct Held {
+    fs::Path target, staging, staged;
+  };
+  std::vector<Held> held_;
+  // Closes the work areas open on `file`; what is needed to open them again.
+  struct Closed {
+    std::string alias;
+    int number;
+    dbf::OpenMode mode;
+    bool current;
+  };
+  std::vector<Closed> CloseAreasOn(const fs::Path& file);
 };
 
 }  // namespace velk::engine

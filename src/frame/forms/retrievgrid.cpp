@@ -57,6 +57,7 @@ class RetrievGridModel : public QAbstractTableModel {
   std::vector<RetrievGrid::Column> columns;
   bool editable = false;
   RetrievGrid::CheckClick click;
+  RetrievGrid::ShownText shown;
 
   engine::WorkArea* Area() const {
     return program == nullptr ? nullptr : program->session.Find(alias);
@@ -75,7 +76,13 @@ class RetrievGridModel : public QAbstractTableModel {
       for (a->GoTop(); !a->Eof(); a->Skip()) {
         recnos.push_back(a->Recno());
         auto& row = cells.emplace_back();
-        for (int f : fields) row.push_back(a->Get(f));
+        for (size_t i = 0; i < fields.size(); ++i) {
+          std::optional<std::string> text;
+          if (shown && columns[i].kind == RetrievGrid::kText) {
+            text = shown(a->Recno(), columns[i].field);
+          }
+          row.push_back(text ? engine::Value::Text(*text) : a->Get(fields[i]));
+        }
       }
       if (!was_eof && was >= 1 && was <= a->RecCount()) a->Go(was);
     }
@@ -224,6 +231,7 @@ void RetrievGrid::SetCheckEditable(bool on) {
 }
 
 void RetrievGrid::SetCheckClick(CheckClick handler) { model_->click = std::move(handler); }
+void RetrievGrid::SetShownText(ShownText shown) { model_->shown = std::move(shown); }
 
 void RetrievGrid::SetBothScrollBars(bool on) {
   setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ class RetrievGrid : public QTableView {
   };
   // Refused when false: the grid sets the field and the box back.
   using CheckClick = std::function<bool(uint32_t recno, bool ticked)>;
+  // What a text cell shows in place of the field's stored text (a search's highlight), or nullopt
+  // for the stored text.
+  using ShownText =
+      std::function<std::optional<std::string>(uint32_t recno, const std::string& field)>;
 
   static constexpr int kRowHeight = 19;
   // What a text cell takes beside its text, both sides together.
@@ -70,6 +75,7 @@ class RetrievGrid : public QTableView {
 
   void SetCheckEditable(bool on);
   void SetCheckClick(CheckClick handler);
+  void SetShownText(ShownText shown);
   // Both scroll bars and no stretched last column, for a list wider than the grid.
   void SetBothScrollBars(bool on);
 

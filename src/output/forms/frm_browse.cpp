@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/error.h"
 #include "engine/value/number.h"
 #include "frame/forms/qt_text.h"
 #include "frame/text.h"
@@ -88,6 +89,9 @@ BrowseModel::BrowseModel(frame::Program& p, std::string alias, bool editable, QO
   for (const engine::ColumnInfo& c : a.columns()) {
     headers_.push_back(frame::forms::ToQt(c.name));
     types_.push_back(c.type);
+    std::string shape = std::string(1, c.type) + "(" + std::to_string(c.width);
+    if (c.decimals > 0) shape += "," + std::to_string(c.decimals);
+    widths_.push_back(shape + ")");
   }
 }
 
@@ -175,11 +179,16 @@ bool BrowseModel::setData(const QModelIndex& index, const QVariant& value, int r
   std::optional<engine::Value> v = Parse(value.toString(), types_[column]);
   if (!v) return false;
   const int record = top_ + index.row();
-  engine::WorkArea& a = p_.session.Area(alias_);
-  {
+  // A value the column cannot hold (a number too wide for it) or a write the disk refuses must
+  // not leave this handler: the user is told why and the cell keeps its value.
+  try {
+    engine::WorkArea& a = p_.session.Area(alias_);
     KeepRecord keep(a);
     a.Go(static_cast<uint32_t>(record) + 1);
     a.Replace(static_cast<int>(column), *v);
+  } catch (const std::exception& e) {
+    RefuseEdit(value.toString(), column, e);
+    return false;
   }
   if (auto hit = where_.find(record); hit != where_.end()) {
     cache_.erase(hit->second);
@@ -187,6 +196,30 @@ bool BrowseModel::setData(const QModelIndex& index, const QVariant& value, int r
   }
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
   return true;
+}
+
+void BrowseModel::RefuseEdit(const QString& typed, size_t column, const std::exception& e) {
+  const engine::Error* error = dynamic_cast<const engine::Error*>(&e);
+  std::string text;
+  if (error != nullptr && error->code() == engine::kNumericOverflow) {
+    const std::string value = frame::forms::FromQt(typed.trimmed()).value_or("");
+    const std::string field =
+        frame::forms::FromQt(headers_[column]).value_or("") + " (" + widths_[column] + ")";
+    text =
+        std::string(p_.InLanguage("The value ", "La valeur ")) + value +
+        std::string(p_.InLanguage(" does not fit in the field ", " ne tient pas dans le champ ")) +
+        field +
+        std::string(p_.InLanguage(". The field keeps its value.", ". Le champ garde sa valeur."));
+  } else {
+    text = std::string(p_.InLanguage("The value could not be written: ",
+                                     "La valeur n'a pas pu \xEAtre \xE9"
+                                     "crite : ")) +
+           e.what();
+  }
+  p_.screen.ShowMessage({.title = "Data Browser",
+                         .text = text,
+                         .icon = frame::Icon::kExclamation,
+                         .buttons = frame::Buttons::kOk});
 }
 
 // The table view over the model's window. Its own vertical scroll bar is off and the window holds

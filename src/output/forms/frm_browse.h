@@ -12,6 +12,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <exception>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,8 @@ class BrowseModel : public QAbstractTableModel {
 
  private:
   const std::vector<QString>& Row(int record) const;
+  // Tells the user why the text typed into `column` was not written.
+  void RefuseEdit(const QString& typed, size_t column, const std::exception& e);
 
   frame::Program& p_;
   std::string alias_;
@@ -57,6 +60,7 @@ class BrowseModel : public QAbstractTableModel {
   int count_ = 0;
   std::vector<QString> headers_;
   std::vector<char> types_;
+  std::vector<std::string> widths_;  // each column's type and size as the user knows it: "N(3)"
   // The most recently read rows by 0-based record, newest first.
   mutable std::list<std::pair<int, std::vector<QString>>> cache_;
   mutable std::unordered_map<int, decltype(cache_)::iterator> where_;

@@ -234,6 +234,26 @@ class FrmBrowseTest : public QObject {
     QCOMPARE(m.data(m.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("42"));
     w.hide();
   }
+
+  // age26 is N(3): 1000 does not fit. The edit is refused with a reason (the engine's error stays
+  // inside the model) and the record keeps its value.
+  void AValueTooWideForItsFieldIsRefusedAndTheOldOneKept() {
+    definition::testing::DemoProgram d;
+    std::unique_ptr<FrmBrowse> window = Open(d, "q2", 3, true);
+    QVERIFY(window != nullptr);
+    BrowseModel& m = *window->model();
+    d.screen.Clear();
+    QVERIFY(!m.setData(m.index(2, 1), "1000", Qt::EditRole));
+    engine::WorkArea& a = d.p->session.Area("q2");
+    a.Go(3);
+    QCOMPARE(a.Get("age26").number().ToDouble(), 2.0);
+    QCOMPARE(m.data(m.index(2, 1), Qt::DisplayRole).toString(), QStringLiteral("2"));
+    QCOMPARE(d.screen.shown().size(), size_t{1});
+    const std::string said = d.screen.shown()[0].text;
+    QVERIFY2(said.find("1000") != std::string::npos && said.find("N(3)") != std::string::npos,
+             said.c_str());
+    window->hide();
+  }
 };
 
 }  // namespace
