@@ -7,16 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "definition/unit_type.h"
 #include "definition/years.h"
 #include "frame/rows.h"
 #include "generation/demo_query_testing.h"
+#include "frame/window_set.h"
 #include "generation/run_control.h"
+#include "queryfiles/install.h"
+#include "queryfiles/save_commands.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
 
@@ -80,9 +86,9 @@ void ChoosePanel(DemoQuery& x, const std::string& part) {
   definition::setpanelyears(*x.d.q);
 }
 
-// Defines and runs one query of the plan; the checker's verdict, or what kept the run from one.
-std::string RunAndCheck(const SweepRun& run) {
-  DemoQuery x;
+// Defines one query of the plan on the screens' tables, as the type switch, the panel grid and
+// the variables and years grids leave it.
+void Define(DemoQuery& x, const SweepRun& run) {
   frame::Program& p = x.p();
   std::vector<const char*> variables, years;
   for (const std::string& v : run.variables) variables.push_back(v.c_str());
@@ -93,9 +99,15 @@ std::string RunAndCheck(const SweepRun& run) {
     definition::opgTypeAnal_InteractiveChange(
         *x.d.q, run.kind == "panel" ? definition::kLongitudinalPanel
                                     : definition::kLongitudinalYear);
-    x.d.screen.Clear();  // the test's program has no menu bar for the switch to redraw
-    x.NameTheQuery();    // the switch starts a new query
   }
+  // The unit picked from the combo, which offers the units of the type.
+  const std::vector<std::string> units = x.d.Column("tblanaly", "cunitanno", false);
+  const auto at = std::find(units.begin(), units.end(), run.unit);
+  if (at == units.end()) throw std::logic_error("unit not offered: " + run.unit);
+  definition::CboUnitanal_DropDown(*x.d.q);
+  definition::CboUnitanal_Click(*x.d.q, static_cast<int>(at - units.begin()) + 1);
+  x.d.screen.Clear();  // the test's program has no menu bar for the switches to redraw
+  x.NameTheQuery();    // the switches start a new query
   if (run.kind == "panel") {
     ChoosePanel(x, run.span);
   } else {
@@ -105,10 +117,23 @@ std::string RunAndCheck(const SweepRun& run) {
   }
   p.session.Area("tblvarbi").SetFilter("");
   x.Choose({run.unit.c_str(), run.weight.c_str(), variables, years, "", {}});
-  submitquery(p, BuiltInGenerators());
+  x.d.GoTo("tblanaly", "cunitanno", run.unit);  // where the combo leaves the units' table
+}
+
+// Runs the query on screen; what the run showed when it showed a message, else empty.
+std::string Submit(DemoQuery& x) {
+  submitquery(x.p(), BuiltInGenerators());
   std::string shown;
   for (const auto& e : x.d.screen.shown()) shown += e.code + " " + e.text + e.fatal.message + "\n";
-  if (!x.d.screen.MessageCodes().empty()) return "the run showed:\n" + shown;
+  return x.d.screen.MessageCodes().empty() ? std::string() : "the run showed:\n" + shown;
+}
+
+// Defines and runs one query of the plan; the checker's verdict, or what kept the run from one.
+std::string RunAndCheck(const SweepRun& run) {
+  DemoQuery x;
+  frame::Program& p = x.p();
+  Define(x, run);
+  if (std::string shown = Submit(x); !shown.empty()) return shown;
   const std::string columns = x.CloseCompleteResult();
   fs::Path result = x.querydir / "q1.dbf";
   // VELK_SWEEP_KEEP names a directory that keeps each result, to check it again by hand.
@@ -148,6 +173,68 @@ INSTANTIATE_TEST_SUITE_P(DemoData, Sweep, ::testing::Values("cross", "years", "p
                          [](const ::testing::TestParamInfo<const char*>& i) {
                            return std::string(i.param);
                          });
+
+// Saved after the run that followed its definition, opened again by runquery (as Open does) and
+// run once more: the same result, for each type of analysis.
+TEST(SweepReopened, ASavedQueryRunsAsItDidJustAfterDefinition) {
+  const struct {
+    const char* kind;
+    const char* unit;
+    const char* known;  // why the case is a known fault, or empty
+  } cases[] = {{"cross", "11", ""},
+               {"years", "01", ""},
+               {"years", "05", ""},
+               {"panel", "02", ""},
+               {"panel", "05",
+                "known fault: Open gives a panel query on marital status histories the years "
+                "before 1992"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " unit " + c.unit);
+    std::optional<SweepRun> run;
+    for (const SweepRun& r : Plan(c.kind)) {
+      if (!run && r.unit == c.unit && r.known.empty()) run = r;
+    }
+    ASSERT_TRUE(run.has_value());
+    DemoQuery x;
+    frame::Program& p = x.p();
+    Define(x, *run);
+    ASSERT_EQ(Submit(x), "");
+    x.CloseCompleteResult();
+    const fs::Path defined = x.d.root.path() / "defined.dbf";
+    std::filesystem::copy_file(x.querydir / "q1.dbf", defined);
+
+    queryfiles::Install(*x.d.q);
+    const fs::Path dir = x.d.root.path() / "saved", saved = dir / "again.SQT";
+    fs::MakeDirs(dir);
+    x.d.screen.Clear();
+    x.d.screen.ChooseFile(saved.string());
+    queryfiles::cmdsaveasquery_Click(p);
+    ASSERT_EQ(x.d.screen.MessageCodes(), std::vector<std::string>{"I00001"});
+    const std::string data = p.cdatadir;
+    frame::ReleaseWindowSet(p);
+    x.d.p.reset();
+
+    test::RunResult r =
+        test::RunProgram({VELK_RUNQUERY, "--program", x.d.programdir.string(), "--data", data,
+                          "--set", "keeptab=on", saved.string()},
+                         x.d.root.path());
+    if (const char* keep = std::getenv("VELK_SWEEP_KEEP")) {
+      std::filesystem::copy(dir, fs::Path(keep) / (std::string("saved_") + c.kind + c.unit),
+                            std::filesystem::copy_options::recursive |
+                                std::filesystem::copy_options::overwrite_existing);
+    }
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = test::RunProgram({"/usr/bin/python3", Checker(), "same", defined.string(),
+                          (dir / "again.dbf").string()},
+                         x.d.root.path());
+    if (*c.known != 0) {
+      std::cout << c.kind << " unit " << c.unit << ": " << c.known
+                << (r.status == 0 ? " (not shown)\n" : "\n" + r.out);
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
+}
 
 }  // namespace
 }  // namespace velk::generation

@@ -13,7 +13,11 @@ here from the links of the catalogue's table list) and compares every column of 
 the result table the program wrote. Prints the differences as "column: expected X, got Y" and
 exits 1 when there are any.
 
+`same` compares two result tables field by field and row by row (a query run just after its
+definition and the same query saved, opened again and run).
+
 usage: sweep_check.py plan
+       sweep_check.py same FIRST.dbf SECOND.dbf
        sweep_check.py check KIND UNIT WEIGHT SPAN VARS DATADIR RESULT.dbf COLUMN,...
 """
 import csv
@@ -462,7 +466,30 @@ def check(kind, unit, weight, spanned, names, datadir, result, columns):
     return 1 if problems else 0
 
 
+def same(first, second):
+    tables = [DBF(t, load=True, char_decode_errors="replace") for t in (first, second)]
+    fields = [[f for f in t.field_names if not f.startswith("_")] for t in tables]
+    problems = []
+    if fields[0] != fields[1]:
+        problems.append(f"fields: only in the first {sorted(set(fields[0]) - set(fields[1]))}, "
+                        f"only in the second {sorted(set(fields[1]) - set(fields[0]))}"
+                        + ("" if set(fields[0]) != set(fields[1]) else " (in another order)"))
+    rows = [[tuple(norm(r[f]) for f in fs) for r in t] for t, fs in zip(tables, fields)]
+    if len(rows[0]) != len(rows[1]):
+        problems.append(f"rows: {len(rows[0])}, then {len(rows[1])}")
+    for i, (a, b) in enumerate(zip(*rows)):
+        if a != b:
+            problems.append(f"row {i + 1}: {a}, then {b}")
+            break
+    print(f"{len(rows[0])} rows, {len(fields[0])} fields")
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
 def main():
+    if sys.argv[1] == "same":
+        return same(sys.argv[2], sys.argv[3])
     if sys.argv[1] == "plan":
         plan()
         return 0
