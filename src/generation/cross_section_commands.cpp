@@ -174,7 +174,12 @@ Command GroupSelect(const CrossSectionQuery& q, const TableGroup& g, size_t numb
   if (number == 1) columns.back() += "," + q.weight + " a" + q.weight;
   columns.back() += unit.main_job;
   for (size_t i : g.variables) {
-    if (!IsKeyVariable(q.variables[i].name)) AddColumn(columns, q.variables[i].name);
+    const ChosenVariable& v = q.variables[i];
+    if (IsKeyVariable(v.name)) continue;
+    // personid of a family or household unit: loadcntl and dec31m both hold it.
+    AddColumn(columns, KeyOfAnotherTable(q.tables, g.tables, v.name, v.table)
+                           ? v.table + "." + v.name
+                           : v.name);
   }
   c.pieces = std::move(columns);
   c.pieces.push_back(" FROM FORCE loadcntl");

@@ -92,21 +92,6 @@ std::string VariableColumn(const LongQuery& q, const std::string& name, const st
   return IsSampleColumn(q, name) ? table + "." + name : name;
 }
 
-// Whether another table of a group holds a field of the name: the survey tables share only their
-// keys (jobid is the job table's own key and one of the employer table's).
-bool KeyOfAnotherTable(const LongQuery& q, const TableGroup& g, const std::string& name,
-                       const std::string& table) {
-  for (const std::string& other : g.tables) {
-    const TableLink* t = q.query.Table(other);
-    if (other == table || t == nullptr) continue;
-    if (Upper(t->uniqueid) == Upper(name)) return true;
-    for (const std::string& k : t->chldkey) {
-      if (!k.empty() && Upper(k) == Upper(name)) return true;
-    }
-  }
-  return false;
-}
-
 Command GroupSelect(const LongQuery& q, const TableGroup& g, size_t number, const LongInputs& in) {
   const std::string& w = q.query.weight;
   std::string columns = "SELECT " + SampleKeys(q);
@@ -115,8 +100,9 @@ Command GroupSelect(const LongQuery& q, const TableGroup& g, size_t number, cons
   if (!q.panel && IsPersonUnit(q) && number == 2) columns += "," + kSample + ".a" + w;
   for (size_t i : g.variables) {
     const ChosenVariable& v = q.query.variables[i];
-    columns += "," + (KeyOfAnotherTable(q, g, v.name, v.table) ? v.table + "." + v.name
-                                                                 : VariableColumn(q, v.name, v.table));
+    columns += "," + (KeyOfAnotherTable(q.query.tables, g.tables, v.name, v.table)
+                          ? v.table + "." + v.name
+                          : VariableColumn(q, v.name, v.table));
   }
   Command c{{columns, " FROM FORCE " + kSample}};
   for (const std::string& name : g.tables) {

@@ -162,7 +162,7 @@ TEST_P(Sweep, EveryUnitEveryVariableAnswersAsSqliteDoes) {
     const std::string verdict = RunAndCheck(run);
     if (!run.known.empty()) {
       std::cout << (verdict.empty() ? "known fault, not shown by this data: " : "known fault: ")
-                << what << "\n  " << run.known << "\n";
+                << what << "\n  " << run.known << "\n" << verdict;
       continue;
     }
     if (!verdict.empty()) ADD_FAILURE() << what << "\n" << verdict;

@@ -226,6 +226,13 @@ def plan():
                 runs.append(current)
             for r in runs:
                 out.append(f"{kind}|{unit}|{weight}|{spanned}|{','.join(r)}|")
+            # The default weight, on a few variables; for the person unit cross-sectionally also
+            # with a labour variable, which changes it.
+            few = [runs[0][:4]]
+            if kind == "cross" and unit == "01":
+                few.append(few[0] + [next(n for n in names if cat.labour(n))])
+            for r in few:
+                out.append(f"{kind}|{unit}|default|{spanned}|{','.join(r)}|")
             for n in alone:
                 out.append(f"{kind}|{unit}|{weight}|{spanned}|{n}|"
                            f"{KNOWN.get((kind, unit, n), BELOW)}")
@@ -274,8 +281,28 @@ def link(cat, data, table, year, unit_row, main_job, unit):
     return joins + [f"LEFT JOIN {alias} AS x_{table} ON {' AND '.join(conds)}"], f"x_{table}"
 
 
+def default_weight(cat, kind, unit, spanned, names):
+    """The weight a query takes when the user chose none."""
+    control = cat.control(unit)
+    if kind == "cross":
+        if control != "loadcntl":
+            return cat.units[unit]["csweight"]
+        return "ilbwt26" if any(cat.labour(n) for n in names) else "icswt26"
+    if kind == "panel":
+        return "ilwcp26" if "+" in spanned else "ilgwt26"
+    # By years: the same two overlapping panels over every chosen year (blocks of three years
+    # from 1993) are weighed together; a history query counts its latest year only.
+    chosen = [int(y) for y in spanned.split(",")]
+    if control in ("marstat", "certifct"):
+        return "ilwcp26"
+    block = [int((y - 1993) / 3) for y in (min(chosen), max(chosen))]
+    return "ilwcp26" if block[0] == block[1] else "ilgwt26"
+
+
 def check(kind, unit, weight, spanned, names, datadir, result, columns):
     cat = Catalogue()
+    if weight == "default":
+        weight = default_weight(cat, kind, unit, spanned, names)
     years = years_of(kind, unit, spanned, data_years(datadir), cat)
     latest = years[-1]
     data = Data(datadir, cat)
