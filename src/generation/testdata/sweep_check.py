@@ -5,7 +5,7 @@ variable it offers, answered independently of the program.
 catalogue sources: a variable's theme level and that level's offer flag for the unit and type),
 split over as many runs as the 254 columns and the 32 command strings of 254 characters allow.
 One line per run:  KIND|UNIT|WEIGHT|SPAN|VAR,VAR,...|KNOWN  where KIND is cross, years or panel,
-SPAN the years (comma-separated) or the panel ("4"), and KNOWN empty or the reason the run is a
+SPAN the years (comma-separated) or the panel ("2", "2+3"), and KNOWN empty or the reason the run is a
 known fault.
 
 `check` answers one run's question from the .dbf files (dbfread into SQLite, the joins written
@@ -51,9 +51,6 @@ WEIGHT_OF = {("years", "01"): "ilgwt26", ("cross", "07"): "iefwt26", ("cross", "
 MAX_COLUMNS = 254
 MAX_COMMAND = 32 * 254 - 1200
 
-# Runs that hold a known fault: (kind, unit, variable) -> reason. A run holding one of these
-# variables takes it alone, so that the other variables are still checked.
-KNOWN = {}
 # Every unit is offered the identifiers of every table (the theme of identifiers is flagged for
 # all of them); one of a table below the unit gives each unit one row per row of that table.
 BELOW = ("known fault: an identifier of a table below the unit, offered to it by the catalogue's "
@@ -210,10 +207,10 @@ def plan():
                 names.remove("jobid")
                 at = next(i for i, n in enumerate(names) if cat.labour(n))
                 names.insert(at, "jobid")
-            # A variable of a table below the unit (several rows for one unit) and a known
-            # fault each take a run of their own, so that they hide no other variable's fault.
+            # A variable of a table below the unit (several rows for one unit), a known fault,
+            # takes a run of its own, so that it hides no other variable's fault.
             mj = cat.main_job(kind, unit, names)
-            alone = [n for n in names if (kind, unit, n) in KNOWN or cat.below(kind, unit, n, mj)]
+            alone = [n for n in names if cat.below(kind, unit, n, mj)]
             names = [n for n in names if n not in alone]
             runs, current = [], []
             for n in names:
@@ -233,9 +230,12 @@ def plan():
                 few.append(few[0] + [next(n for n in names if cat.labour(n))])
             for r in few:
                 out.append(f"{kind}|{unit}|default|{spanned}|{','.join(r)}|")
+            # Spans whose default weight differs: a pair of panels, years of two blocks.
+            other = {"panel": "2+3", "years": "1998,2001"}.get(kind)
+            if other and cat.tables[cat.control(unit)]["islong"]:
+                out.append(f"{kind}|{unit}|default|{other}|{','.join(runs[0][:4])}|")
             for n in alone:
-                out.append(f"{kind}|{unit}|{weight}|{spanned}|{n}|"
-                           f"{KNOWN.get((kind, unit, n), BELOW)}")
+                out.append(f"{kind}|{unit}|{weight}|{spanned}|{n}|{BELOW}")
     print("\n".join(out))
 
 
@@ -257,7 +257,7 @@ class Data:
         return alias
 
 
-def link(cat, data, table, year, unit_row, main_job, unit):
+def link(cat, data, table, year, main_job, unit):
     """The SQL that finds, for the unit rows of `u` (the unit's keys, and `personid`), the row of
     `table` in `year` that the unit's variables of that table come from: joined along the
     catalogue's links up to what the unit row already names."""
@@ -265,18 +265,18 @@ def link(cat, data, table, year, unit_row, main_job, unit):
     t = cat.tables[table]
     alias = data.table(table, year)
     mine = cat.ancestors(control)
-    if table in ("loadcntl",):
+    if table == "loadcntl":
         return [f"LEFT JOIN {alias} AS x_{table} ON x_{table}.personid = u.personid"], f"x_{table}"
     if table in mine:
         # The unit's own table or one above it: matched on the keys it shares with the unit.
         conds = [f"x_{table}.{k} = u.{k}" for k in t["child"] + [t["uniqueid"]] if k]
         return [f"LEFT JOIN {alias} AS x_{table} ON {' AND '.join(conds)}"], f"x_{table}"
     if main_job and table == "jobsect":
-        joins, parent = link(cat, data, "labrsumm", year, unit_row, main_job, unit)
+        joins, parent = link(cat, data, "labrsumm", year, main_job, unit)
         return joins + [f"LEFT JOIN {alias} AS x_jobsect ON x_jobsect.personid = u.personid "
                         f"AND x_jobsect.jobid = {parent}.mnjob28"], "x_jobsect"
     parent = t["parent"]
-    joins, p = link(cat, data, parent, year, unit_row, main_job, unit)
+    joins, p = link(cat, data, parent, year, main_job, unit)
     conds = [f"x_{table}.{c} = {p}.{k}" for c, k in zip(t["child"], t["parents"])]
     return joins + [f"LEFT JOIN {alias} AS x_{table} ON {' AND '.join(conds)}"], f"x_{table}"
 
@@ -322,7 +322,7 @@ def check(kind, unit, weight, spanned, names, datadir, result, columns):
         for n in names:
             table = cat.var[n]["r_entity"]
             if table not in at:
-                j, a = link(cat, data, table, year, None, main_job, unit)
+                j, a = link(cat, data, table, year, main_job, unit)
                 for piece in j:
                     if piece not in joins:
                         joins.append(piece)
