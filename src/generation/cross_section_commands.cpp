@@ -243,7 +243,8 @@ Command AppendFrom(size_t groups, const CommandInputs& in) {
   return Command{{"APPEND FROM " + CommandPath(in.tempdir + TemporaryTable(groups + 2) + ".dbf")}};
 }
 
-std::vector<NotApplicableColumn> NotApplicableColumns(const std::vector<ChosenVariable>& variables) {
+std::vector<NotApplicableColumn> NotApplicableColumns(
+    const std::vector<ChosenVariable>& variables) {
   std::vector<NotApplicableColumn> columns;
   for (const ChosenVariable& v : variables) {
     if (!v.not_applicable.empty()) columns.push_back({v.name, CodeLiteral(v)});

@@ -34,7 +34,7 @@ struct QueryChoice {
 // apostrophe, and the query's unit, variables and years chosen.
 class DemoQuery {
  public:
-  DemoQuery() {
+  explicit DemoQuery(definition::testing::DemoOptions options = {}) : d(options) {
     d.Start();
     querydir = d.root.path() / "my q's dir";
     fs::MakeDirs(querydir);

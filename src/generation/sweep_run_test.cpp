@@ -1,9 +1,10 @@
 // The sweep: for every unit of analysis and every type of analysis it is offered in, runs over
-// the demo data that together choose every variable the unit offers, each result compared with
-// the same question answered by hand in SQLite (testdata/sweep_check.py plans the runs from the
-// catalogue sources and checks them). A run the checker marks as a known fault is run and checked
-// all the same; it is reported, not failed. VELK_SWEEP_KEEP=DIR keeps every result there, with
-// the checker's command line, to look into a failure by hand.
+// the larger demo data (300 persons a year) that together choose every variable the unit offers,
+// each result compared with the same question answered by hand in SQLite (testdata/
+// sweep_check.py plans the runs from the catalogue sources and checks them). A run the checker
+// marks as a known fault is run and checked all the same; it is reported, not failed.
+// VELK_SWEEP_KEEP=DIR keeps every result there, with the checker's command line, to look into a
+// failure by hand.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@
 #include "definition/unit_type.h"
 #include "definition/years.h"
 #include "frame/rows.h"
-#include "generation/demo_query_testing.h"
 #include "frame/window_set.h"
+#include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
 #include "queryfiles/install.h"
 #include "queryfiles/save_commands.h"
@@ -96,9 +97,9 @@ void Define(DemoQuery& x, const SweepRun& run) {
   // The type chosen as the option group does it: by years and by panel, the years before 1992
   // are not usable.
   if (run.kind != "cross") {
-    definition::opgTypeAnal_InteractiveChange(
-        *x.d.q, run.kind == "panel" ? definition::kLongitudinalPanel
-                                    : definition::kLongitudinalYear);
+    definition::opgTypeAnal_InteractiveChange(*x.d.q, run.kind == "panel"
+                                                          ? definition::kLongitudinalPanel
+                                                          : definition::kLongitudinalYear);
   }
   // The unit picked from the combo, which offers the units of the type.
   const std::vector<std::string> units = x.d.Column("tblanaly", "cunitanno", false);
@@ -130,7 +131,9 @@ std::string Submit(DemoQuery& x) {
 
 // Defines and runs one query of the plan; the checker's verdict, or what kept the run from one.
 std::string RunAndCheck(const SweepRun& run) {
-  DemoQuery x;
+  // The larger demo set: persons who leave the panel, families without a year-end record and
+  // the like, which 12 persons a year seldom hold.
+  DemoQuery x({.data = definition::testing::Data::kLarge});
   frame::Program& p = x.p();
   Define(x, run);
   if (std::string shown = Submit(x); !shown.empty()) return shown;
@@ -139,13 +142,15 @@ std::string RunAndCheck(const SweepRun& run) {
   // VELK_SWEEP_KEEP names a directory that keeps each result, to check it again by hand.
   if (const char* keep = std::getenv("VELK_SWEEP_KEEP")) {
     static int n = 0;
-    const fs::Path kept = fs::Path(keep) / (run.kind + run.unit + "_" + std::to_string(++n) + ".dbf");
+    const fs::Path kept =
+        fs::Path(keep) / (run.kind + run.unit + "_" + std::to_string(++n) + ".dbf");
     std::filesystem::copy_file(result, kept, std::filesystem::copy_options::overwrite_existing);
     result = kept;
   }
-  const std::vector<std::string> args = {"/usr/bin/python3", Checker(), "check", run.kind,
-                                         run.unit, run.weight, run.span, Join(run.variables, ","),
-                                         p.cdatadir, result.string(), columns};
+  const std::vector<std::string> args = {
+      "/usr/bin/python3", Checker(),       "check",  run.kind,
+      run.unit,           run.weight,      run.span, Join(run.variables, ","),
+      p.cdatadir,         result.string(), columns};
   test::RunResult r = test::RunProgram(args, x.d.root.path());
   if (r.status == 0) return {};
   return r.out + r.err + (std::getenv("VELK_SWEEP_KEEP") ? "checked by: " + Join(args, " ") : "");
@@ -157,12 +162,13 @@ TEST_P(Sweep, EveryUnitEveryVariableAnswersAsSqliteDoes) {
   const std::vector<SweepRun> runs = Plan(GetParam());
   ASSERT_FALSE(runs.empty());
   for (const SweepRun& run : runs) {
-    const std::string what = run.kind + " unit " + run.unit + " (" + run.span + ", " +
-                             run.weight + "): " + Join(run.variables, ",");
+    const std::string what = run.kind + " unit " + run.unit + " (" + run.span + ", " + run.weight +
+                             "): " + Join(run.variables, ",");
     const std::string verdict = RunAndCheck(run);
     if (!run.known.empty()) {
       std::cout << (verdict.empty() ? "known fault, not shown by this data: " : "known fault: ")
-                << what << "\n  " << run.known << "\n" << verdict;
+                << what << "\n  " << run.known << "\n"
+                << verdict;
       continue;
     }
     if (!verdict.empty()) ADD_FAILURE() << what << "\n" << verdict;
@@ -214,19 +220,18 @@ TEST(SweepReopened, ASavedQueryRunsAsItDidJustAfterDefinition) {
     frame::ReleaseWindowSet(p);
     x.d.p.reset();
 
-    test::RunResult r =
-        test::RunProgram({VELK_RUNQUERY, "--program", x.d.programdir.string(), "--data", data,
-                          "--set", "keeptab=on", saved.string()},
-                         x.d.root.path());
+    test::RunResult r = test::RunProgram({VELK_RUNQUERY, "--program", x.d.programdir.string(),
+                                          "--data", data, "--set", "keeptab=on", saved.string()},
+                                         x.d.root.path());
     if (const char* keep = std::getenv("VELK_SWEEP_KEEP")) {
       std::filesystem::copy(dir, fs::Path(keep) / (std::string("saved_") + c.kind + c.unit),
                             std::filesystem::copy_options::recursive |
                                 std::filesystem::copy_options::overwrite_existing);
     }
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    r = test::RunProgram({"/usr/bin/python3", Checker(), "same", defined.string(),
-                          (dir / "again.dbf").string()},
-                         x.d.root.path());
+    r = test::RunProgram(
+        {"/usr/bin/python3", Checker(), "same", defined.string(), (dir / "again.dbf").string()},
+        x.d.root.path());
     if (*c.known != 0) {
       std::cout << c.kind << " unit " << c.unit << ": " << c.known
                 << (r.status == 0 ? " (not shown)\n" : "\n" + r.out);

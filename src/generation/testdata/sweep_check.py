@@ -276,7 +276,9 @@ def link(cat, data, table, year, main_job, unit):
         return joins + [f"LEFT JOIN {alias} AS x_jobsect ON x_jobsect.personid = u.personid "
                         f"AND x_jobsect.jobid = {parent}.mnjob28"], "x_jobsect"
     parent = t["parent"]
-    joins, p = link(cat, data, parent, year, main_job, unit)
+    # The tables that hang from the person's sample record hang from the person: the unit row
+    # names the person, whether or not the year holds that record.
+    joins, p = ([], "u") if parent == "loadcntl" else link(cat, data, parent, year, main_job, unit)
     conds = [f"x_{table}.{c} = {p}.{k}" for c, k in zip(t["child"], t["parents"])]
     return joins + [f"LEFT JOIN {alias} AS x_{table} ON {' AND '.join(conds)}"], f"x_{table}"
 
