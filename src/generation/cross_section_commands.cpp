@@ -174,7 +174,12 @@ Command GroupSelect(const CrossSectionQuery& q, const TableGroup& g, size_t numb
   if (number == 1) columns.back() += "," + q.weight + " a" + q.weight;
   columns.back() += unit.main_job;
   for (size_t i : g.variables) {
-    if (!IsKeyVariable(q.variables[i].name)) AddColumn(columns, q.variables[i].name);
+    const ChosenVariable& v = q.variables[i];
+    if (IsKeyVariable(v.name)) continue;
+    // personid of a family or household unit: loadcntl and dec31m both hold it.
+    AddColumn(columns, KeyOfAnotherTable(q.tables, g.tables, v.name, v.table)
+                           ? v.table + "." + v.name
+                           : v.name);
   }
   c.pieces = std::move(columns);
   c.pieces.push_back(" FROM FORCE loadcntl");
@@ -238,7 +243,8 @@ Command AppendFrom(size_t groups, const CommandInputs& in) {
   return Command{{"APPEND FROM " + CommandPath(in.tempdir + TemporaryTable(groups + 2) + ".dbf")}};
 }
 
-std::vector<NotApplicableColumn> NotApplicableColumns(const std::vector<ChosenVariable>& variables) {
+std::vector<NotApplicableColumn> NotApplicableColumns(
+    const std::vector<ChosenVariable>& variables) {
   std::vector<NotApplicableColumn> columns;
   for (const ChosenVariable& v : variables) {
     if (!v.not_applicable.empty()) columns.push_back({v.name, CodeLiteral(v)});

@@ -177,6 +177,26 @@ TEST(CrossSectionCommands, PiecesOfTheGroupSelect) {
             "SELECT loadcntl.year99 year,loadcntl.personid,age26");
 }
 
+// A household query with the person's identifier and no labour variable: loadcntl and dec31m
+// both hold personid, so the group names it with its table (a bare name is refused as ambiguous).
+TEST(CrossSectionCommands, AKeyAnotherTableOfTheGroupHoldsIsNamedWithItsTable) {
+  CrossSectionQuery q{.year = "1996",
+                      .control = "dec31hh",
+                      .groupby = true,
+                      .weight = "ihhwt26",
+                      .variables = {Var("personid", "Character", "8", "loadcntl", "99999999"),
+                                    Var("region26", "Character", "2", "dec31m", "99")},
+                      .tables = Links()};
+  const std::vector<TableGroup> g = FormGroups(q);
+  ASSERT_EQ(g.size(), 1u);
+  const std::string text = GroupSelect(q, g[0], 1, Inputs()).Text();
+  EXPECT_EQ(text.rfind("SELECT (d31hh26) hhldid ,dec31hh.year25 year,ihhwt26 aihhwt26,"
+                       "loadcntl.personid,region26 FROM",
+                       0),
+            0u)
+      << text;
+}
+
 TEST(CrossSectionCommands, LongColumnListsAreCutIntoPiecesUnder80) {
   CrossSectionQuery q{
       .year = "1996", .control = "loadcntl", .weight = "icswt26", .tables = Links()};

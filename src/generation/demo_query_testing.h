@@ -34,11 +34,15 @@ struct QueryChoice {
 // apostrophe, and the query's unit, variables and years chosen.
 class DemoQuery {
  public:
-  DemoQuery() {
+  explicit DemoQuery(definition::testing::DemoOptions options = {}) : d(options) {
     d.Start();
-    frame::Globals& g = p().g;
     querydir = d.root.path() / "my q's dir";
     fs::MakeDirs(querydir);
+    NameTheQuery();
+  }
+  // The query is q1 of the query directory, saved and unchanged (again after a new query).
+  void NameTheQuery() {
+    frame::Globals& g = p().g;
     g.gcQuerydir = *frame::PathText(querydir) + "/";
     g.gcfnamewithoutpath = "q1";
     g.gcquerytbl = g.gcQuerydir + "q1";

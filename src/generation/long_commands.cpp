@@ -100,7 +100,9 @@ Command GroupSelect(const LongQuery& q, const TableGroup& g, size_t number, cons
   if (!q.panel && IsPersonUnit(q) && number == 2) columns += "," + kSample + ".a" + w;
   for (size_t i : g.variables) {
     const ChosenVariable& v = q.query.variables[i];
-    columns += "," + VariableColumn(q, v.name, v.table);
+    columns += "," + (KeyOfAnotherTable(q.query.tables, g.tables, v.name, v.table)
+                          ? v.table + "." + v.name
+                          : VariableColumn(q, v.name, v.table));
   }
   Command c{{columns, " FROM FORCE " + kSample}};
   for (const std::string& name : g.tables) {
@@ -314,8 +316,9 @@ std::optional<Command> UnitSample(const LongQuery& q, const LongInputs& in) {
     if (y + 1 < names.size()) s += q.panel ? "UNION" : " UNION ";
     c.pieces.push_back(s);
   }
-  c.pieces.push_back(std::string(q.panel ? "" : " ") + "INTO TABLE " +
-                     CommandPath(in.tempdir + kSample) + " PLAIN NOCONSOLE");
+  // The piece carries its own blank: where the previous piece's last blank begins a command
+  // string of its own, the string counts as empty and the blank is not kept.
+  c.pieces.push_back(" INTO TABLE " + CommandPath(in.tempdir + kSample) + " PLAIN NOCONSOLE");
   return c;
 }
 

@@ -131,6 +131,54 @@ TEST(LongCommands, PanelWithoutVariablesStillTakesEveryYearsWeight) {
   EXPECT_EQ(NotApplicableReplace(y.not_applicable), "REPLACE ailgwt26 WITH NVL(ailgwt26, 0) ALL");
 }
 
+// The job's identifier chosen with an employer variable: both tables hold a jobid, so the group
+// names the variable with its table, by years and by panel (a bare name is refused as ambiguous).
+TEST(LongCommands, AKeyAnotherTableOfTheGroupHoldsIsNamedWithItsTable) {
+  for (const bool panel : {false, true}) {
+    LongQuery q;
+    q.query = {.control = "loadcntl",
+               .main_job = true,
+               .weight = "ilgwt26",
+               .variables = {Var("jobid", "Numeric", "2", "jobsect", "99"),
+                             Var("firmsz33", "Character", "1", "employer", "9")},
+               .tables = Links()};
+    q.query.tables.push_back(
+        Link("employer", true, "jobsect", {"personid", "jobid"}, {"personid", "jobid"}, ""));
+    modifyrelationshiptable(q.query.tables);
+    q.years = {"1999"};
+    q.keys = {{"personid", "C(8) "}};
+    q.formats = {"N(2) ", "C(1) "};
+    q.by_year = {true, true};
+    q.name = "q";
+    q.panel = panel;
+    q.control_islong = panel;
+    const YearFill y = BuildYearFill(q, "1999", true, Inputs());
+    ASSERT_EQ(y.groups.size(), 1u);
+    const std::string text = y.groups[0].select.Text();
+    EXPECT_NE(text.find(",jobsect.jobid,firmsz33 FROM"), std::string::npos) << text;
+  }
+}
+
+// A command string that holds a single blank counts as empty and loses it: the piece after the
+// panel sample's last SELECT brings its own blank.
+TEST(LongCommands, EveryPieceOfTheUnitSampleBringsItsOwnBlank) {
+  for (const bool panel : {false, true}) {
+    LongQuery q;
+    q.query = {.control = "jobsect", .weight = "ilgwt26", .tables = Links()};
+    q.parent = "loadcntl";
+    q.control_islong = true;
+    q.years = {"1999", "2000"};
+    q.keys = {{"personid", "C(8) "}, {"jobid", "N(2) "}};
+    q.panel = panel;
+    q.panel_condition = "panel21=\"03\"";
+    q.weight_format = "N(10,4) ";
+    q.name = "q";
+    const LongCommands c = BuildLongCommands(q, Inputs());
+    ASSERT_TRUE(c.unit_sample.has_value());
+    for (const std::string& piece : c.unit_sample->pieces) EXPECT_EQ(piece.front(), ' ') << piece;
+  }
+}
+
 TEST(LongCommands, PanelConditionTakesPanelNumbersOnly) {
   const struct {
     const char* part;

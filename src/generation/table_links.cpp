@@ -138,4 +138,17 @@ bool RepairJobLink(frame::Program& p) {
   return repaired;
 }
 
+bool KeyOfAnotherTable(const TableLinks& links, const std::vector<std::string>& tables,
+                       std::string_view name, std::string_view own) {
+  for (const std::string& other : tables) {
+    const TableLink* t = FindLink(links, other);
+    if (t == nullptr || frame::SameNoCase(t->tablename, own)) continue;
+    if (frame::SameNoCase(t->uniqueid, name)) return true;
+    for (const std::string& k : t->chldkey) {
+      if (!k.empty() && frame::SameNoCase(k, name)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace velk::generation

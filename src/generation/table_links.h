@@ -42,6 +42,12 @@ std::vector<std::string> ParentKeys(const TableLink& l);
 // The link of a table by name (whole name, trailing blanks ignored), or nullptr.
 const TableLink* FindLink(const TableLinks& links, std::string_view tablename);
 
+// Whether a table of `tables` other than `own` holds a field `name` as one of its keys (a child
+// key or its unique identifier): the survey tables share only their keys, so a SELECT over those
+// tables must name such a field with its table.
+bool KeyOfAnotherTable(const TableLinks& links, const std::vector<std::string>& tables,
+                       std::string_view name, std::string_view own);
+
 // The jobsect link made the main-job link for this call: Chldkey2 "jobid", no unique identifier,
 // parent "labrsumm", Parkey2 "mnjob28"; the first key pair and the rest stay. No jobsect row: no
 // change.

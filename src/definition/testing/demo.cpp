@@ -15,7 +15,7 @@ namespace sfs = std::filesystem;
 
 struct Built {
   test::TempDir dir;
-  sfs::path program[3];
+  sfs::path program[4];
 };
 
 const char* Name(Data d) {
@@ -26,6 +26,8 @@ const char* Name(Data d) {
       return "to1996";
     case Data::kBad1991:
       return "bad1991";
+    case Data::kLarge:
+      return "large";
   }
   return "full";
 }
@@ -46,8 +48,13 @@ const sfs::path& Build(Data d) {
   Run({VELK_MKCATALOGUE, "--source", std::string(VELK_SOURCE_DIR) + "/catalogue", "--out",
        dir.string(), "--datadir", data.string() + "/"},
       b.dir.path() / ("mkcatalogue-" + name + ".log"));
-  std::vector<std::string> demo = {VELK_MKDEMO,   "--catalogue", dir.string(), "--out",
-                                   data.string(), "--persons",   "12"};
+  std::vector<std::string> demo = {VELK_MKDEMO,
+                                   "--catalogue",
+                                   dir.string(),
+                                   "--out",
+                                   data.string(),
+                                   "--persons",
+                                   d == Data::kLarge ? "300" : "12"};
   if (d == Data::kTo1996) demo.insert(demo.end(), {"--last-year", "1996"});
   if (d == Data::kBad1991) demo.insert(demo.end(), {"--incomplete-year", "1991"});
   Run(demo, b.dir.path() / ("mkdemo-" + name + ".log"));

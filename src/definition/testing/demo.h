@@ -20,6 +20,7 @@ enum class Data {
   kFull,     // 1990 to 2004
   kTo1996,   // 1990 to 1996
   kBad1991,  // 1990 to 2004, the data of 1991 incomplete (gcBadyears " 1991")
+  kLarge,    // 1990 to 2004, 300 persons a year instead of 12
 };
 
 struct DemoOptions {
