@@ -186,20 +186,75 @@ void validateselectvar(frame::Program& p, bool& lselected) {
   lselected = accepted;
 }
 
+namespace {
+
+struct Link {
+  std::string parent, uniqueid;
+};
+
+// The tables from `table` up through its parents, itself first.
+std::vector<std::string> Ancestors(const std::map<std::string, Link>& links, std::string table) {
+  std::vector<std::string> out;
+  while (!table.empty() && std::find(out.begin(), out.end(), table) == out.end()) {
+    out.push_back(table);
+    auto it = links.find(table);
+    table = it == links.end() ? std::string() : it->second.parent;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> ChosenVariablesNotOffered(frame::Program& p) {
   frame::KeepCurrentArea keep_area(p.session);
   const std::string flag = OfferField(p, ChosenUnit(p));
   const std::vector<std::string> keys = ControlTableKeys(p);
-  std::vector<std::string> out;
+  std::map<std::string, Link> links;
+  ForEachTableLink(p, "tbltablenotoffered", [&](engine::WorkArea& t) {
+    links[TextOf(t, "tablename")] = {TextOf(t, "parent"), TextOf(t, "uniqueid")};
+    return true;
+  });
+
+  struct Chosen {
+    std::string name, code, table;
+  };
+  std::vector<Chosen> chosen;
   ForEachChosenVariable(p, [&](engine::WorkArea& vars) {
-    const std::string name = TextOf(vars, "v_name");
+    chosen.push_back({TextOf(vars, "v_name"), TextOf(vars, "ct_code"), TextOf(vars, "r_entity")});
+    return true;
+  });
+
+  // The tables whose rows are the unit's own or above it; a person or family query with a labour
+  // variable reports on each person's main job, one job row per person.
+  const std::string unit_table = ChosenUnitTable(p);
+  std::vector<std::string> mine = Ancestors(links, unit_table);
+  const bool labour = std::any_of(chosen.begin(), chosen.end(), [](const Chosen& c) {
+    return c.code.starts_with("053") || c.code.starts_with("054");
+  });
+  const bool main_job_unit =
+      p.g.gllongitudinal ? unit_table == "loadcntl" : IsMainJobUnit(unit_table);
+  if (labour && main_job_unit) mine.push_back("jobsect");
+
+  std::vector<std::string> out;
+  for (const Chosen& c : chosen) {
     // The unit's keys are columns of every result whatever the themes say; the generators
     // unchoose them.
     const bool key = std::any_of(keys.begin(), keys.end(),
-                                 [&](const std::string& k) { return frame::SameNoCase(k, name); });
-    if (!key && !Offers(p, name, TextOf(vars, "ct_code"), flag)) out.push_back(name);
-    return true;
-  });
+                                 [&](const std::string& k) { return frame::SameNoCase(k, c.name); });
+    if (key) continue;
+    // A table with rows of its own (a unique identifier) below the unit holds several rows for
+    // one unit: the theme of identifiers offers every table's identifier to every unit, but the
+    // result would repeat the unit once per row.
+    bool below = false;
+    for (const std::string& t : Ancestors(links, c.table)) {
+      auto it = links.find(t);
+      if (it != links.end() && !it->second.uniqueid.empty() &&
+          std::find(mine.begin(), mine.end(), t) == mine.end()) {
+        below = true;
+      }
+    }
+    if (below || !Offers(p, c.name, c.code, flag)) out.push_back(c.name);
+  }
   return out;
 }
 

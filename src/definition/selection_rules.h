@@ -39,9 +39,10 @@ void validatedeselection(frame::Program& p, std::string_view cvarname, bool& lse
 void validateselectvar(frame::Program& p, bool& lselected);
 
 // The chosen variables of the whole dictionary that the chosen unit of analysis does not offer in
-// the query's type of analysis (by the rule validateselectvar ticks by), the unit's keys aside.
-// A query holds one only when something went around the variables screen (a file saved so, or a
-// screen listing another unit's variables).
+// the query's type of analysis, the unit's keys aside: those the rule validateselectvar ticks by
+// refuses (a file saved so, or a screen listing another unit's variables), and those of a table
+// with rows of its own below the unit (the identifiers every unit is offered: relatvid in a
+// person query), each of which would repeat the unit once per row of its table.
 std::vector<std::string> ChosenVariablesNotOffered(frame::Program& p);
 
 // The result's columns: `nvarcount` all of them, `nnoofvarschosen` those of chosen variables,

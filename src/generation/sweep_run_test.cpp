@@ -2,7 +2,8 @@
 // the larger demo data (300 persons a year) that together choose every variable the unit offers,
 // each result compared with the same question answered by hand in SQLite (testdata/
 // sweep_check.py plans the runs from the catalogue sources and checks them). A run the checker
-// marks as a known fault is run and checked all the same; it is reported, not failed.
+// marks as a known fault is run and checked all the same; it is reported, not failed. A run the
+// checker marks "refused CODE" must be refused with that message before any command.
 // VELK_SWEEP_KEEP=DIR keeps every result there, with the checker's command line, to look into a
 // failure by hand.
 
@@ -156,6 +157,21 @@ std::string RunAndCheck(const SweepRun& run) {
   return r.out + r.err + (std::getenv("VELK_SWEEP_KEEP") ? "checked by: " + Join(args, " ") : "");
 }
 
+// Defines one query of the plan that the run must refuse with `code` before any command: what
+// kept it from that, else empty.
+std::string RunRefused(const SweepRun& run, const std::string& code) {
+  DemoQuery x;
+  Define(x, run);
+  submitquery(x.p(), BuiltInGenerators());
+  std::string out;
+  if (x.d.screen.MessageCodes() != std::vector<std::string>{code}) {
+    out += "the run did not show " + code + " alone:\n";
+    for (const auto& e : x.d.screen.shown()) out += e.code + " " + e.text + "\n";
+  }
+  if (fs::FileExists(x.querydir / "q1.dbf")) out += "a result was made\n";
+  return out;
+}
+
 class Sweep : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Sweep, EveryUnitEveryVariableAnswersAsSqliteDoes) {
@@ -164,6 +180,12 @@ TEST_P(Sweep, EveryUnitEveryVariableAnswersAsSqliteDoes) {
   for (const SweepRun& run : runs) {
     const std::string what = run.kind + " unit " + run.unit + " (" + run.span + ", " + run.weight +
                              "): " + Join(run.variables, ",");
+    if (run.known.starts_with("refused ")) {
+      if (std::string verdict = RunRefused(run, run.known.substr(8, 6)); !verdict.empty()) {
+        ADD_FAILURE() << what << "\n  " << run.known << "\n" << verdict;
+      }
+      continue;
+    }
     const std::string verdict = RunAndCheck(run);
     if (!run.known.empty()) {
       std::cout << (verdict.empty() ? "known fault, not shown by this data: " : "known fault: ")
@@ -191,9 +213,7 @@ TEST(SweepReopened, ASavedQueryRunsAsItDidJustAfterDefinition) {
                {"years", "01", ""},
                {"years", "05", ""},
                {"panel", "02", ""},
-               {"panel", "05",
-                "known fault: Open gives a panel query on marital status histories the years "
-                "before 1992"}};
+               {"panel", "05", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " unit " + c.unit);
     std::optional<SweepRun> run;

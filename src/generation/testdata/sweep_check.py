@@ -53,8 +53,8 @@ MAX_COMMAND = 32 * 254 - 1200
 
 # Every unit is offered the identifiers of every table (the theme of identifiers is flagged for
 # all of them); one of a table below the unit gives each unit one row per row of that table.
-BELOW = ("known fault: an identifier of a table below the unit, offered to it by the catalogue's "
-         "flags, gives a unit one row per row of that table (or stops the run)")
+BELOW = ("refused E00020: an identifier of a table below the unit, offered to every unit by the "
+         "theme of identifiers, would give a unit one row per row of that table")
 
 
 def rows(name):
