@@ -144,6 +144,15 @@ void grdvariables_Click(QueryScreens& q) {
   bool stays = true;
   if (ticked) {
     if (searching) validateselectvar(p, stays);
+    // The theme of identifiers lists every table's identifier: one of a table below the unit
+    // would repeat each unit once per row of its table, and the run would refuse it.
+    if (stays) {
+      const std::vector<std::string> foreign = ChosenVariablesNotOffered(p);
+      if (std::find(foreign.begin(), foreign.end(), name) != foreign.end()) {
+        frame::dispmess(p, "I00026");
+        stays = false;
+      }
+    }
   } else {
     validatedeselection(p, name, stays);
   }

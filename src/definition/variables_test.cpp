@@ -139,6 +139,22 @@ TEST(VariablesScreen, SearchListingJudgesTheUnitsOffer) {
   EXPECT_FALSE(s.On("cmdviewresults"));
 }
 
+// The identifiers' list offers every table's identifier; one of a table below the unit is not
+// taken, in the identifiers' own listing too: it would repeat each person once per row.
+TEST(VariablesScreen, AnIdentifierOfATableBelowTheUnitIsNotTaken) {
+  Screen s;
+  s.Years({"1996"});
+  EXPECT_FALSE(s.Click("relatvid", true));
+  EXPECT_FALSE(s.Click("jobid", true));  // a person's jobs, without a labour variable
+  EXPECT_EQ(s.d.screen.MessageCodes(), (Strings{"I00026", "I00026"}));
+  EXPECT_TRUE(s.Click("familyid", true));  // the person's one family
+  EXPECT_TRUE(s.Click("hrswk28", true));   // a labour variable: the main job, one per person
+  EXPECT_TRUE(s.Click("jobid", true));
+  Screen jobs(kCrossSectional, "02");
+  jobs.Years({"1996"});
+  EXPECT_TRUE(jobs.Click("personid", true));  // above the job
+}
+
 TEST(VariablesScreen, SelectedListingCancelChoosesAgain) {
   Screen s;
   s.Years({"1996"});
