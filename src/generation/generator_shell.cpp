@@ -82,13 +82,18 @@ void RecordParameters(frame::Program& p, std::optional<bool> out_of_scope) {
   const fs::Path file = fs::Resolve(frame::ToPath(g.gcparmtbl));
   if (!fs::FileExists(file)) return;
   frame::KeepCurrentArea keep(p.session);
-  engine::WorkArea& parm = p.session.Use(
-      file.string(), {.mode = engine::dbf::OpenMode::kShared, .alias = "parmtbl", .select = false});
+  engine::WorkArea& parm = p.session.UseFile(
+      file, {.mode = engine::dbf::OpenMode::kShared, .alias = "parmtbl", .select = false});
   parm.GoTop();
   if (!parm.Eof()) {
-    engine::Value v = DefaultWeightChosen(p) ? engine::Value::Null()
-                                             : engine::Value::Text(frame::RTrim(g.gcWeight));
-    parm.Replace("cWeight", v);
+    // The default weight is a null, or a blank where the field cannot hold null (files of other
+    // versions): both read back as the default.
+    const int weight = parm.RequireField("cWeight");
+    const engine::dbf::Field& field = parm.table().fields()[static_cast<size_t>(weight)];
+    engine::Value v = !DefaultWeightChosen(p) ? engine::Value::Text(frame::RTrim(g.gcWeight))
+                      : field.nullable        ? engine::Value::Null()
+                                              : engine::Value::Text("");
+    parm.Replace(weight, v);
     if (out_of_scope && parm.FieldIndex("lOutscope") >= 0) {
       parm.Replace("lOutscope", engine::Value::Logical(*out_of_scope));
     }
