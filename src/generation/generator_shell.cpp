@@ -10,6 +10,8 @@
 #include "frame/guards.h"
 #include "frame/messages.h"
 #include "frame/text.h"
+#include "generation/command_run.h"
+#include "queryfiles/getqueryname.h"
 
 namespace velk::generation {
 namespace {
@@ -43,11 +45,12 @@ engine::dbf::OpenMode BeginRun(frame::Program& p) {
 
 bool SaveFirst(frame::Program& p) {
   frame::Globals& g = p.g;
-  bool saved = true;
+  bool saved = true, asked = false;
   if (!definition::CommandEnabled(p, "cmdsavequery")) {
     g.gcnewquery = "yes";
   } else {
     frame::dispmess(p, "Q00003");
+    asked = true;
     if (g.gndispcode == frame::kAnswerYes && p.services.prcsavequery) {
       p.services.prcsavequery("saveAs");
     } else {
@@ -59,8 +62,21 @@ bool SaveFirst(frame::Program& p) {
   if (!saved) {
     g.gcnewquery.clear();
     frame::dispmess(p, "I00008");
+    return false;
   }
-  return saved;
+  // A name of the rules of earlier versions cannot name the result table; a directory chosen in
+  // the Save As just made is checked as the run's own were before it.
+  if (!g.gcfnamewithoutpath.empty() &&
+      !queryfiles::ValidNewQueryName(g.gcfnamewithoutpath, g.gcQuerydir)) {
+    frame::dispmess(p, "I00074");
+    g.gcnewquery.clear();
+    return false;
+  }
+  if (asked && !RunPathsQuotable(p)) {
+    g.gcnewquery.clear();
+    return false;
+  }
+  return true;
 }
 
 bool HasMainJob(std::string_view control, bool longitudinal) {

@@ -19,6 +19,7 @@
 #include "generation/sqlwritelong.h"
 #include "generation/sqlwritepanel.h"
 #include "generation/table_links.h"
+#include "queryfiles/query_file_set.h"
 
 namespace velk::generation {
 namespace {
@@ -169,7 +170,12 @@ void submitquery(frame::Program& p, const Generators& generators) {
   // The catalogue's job-table link is standard before anything reads it.
   RepairJobLink(p);
   const std::vector<std::string> years = ChosenYears(p);
-  if (RunPathsQuotable(p)) {
+  // A weight that no data table carries would make every command wrong: refused before any is
+  // built.
+  const bool weight_known =
+      frame::AllTrim(g.gcWeight) == "default" || queryfiles::IsSurveyWeight(p, g.gcWeight);
+  if (!weight_known) frame::dispmess(p, "E00121", frame::AllTrim(g.gcWeight));
+  if (weight_known && RunPathsQuotable(p)) {
     if (!g.gllongitudinal) {
       for (size_t k = 0; k < years.size(); ++k) {
         Call(p, generators.sqlwrite,
