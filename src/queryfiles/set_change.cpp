@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -85,7 +86,13 @@ SetChange::~SetChange() {
 }
 
 fs::Path SetChange::Stage(const fs::Path& target) {
-  const std::string file = fs::Resolve(target).filename().string();
+  const fs::Path place = fs::Resolve(target);
+  // Only a file can be renamed over: anything else refuses the change before it begins.
+  std::error_code ec;
+  if (std::filesystem::exists(place, ec) && !std::filesystem::is_regular_file(place, ec)) {
+    throw engine::Error(engine::kIoError, place.string() + ": is not a file");
+  }
+  const std::string file = place.filename().string();
   const std::string temp = std::string(kStaged) + file;
   fs::RemoveQuietly(dir_ / temp);
   steps_.push_back({temp, file});

@@ -25,7 +25,8 @@ class SetChange {
   ~SetChange();
 
   // The staging path that stands for `target` (a file of the query's directory) until Commit;
-  // a stale file of that name is removed first.
+  // a stale file of that name is removed first. A target that exists and is no file raises
+  // engine::Error 1104.
   engine::fs::Path Stage(const engine::fs::Path& target);
   // `target` goes at Commit, when it exists then.
   void Remove(const engine::fs::Path& target);
