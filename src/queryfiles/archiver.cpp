@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
@@ -161,75 +160,6 @@ std::vector<Checked> CheckedEntries(const Reader& r) {
   return out;
 }
 
-// A name beside `target` that no file has yet, for writing before the rename into place.
-fs::Path SideName(const fs::Path& target, std::string_view what) {
-  static unsigned counter = 0;
-  return target.parent_path() / ("." + target.filename().string() + "." + std::string(what) + "." +
-                                 std::to_string(::getpid()) + "." + std::to_string(++counter));
-}
-
-struct Staged {
-  fs::Path target{}, temp{}, backup{};
-  bool committed = false;
-};
-
-// Files written beside their targets: removed when they go, unless committed; a commit that fails
-// half way puts back what it had moved.
-class Staging {
- public:
-  ~Staging() {
-    for (const Staged& s : files_) {
-      if (!s.committed) fs::RemoveQuietly(s.temp);
-    }
-  }
-  void Write(const fs::Path& target, const Reader& r, const Checked& entry) {
-    std::error_code ec;
-    if (std::filesystem::exists(target, ec) && !std::filesystem::is_regular_file(target, ec)) {
-      throw Error(Kind::kWrite, Text(target), "is not a file");
-    }
-    Staged s{.target = target, .temp = SideName(target, "unzip")};
-    files_.push_back(s);
-    StreamEntry(r, entry.index, s.temp, entry.size, entry.name);
-    SetModifiedTime(s.temp, entry.when);
-  }
-  void Commit() {
-    std::error_code ec;
-    for (Staged& s : files_) {
-      if (std::filesystem::exists(s.target, ec)) {
-        s.backup = SideName(s.target, "old");
-        std::filesystem::rename(s.target, s.backup, ec);
-        if (ec) return RollBack(s, ec);
-      }
-      std::filesystem::rename(s.temp, s.target, ec);
-      if (ec) {
-        if (!s.backup.empty()) std::filesystem::rename(s.backup, s.target, ec);
-        return RollBack(s, ec);
-      }
-      s.committed = true;
-    }
-    for (const Staged& s : files_) {
-      if (!s.backup.empty()) fs::RemoveQuietly(s.backup);
-    }
-  }
-
- private:
-  [[noreturn]] void RollBack(const Staged& failed, std::error_code ec) {
-    const std::string reason = ec.message();
-    for (Staged& s : files_) {
-      if (!s.committed) continue;
-      std::error_code ignored;
-      if (s.backup.empty()) {
-        fs::RemoveQuietly(s.target);
-      } else {
-        std::filesystem::rename(s.backup, s.target, ignored);
-      }
-      s.committed = false;  // its temp name is gone; removing it again is harmless
-    }
-    throw Error(Kind::kWrite, Text(failed.target), reason);
-  }
-  std::vector<Staged> files_;
-};
-
 }  // namespace
 
 bool IsBareName(const std::string& entry) {
@@ -274,19 +204,6 @@ std::vector<std::string> Entries(const fs::Path& archive) {
   std::vector<std::string> names;
   for (zip_int64_t i = 0; i < r.Count(); ++i) names.push_back(r.Name(zip_uint64_t(i)));
   return names;
-}
-
-void Extract(const fs::Path& archive, const fs::Path& dir, bool overwrite_all) {
-  Reader r(archive);
-  const std::vector<Checked> entries = CheckedEntries(r);
-  Staging staging;
-  for (const Checked& entry : entries) {
-    // The target keeps the spelling of a file that exists under another case.
-    const fs::Path target = fs::Resolve(dir / entry.name);
-    if (!overwrite_all && fs::Exists(target)) continue;
-    staging.Write(target, r, entry);
-  }
-  staging.Commit();
 }
 
 void ExtractEach(const fs::Path& archive,

@@ -1,7 +1,7 @@
 #pragma once
 // The zip archiver the query files use, in process: the three things they ask of an archiver, to
-// add one named file to an archive (creating it), to extract all of an archive into a directory,
-// and to do so overwriting existing files. Archives are the common zip format (deflated entries,
+// add one named file to an archive (creating it), to list an archive, and to extract its entries
+// to the places the caller gives. Archives are the common zip format (deflated entries,
 // file times in the entries, names in UTF-8 with the format's flag when they are not plain ASCII),
 // so other zip tools read what is written here and the other way round.
 //
@@ -56,17 +56,11 @@ std::vector<std::string> Entries(const engine::fs::Path& archive);
 // ("c:"), and not "." or "..".
 bool IsBareName(const std::string& entry);
 
-// Extracts every entry of `archive` into `dir`, each under its own name; an existing file of that
-// name (matched without regard to case) is replaced when `overwrite_all`, else left as it is. The
-// archive is read and checked whole (every name bare, no directories or links, no name twice,
-// every entry's data intact, sizes within kMaxArchiveBytes) before anything is written; entries are
-// streamed, never held whole. The files are written beside their targets and renamed into place
-// only when all of them are, so on any failure the directory is as it was.
-void Extract(const engine::fs::Path& archive, const engine::fs::Path& dir, bool overwrite_all);
-
-// Checks the archive as Extract does, then streams each entry into a new file at the path
-// `place` gives for the entry's name (a path where no file is). The caller owns those files,
-// also after a failure.
+// Checks the archive whole before anything is written (every name bare, no directories or
+// links, no name twice in any case, sizes within kMaxArchiveBytes), then streams each entry,
+// never held whole, into a new file at the path `place` gives for the entry's name (a path where
+// no file is), checking its bytes against the entry's CRC. The caller owns those files, also after
+// a failure.
 void ExtractEach(const engine::fs::Path& archive,
                  const std::function<engine::fs::Path(const std::string& entry)>& place);
 
