@@ -16,6 +16,8 @@ target_compile_definitions(query_set_fuzz PRIVATE VELK_MKCATALOGUE="$<TARGET_FIL
                            VELK_MKDEMO="$<TARGET_FILE:mkdemo>"
                            VELK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(query_set_fuzz mkcatalogue mkdemo)
+target_compile_options(query_set_fuzz PRIVATE -include
+                       ${PROJECT_SOURCE_DIR}/src/queryfiles/source_location_shim.h)
 target_link_options(query_set_fuzz PRIVATE -fsanitize=fuzzer)
 
 # Each input opens a set and may run a query, so the bound is in inputs and time like the others

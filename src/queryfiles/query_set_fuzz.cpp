@@ -60,7 +60,7 @@ class FuzzScreen : public frame::Screen {
 };
 
 struct Demo {
-  fs::path programdir, querydir;
+  fs::path root, programdir, querydir;
   FuzzScreen screen;
   std::unique_ptr<frame::Program> p;
   std::unique_ptr<definition::QueryScreens> q;
@@ -68,7 +68,7 @@ struct Demo {
   Demo() {
     std::string tmpl = (fs::temp_directory_path() / "velk-query-set-fuzz-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    const fs::path root = tmpl;
+    root = tmpl;
     programdir = root / "program";
     querydir = root / "queries";
     fs::copy(definition::testing::BuiltProgram(definition::testing::Data::kFull), programdir,
@@ -82,6 +82,11 @@ struct Demo {
     queryfiles::Install(*q);
     generation::Install(*p);
     frame::WindowSetInit(*p);
+  }
+  ~Demo() {
+    frame::ReleaseWindowSet(*p);
+    std::error_code ec;
+    fs::remove_all(root, ec);
   }
 };
 
