@@ -2,10 +2,11 @@
 //
 // An input is the six files of a set, each as a 4-byte little-endian length and that many bytes, in
 // the order .SPT, .SQT, .SYT, z.CDX, .SRT, .SOT; a missing or empty member is a file the set does
-// not have. (tests/data/fuzz/pack_query_set.py packs a saved set so.) The set is opened as Open
-// does on the demo program, and when it opens, its query is run through View Results and Submit, which builds
-// and executes its commands over the demo survey. The program may refuse anything with a message
-// or an error; a crash, a sanitizer report or a hang is a fault.
+// not have. (The seeds are the sets of the save-and-open tests, packed so by their disabled
+// WriteFuzzSeeds case.) The set is opened as Open does on the demo program, and when it opens,
+// its query is run through View Results and Submit, which builds and executes its commands over
+// the demo survey. The program may refuse anything with a message or an error; a crash, a
+// sanitizer report or a hang is a fault.
 
 #include <cstdint>
 #include <cstdlib>
