@@ -107,6 +107,14 @@ TEST_F(AccentedPaths, RunqueryPrintsInTheTerminalsEncodingAndFailsWhenNoResultIs
                        scratch.path());
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("outside Windows-1252"), std::string::npos) << r.err;
+
+  // A start that ends early (a data directory with no survey in it, its prompt left) fails too.
+  const sfs::path empty = dir / "no survey here";
+  sfs::create_directories(empty);
+  r = test::RunProgram(
+      {VELK_RUNQUERY, "--program", d.programdir.string(), "--data", empty.string(), query},
+      scratch.path());
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
 }
 
 }  // namespace

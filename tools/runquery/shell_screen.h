@@ -1,7 +1,7 @@
 #pragma once
 // The screen of the shell tools that run the program's logic without windows (runquery, the
 // query-run benchmark's helper): every message and status text printed, questions answered Yes,
-// other boxes OK, the file dialog answered once with a given file; and the menu's prompts taken and
+// the data directory prompt (I00027) Cancel, other boxes OK, the file dialog answered once with a given file; and the menu's prompts taken and
 // dropped, since no menu is drawn.
 
 #include <functional>
@@ -32,6 +32,9 @@ class ShellScreen : public frame::Screen {
     out_ << box.code << " " << Text(box.text) << "\n";
     codes.push_back(box.code);
     if (!box.code.empty() && box.code[0] == 'E') error_shown = true;
+    // The data directory prompt's OK asks for a directory, which a shell cannot choose: it would
+    // be asked again for ever.
+    if (box.code == "I00027") return frame::kAnswerCancel;
     return box.buttons == frame::Buttons::kYesNo ? frame::kAnswerYes : frame::kAnswerOk;
   }
   void ShowWaitWindow(std::string_view text) override { out_ << Text(text) << "\n"; }
