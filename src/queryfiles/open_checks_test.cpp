@@ -186,9 +186,11 @@ TEST_F(OpenChecks, ACrashAfterTheJournalIsFinishedAndOneBeforeItIsUndone) {
   // Before the journal: staged files alone are an unfinished change and go.
   std::ofstream(dir / ".~good.SPT", std::ios::binary) << "half";
   std::ofstream(dir / ".~good.SQT", std::ios::binary) << "half";
+  std::ofstream(dir / ".~good.zip", std::ios::binary) << "half an archive";
   EXPECT_TRUE(RecoverSet(dir / "good"));
   EXPECT_FALSE(sfs::exists(dir / ".~good.SPT"));
   EXPECT_FALSE(sfs::exists(dir / ".~good.SQT"));
+  EXPECT_FALSE(sfs::exists(dir / ".~good.zip"));
   EXPECT_EQ(Files(dir).at("good.SPT"), old_spt);
 
   // After it: a journal whose first rename was made and whose others were not is carried out.

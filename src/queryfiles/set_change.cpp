@@ -135,7 +135,11 @@ bool RecoverSet(const fs::Path& base) {
     fs::Delete(fs::Resolve(journal));
     found = true;
   }
-  found = fs::DeleteMatching(dir, std::string(kStaged) + name + ".journal.tmp*") > 0 || found;
+  // The journal's own temporary file, and an archive Zip was packing beside the old one (with the
+  // archiver's temporary files of it).
+  for (const std::string pattern : {".journal.tmp*", ".zip", ".zip.*"}) {
+    found = fs::DeleteMatching(dir, std::string(kStaged) + name + pattern) > 0 || found;
+  }
   for (std::string_view ending : kSetEndings) {
     const fs::Path staged = dir / (std::string(kStaged) + name + std::string(ending));
     if (fs::FileExists(staged)) {

@@ -4,7 +4,8 @@
 // journal of the renames and removals that make the change (itself written beside and renamed in,
 // so it is there whole or not at all), then carries them out and removes the journal. Whoever
 // next touches the set (Open, Save, Unzip) calls RecoverSet: a journal left by a crash is carried
-// out to its end; staging files without a journal are an unfinished change and are removed.
+// out to its end; staging files without a journal are an unfinished change and are removed, as
+// is an archive that Zip was packing beside the query's archive when it was stopped.
 //
 // Every path of one change lies in the query's directory.
 
