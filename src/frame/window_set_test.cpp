@@ -256,7 +256,8 @@ TEST_F(StartTest, ADamagedCatalogueFileDuringLoadIsNamedAndEndsTheStart) {
 TEST_F(StartTest, ACatalogueFileHeldElsewhereDuringLoadIsNamed) {
   Make();
   ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
-  auto held = engine::dbf::Table::Open(f->programdir / "tblwgt.dbf", engine::dbf::OpenMode::kExclusive);
+  auto held =
+      engine::dbf::Table::Open(f->programdir / "tblwgt.dbf", engine::dbf::OpenMode::kExclusive);
   EXPECT_EQ(WindowSetLoad(p()), LoadResult::kFailed);
   // Not E00013, which speaks of a running query and names no file.
   EXPECT_TRUE(screen().MessageCodes().empty());

@@ -18,7 +18,9 @@ using testing::QueryFilesTest;
 using Lines = std::vector<std::string>;
 
 // "é" and "€" in UTF-8, as the file system spells them; both are Windows-1252 characters.
-const std::string kAccents = "donn\xC3\xA9" "es \xC3\xA9 \xE2\x82\xAC";
+const std::string kAccents =
+    "donn\xC3\xA9"
+    "es \xC3\xA9 \xE2\x82\xAC";
 
 std::string Text(const sfs::path& path) { return frame::PathText(path).value(); }
 
@@ -67,10 +69,10 @@ TEST_F(AccentedPaths, SaveOpenZipUnzipAndRunInADirectoryWithAccentsAndTheEuro) {
   const sfs::path program = dir / ("programme " + kAccents);
   sfs::copy(d.programdir, program, sfs::copy_options::recursive);
   test::TempDir scratch;
-  test::RunResult r = test::RunProgram(
-      {VELK_RUNQUERY, "--program", program.string(), "--data", data, "--set", "keeptab=on",
-       (unzipped / "acc.SQT").string()},
-      scratch.path());
+  test::RunResult r =
+      test::RunProgram({VELK_RUNQUERY, "--program", program.string(), "--data", data, "--set",
+                        "keeptab=on", (unzipped / "acc.SQT").string()},
+                       scratch.path());
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   auto result = engine::dbf::Table::Open(unzipped / "acc.dbf", engine::dbf::OpenMode::kReadOnly);
   EXPECT_GT(result->RecordCount(), 0u);
@@ -94,8 +96,8 @@ TEST_F(AccentedPaths, RunqueryPrintsInTheTerminalsEncodingAndFailsWhenNoResultIs
 
   test::TempDir scratch;
   const std::string query = (saved / "weighted.SQT").string();
-  test::RunResult r = test::RunProgram({"/usr/bin/env", "LC_ALL=C.UTF-8", VELK_RUNQUERY, "--program",
-                                        d.programdir.string(), "--data", data, query},
+  test::RunResult r = test::RunProgram({"/usr/bin/env", "LC_ALL=C.UTF-8", VELK_RUNQUERY,
+                                        "--program", d.programdir.string(), "--data", data, query},
                                        scratch.path());
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_NE(r.out.find("E00121"), std::string::npos) << r.out;

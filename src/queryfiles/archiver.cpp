@@ -107,7 +107,8 @@ void StreamEntry(const Reader& r, zip_uint64_t i, const fs::Path& to, uint64_t l
     }
     written += uint64_t(n);
   }
-  if (n < 0) throw Error(Kind::kArchive, Text(r.path), zip_error_strerror(zip_file_get_error(file)));
+  if (n < 0)
+    throw Error(Kind::kArchive, Text(r.path), zip_error_strerror(zip_file_get_error(file)));
   closer.f = nullptr;
   if (const int closed = zip_fclose(file); closed != 0) {
     throw Error(Kind::kArchive, Text(r.path), OpenReason(closed));

@@ -23,10 +23,10 @@ namespace velk::queryfiles::archiver {
 class Error : public std::runtime_error {
  public:
   enum class Kind {
-    kSource,   // a file to add cannot be read (`file`: that file)
-    kArchive,  // the archive cannot be read: missing, damaged, or not a zip archive
-    kWrite,    // the archive or an extracted file cannot be written (`file`: that file)
-    kEntry,    // an entry that is not a bare file name (`file`: the entry's name)
+    kSource,    // a file to add cannot be read (`file`: that file)
+    kArchive,   // the archive cannot be read: missing, damaged, or not a zip archive
+    kWrite,     // the archive or an extracted file cannot be written (`file`: that file)
+    kEntry,     // an entry that is not a bare file name (`file`: the entry's name)
     kTooLarge,  // the archive or an entry (`file`) is larger than a query's files can be
   };
   Error(Kind kind, std::string file, const std::string& reason)

@@ -96,64 +96,66 @@ TEST_P(SpoiledSet, IsRefusedNamingTheFaultAndTheQueryOnScreenStays) {
 
 const Spoiled kSpoiled[] = {
 
-        Spoiled{"no_unit",
-                [](OpenChecks& t) {
-                  t.WriteParameters({kLong, kWeight}, {Value::Logical(false), Value::Null()});
-                },
-                "E00120", "cunitanaly"},
-        Spoiled{"no_llong",
-                [](OpenChecks& t) {
-                  t.WriteParameters({kUnit, kWeight}, {Value::Text("01"), Value::Null()});
-                },
-                "E00120", "llong"},
-        Spoiled{"llong_of_another_type",
-                [](OpenChecks& t) {
-                  t.WriteParameters({kUnit, {.name = "llong", .type = 'C', .width = 1}},
-                                    {Value::Text("01"), Value::Text("T")});
-                },
-                "E00120", "llong"},
-        Spoiled{"no_record",
-                [](OpenChecks& t) { dbf::Table::Create(t.Dir() / "bad.SPT", {{kUnit, kLong}}); },
-                "E00120", "no record"},
-        Spoiled{"weight_of_no_survey",
-                [](OpenChecks& t) {
-                  t.WriteParameters({kUnit, kLong, kWeight},
-                                    {Value::Text("01"), Value::Logical(false), Value::Text("age26")});
-                },
-                "E00121", "age26"},
-        Spoiled{"unit_not_in_catalogue",
-                [](OpenChecks& t) {
-                  t.WriteParameters({kUnit, kLong}, {Value::Text("99"), Value::Logical(false)});
-                },
-                "E00120", "99"},
-        Spoiled{"panel_of_a_cross_sectional_query",
-                [](OpenChecks& t) {
-                  t.WriteParameters({kUnit, kLong, kWeight, kSort, kScope, kPanel},
-                                    {Value::Text("01"), Value::Logical(false), Value::Null(),
-                                     Value::Logical(true), Value::Logical(false), Value::Text("3")});
-                },
-                "E00120", "panel"},
-        Spoiled{"sort_direction_neither_A_nor_D",
-                [](OpenChecks& t) {
-                  auto o = engine::dbf::Table::Open(t.Dir() / "bad.SOT", dbf::OpenMode::kExclusive);
-                  const int f = o->FieldIndex("cascdesc");
-                  std::vector<Value> row;
-                  for (int i = 0; i < static_cast<int>(o->fields().size()); ++i) {
-                    row.push_back(i == f ? Value::Text("X") : o->Get(1, i));
-                  }
-                  o->Append(row);
-                },
-                "E00120", "direction"},
-        Spoiled{"restrictions_not_a_table",
-                [](OpenChecks& t) {
-                  std::ofstream(t.Dir() / "bad.SRT", std::ios::binary | std::ios::trunc) << "garbage";
-                },
-                "E00120", "bad.SRT"},
-        Spoiled{"variables_without_v_name",
-                [](OpenChecks& t) {
-                  dbf::Table::Create(t.Dir() / "bad.SQT", {{{.name = "lchosen", .type = 'L'}}});
-                },
-                "E00120", "v_name"}};
+    Spoiled{"no_unit",
+            [](OpenChecks& t) {
+              t.WriteParameters({kLong, kWeight}, {Value::Logical(false), Value::Null()});
+            },
+            "E00120", "cunitanaly"},
+    Spoiled{"no_llong",
+            [](OpenChecks& t) {
+              t.WriteParameters({kUnit, kWeight}, {Value::Text("01"), Value::Null()});
+            },
+            "E00120", "llong"},
+    Spoiled{"llong_of_another_type",
+            [](OpenChecks& t) {
+              t.WriteParameters({kUnit, {.name = "llong", .type = 'C', .width = 1}},
+                                {Value::Text("01"), Value::Text("T")});
+            },
+            "E00120", "llong"},
+    Spoiled{"no_record",
+            [](OpenChecks& t) {
+              dbf::Table::Create(t.Dir() / "bad.SPT", {{kUnit, kLong}});
+            },
+            "E00120", "no record"},
+    Spoiled{"weight_of_no_survey",
+            [](OpenChecks& t) {
+              t.WriteParameters({kUnit, kLong, kWeight},
+                                {Value::Text("01"), Value::Logical(false), Value::Text("age26")});
+            },
+            "E00121", "age26"},
+    Spoiled{"unit_not_in_catalogue",
+            [](OpenChecks& t) {
+              t.WriteParameters({kUnit, kLong}, {Value::Text("99"), Value::Logical(false)});
+            },
+            "E00120", "99"},
+    Spoiled{"panel_of_a_cross_sectional_query",
+            [](OpenChecks& t) {
+              t.WriteParameters({kUnit, kLong, kWeight, kSort, kScope, kPanel},
+                                {Value::Text("01"), Value::Logical(false), Value::Null(),
+                                 Value::Logical(true), Value::Logical(false), Value::Text("3")});
+            },
+            "E00120", "panel"},
+    Spoiled{"sort_direction_neither_A_nor_D",
+            [](OpenChecks& t) {
+              auto o = engine::dbf::Table::Open(t.Dir() / "bad.SOT", dbf::OpenMode::kExclusive);
+              const int f = o->FieldIndex("cascdesc");
+              std::vector<Value> row;
+              for (int i = 0; i < static_cast<int>(o->fields().size()); ++i) {
+                row.push_back(i == f ? Value::Text("X") : o->Get(1, i));
+              }
+              o->Append(row);
+            },
+            "E00120", "direction"},
+    Spoiled{"restrictions_not_a_table",
+            [](OpenChecks& t) {
+              std::ofstream(t.Dir() / "bad.SRT", std::ios::binary | std::ios::trunc) << "garbage";
+            },
+            "E00120", "bad.SRT"},
+    Spoiled{"variables_without_v_name",
+            [](OpenChecks& t) {
+              dbf::Table::Create(t.Dir() / "bad.SQT", {{{.name = "lchosen", .type = 'L'}}});
+            },
+            "E00120", "v_name"}};
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpoiledSet, ::testing::ValuesIn(kSpoiled),
                          [](const auto& c) { return std::string(c.param.name); });

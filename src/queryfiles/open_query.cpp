@@ -85,8 +85,7 @@ SavedQuery ReadSavedQuery(frame::Program& p) {
   }
   const std::string panel = frame::AllTrim(parms.cPanel);
   if (!parms.llong && panel != "0") {
-    throw QueryFileError(parm_file,
-                         "the cross-sectional query names the panel \"" + panel + "\"");
+    throw QueryFileError(parm_file, "the cross-sectional query names the panel \"" + panel + "\"");
   }
   if (!parms.cWeight.empty() && !IsSurveyWeight(p, parms.cWeight)) {
     throw QueryFileError(parm_file, parms.cWeight, "E00121");
@@ -101,7 +100,8 @@ SavedQuery ReadSavedQuery(frame::Program& p) {
     const std::string d = frame::AllTrim(TextOf(row[static_cast<size_t>(direction)]));
     if (d != "A" && d != "D") {
       throw QueryFileError(PathOfText(g.gcordbytbl),
-                           "the sort key " + frame::AllTrim(TextOf(row[static_cast<size_t>(name)])) +
+                           "the sort key " +
+                               frame::AllTrim(TextOf(row[static_cast<size_t>(name)])) +
                                " has the direction \"" + d + "\" instead of A or D");
     }
   }
@@ -298,8 +298,9 @@ std::optional<SavedQuery> ReadOrRefuse(frame::Program& p, const frame::Globals& 
     p.g = before;
     p.g.gcnewquery.clear();
     frame::setlang2(p);
-    frame::dispmess(p, e.code(), e.code() == "E00121" ? e.damage() + " (" + file + ")"
-                                                       : file + ": " + e.damage());
+    frame::dispmess(
+        p, e.code(),
+        e.code() == "E00121" ? e.damage() + " (" + file + ")" : file + ": " + e.damage());
   } catch (const engine::Error& e) {
     p.g = before;
     p.g.gcnewquery.clear();
@@ -342,8 +343,7 @@ void cmdopenquery_Click(QueryScreens& q) {
     if (recno >= 1 && recno <= vars.RecCount()) vars.Go(recno);
   } else {
     frame::ArmTrap(p, false);
-    frame::Trapped(p, "Load(q)", "cmdopenquery.Click", __LINE__,
-                   [&q, &saved] { Load(q, *saved); });
+    frame::Trapped(p, "Load(q)", "cmdopenquery.Click", __LINE__, [&q, &saved] { Load(q, *saved); });
     frame::TrapOff(p);
   }
 

@@ -78,8 +78,8 @@ void WriteVariables(frame::Program& p, engine::WorkArea& vars, const fs::Path& t
     for (const std::vector<Value>& row : rows) out->Append(row);
   }
   engine::Session& s = p.session;
-  engine::WorkArea& saved = s.UseFile(
-      to, {.mode = dbf::OpenMode::kExclusive, .alias = "savequerytbl", .select = false});
+  engine::WorkArea& saved =
+      s.UseFile(to, {.mode = dbf::OpenMode::kExclusive, .alias = "savequerytbl", .select = false});
   const std::string alias = saved.alias();
   try {
     saved.IndexOn("v_name", "v_name", false, {}, true, index);
@@ -176,7 +176,9 @@ auto Reading(const fs::Path& path, Fn fn) {
   }
 }
 
-bool TypeIn(char type, std::string_view types) { return types.find(type) != std::string_view::npos; }
+bool TypeIn(char type, std::string_view types) {
+  return types.find(type) != std::string_view::npos;
+}
 
 // The field `name` of a query file, of one of `types`; -1 when it is missing and not `required`.
 int FieldOf(const dbf::Table& t, std::string_view name, std::string_view types, bool required) {

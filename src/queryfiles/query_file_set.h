@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/value/value.h"
-
 #include "frame/program.h"
 
 namespace velk::queryfiles {

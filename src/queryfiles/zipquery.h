@@ -24,7 +24,8 @@ inline constexpr size_t kRequiredInArchive = 4;
 // generator's name): the current query, with I00053 on the status window and no message at the end.
 // The new archive is packed beside an earlier one of the name and replaces it only when complete.
 // When a file cannot be read (one of the four missing included) or the archive cannot be written,
-// E00030 names that file, and the earlier archive, if any, is left as it was. On the menu path the four query-name globals are given back their values from before.
+// E00030 names that file, and the earlier archive, if any, is left as it was. On the menu path the
+// four query-name globals are given back their values from before.
 void zipquery(frame::Program& p, std::string_view cWherefrom,
               const QueryDialog& dialog = QueryFileDialog);
 

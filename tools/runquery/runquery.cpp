@@ -8,8 +8,8 @@
 // of the settings (writesas, writetxt, writelbl, writecde, printrpt, lunivariate, zipfiles,
 // keeptab) before the run. The query's set is opened as Open opens it. Messages are printed in the
 // encoding of the terminal's locale. Exit status: 0 when the run produced its result and no error
-// was shown; 1 when the start failed, the query could not be opened, the run was refused, stopped or
-// produced nothing, or an error was shown; 2 for a usage error.
+// was shown; 1 when the start failed, the query could not be opened, the run was refused, stopped
+// or produced nothing, or an error was shown; 2 for a usage error.
 
 #include <iconv.h>
 #include <langinfo.h>

@@ -1,8 +1,8 @@
 #pragma once
 // The screen of the shell tools that run the program's logic without windows (runquery, the
 // query-run benchmark's helper): every message and status text printed, questions answered Yes,
-// the data directory prompt (I00027) Cancel, other boxes OK, the file dialog answered once with a given file; and the menu's prompts taken and
-// dropped, since no menu is drawn.
+// the data directory prompt (I00027) Cancel, other boxes OK, the file dialog answered once with a
+// given file; and the menu's prompts taken and dropped, since no menu is drawn.
 
 #include <functional>
 #include <optional>
