@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 
 #include "engine/dbf/table.h"
+#include "engine/fs/faulty_os.h"
 #include "frame/window_set.h"
 #include "queryfiles/open_query.h"
 #include "queryfiles/query_set_fixture.h"
@@ -206,6 +208,95 @@ TEST_F(OpenChecks, ACrashAfterTheJournalIsFinishedAndOneBeforeItIsUndone) {
   EXPECT_EQ(files.count("good.SRT"), 0u);
   EXPECT_EQ(files.count(".~good.journal"), 0u);
   EXPECT_FALSE(RecoverSet(dir / "good"));
+}
+
+// An Os that stops the process, as a kill would, at its n-th rename: that rename and every later
+// write, sync, rename and unlink fail.
+class KilledAtRename : public engine::fs::Os {
+ public:
+  explicit KilledAtRename(int nth) : left_(nth) {}
+  bool fired() const { return fired_; }
+  ssize_t PWrite(int fd, const void* buf, size_t n, uint64_t offset) override {
+    return fired_ ? Fail() : Os::PWrite(fd, buf, n, offset);
+  }
+  int FSync(int fd) override { return fired_ ? Fail() : Os::FSync(fd); }
+  int Rename(const engine::fs::Path& from, const engine::fs::Path& to) override {
+    if (fired_ || --left_ == 0) {
+      fired_ = true;
+      return Fail();
+    }
+    return Os::Rename(from, to);
+  }
+  int Unlink(const engine::fs::Path& path) override { return fired_ ? Fail() : Os::Unlink(path); }
+
+ private:
+  static int Fail() {
+    errno = EIO;
+    return -1;
+  }
+  int left_;
+  bool fired_ = false;
+};
+
+TEST_F(OpenChecks, ASaveKilledAtAnyWriteOrRenameLeavesTheOldSetOrTheNew) {
+  // The set "good" and the files a crash may leave beside it. The index's bytes are left out: it
+  // records when its table was written, so no two saves give the same index.
+  auto set = [this] {
+    std::map<std::string, std::string> out;
+    for (const auto& [name, bytes] : Files(dir)) {
+      if (name.starts_with("good") || name.starts_with(".~")) {
+        out[name] = name == "goodz.CDX" ? std::string() : bytes;
+      }
+    }
+    return out;
+  };
+  auto put_back = [this](const std::map<std::string, std::string>& files) {
+    for (const auto& e : sfs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with("good") || name.starts_with(".~")) sfs::remove(e.path());
+    }
+    for (const auto& [name, bytes] : files) {
+      if (name.starts_with("good")) std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+  };
+  const auto old = set(), old_files = Files(dir);
+  // The change: another variable, no sort key (the .SOT goes), a chosen weight.
+  Choose("tblvarbi", "v_name", "sex26");
+  s().Area("tblordby").Zap();
+  p().g.gcWeight = "ilgwt26";
+  Touched();
+  prcsavequery(p(), "save");
+  const auto now = set();
+  ASSERT_NE(now, old);
+  ASSERT_EQ(now.count("good.SOT"), 0u);
+
+  int kills = 0;
+  auto killed_then_recovered = [&](engine::fs::Os& os, const std::function<bool()>& fired) {
+    put_back(old_files);
+    {
+      engine::fs::ScopedOs use(os);
+      prcsavequery(p(), "save");
+    }
+    if (!fired()) return false;
+    ++kills;
+    RecoverSet(dir / "good");
+    const auto after = set();
+    EXPECT_TRUE(after == old || after == now) << kills;
+    return true;
+  };
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    engine::fs::FaultyOs os;
+    os.Arm(engine::fs::FaultyOs::Fault::kCrash, nth);
+    if (!killed_then_recovered(os, [&] { return os.fired(); })) break;
+  }
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("rename " + std::to_string(nth));
+    KilledAtRename os(nth);
+    if (!killed_then_recovered(os, [&] { return os.fired(); })) break;
+  }
+  EXPECT_GT(kills, 10);
+  EXPECT_EQ(set(), now);
 }
 
 TEST_F(OpenChecks, OpenFinishesAChangeACrashLeft) {

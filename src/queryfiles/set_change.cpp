@@ -18,9 +18,10 @@ namespace fs = engine::fs;
 
 constexpr std::string_view kStaged = ".~";
 constexpr std::string_view kJournalHead = "query set change 1";
-// The endings of a set's files: what a change stages, and so what a crash can leave staged.
-constexpr std::array<std::string_view, 6> kSetEndings = {".SQT", ".SYT", ".SPT",
-                                                         ".SRT", ".SOT", "z.CDX"};
+// The endings of what a change of a set stages, and so of what a crash can leave staged (each
+// also with the engine's temporary files of it, whose names go on after the ending).
+constexpr std::array<std::string_view, 8> kLeftEndings = {".SQT", ".SYT",  ".SPT",     ".SRT",
+                                                          ".SOT", "z.CDX", ".journal", ".zip"};
 
 // Renames and removals become durable only when the directory is written out.
 void SyncDirectory(const fs::Path& dir) {
@@ -135,17 +136,11 @@ bool RecoverSet(const fs::Path& base) {
     fs::Delete(fs::Resolve(journal));
     found = true;
   }
-  // The journal's own temporary file, and an archive Zip was packing beside the old one (with the
-  // archiver's temporary files of it).
-  for (const std::string pattern : {".journal.tmp*", ".zip", ".zip.*"}) {
-    found = fs::DeleteMatching(dir, std::string(kStaged) + name + pattern) > 0 || found;
-  }
-  for (std::string_view ending : kSetEndings) {
-    const fs::Path staged = dir / (std::string(kStaged) + name + std::string(ending));
-    if (fs::FileExists(staged)) {
-      fs::Delete(fs::Resolve(staged));
-      found = true;
-    }
+  // What is left staged: files of the set, the journal's own temporary file, the engine's
+  // temporary files of them, and an archive Zip was packing beside the query's.
+  for (std::string_view ending : kLeftEndings) {
+    const std::string pattern = std::string(kStaged) + name + std::string(ending) + "*";
+    found = fs::DeleteMatching(dir, pattern) > 0 || found;
   }
   if (found) SyncDirectory(dir);
   return found;
