@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "queryfiles/query_set_fixture.h"
 #include "queryfiles/save_commands.h"
 #include "queryfiles/set_change.h"
+#include "queryfiles/unzipquery.h"
+#include "queryfiles/zipquery.h"
 
 namespace velk::queryfiles {
 namespace {
@@ -50,6 +53,30 @@ class OpenChecks : public QueryFilesTest {
     options.version = version;
     auto t = dbf::Table::Create(dir / "bad.SPT", fields, options);
     t->Append(row);
+  }
+
+  // The set "good" and the files a crash may leave beside it, by their names in capitals (names
+  // match without regard to case). The index's bytes are left out: it records when its table was
+  // written, so no two saves give the same index.
+  std::map<std::string, std::string> Set() {
+    std::map<std::string, std::string> out;
+    for (const auto& [name, bytes] : Files(dir)) {
+      if (!name.starts_with("good") && !name.starts_with(".~")) continue;
+      std::string upper = name;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      out[upper] = upper == "GOODZ.CDX" ? std::string() : bytes;
+    }
+    return out;
+  }
+  // The files of "good" as `files` has them, and nothing staged.
+  void PutBack(const std::map<std::string, std::string>& files) {
+    for (const auto& e : sfs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with("good") || name.starts_with(".~")) sfs::remove(e.path());
+    }
+    for (const auto& [name, bytes] : files) {
+      if (name.starts_with("good")) std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
   }
 
   // Opens "bad"; returns the code of the last message and its text.
@@ -239,26 +266,8 @@ class KilledAtRename : public engine::fs::Os {
 };
 
 TEST_F(OpenChecks, ASaveKilledAtAnyWriteOrRenameLeavesTheOldSetOrTheNew) {
-  // The set "good" and the files a crash may leave beside it. The index's bytes are left out: it
-  // records when its table was written, so no two saves give the same index.
-  auto set = [this] {
-    std::map<std::string, std::string> out;
-    for (const auto& [name, bytes] : Files(dir)) {
-      if (name.starts_with("good") || name.starts_with(".~")) {
-        out[name] = name == "goodz.CDX" ? std::string() : bytes;
-      }
-    }
-    return out;
-  };
-  auto put_back = [this](const std::map<std::string, std::string>& files) {
-    for (const auto& e : sfs::directory_iterator(dir)) {
-      const std::string name = e.path().filename().string();
-      if (name.starts_with("good") || name.starts_with(".~")) sfs::remove(e.path());
-    }
-    for (const auto& [name, bytes] : files) {
-      if (name.starts_with("good")) std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-  };
+  auto set = [this] { return Set(); };
+  auto put_back = [this](const std::map<std::string, std::string>& files) { PutBack(files); };
   const auto old = set(), old_files = Files(dir);
   // The change: another variable, no sort key (the .SOT goes), a chosen weight.
   Choose("tblvarbi", "v_name", "sex26");
@@ -268,7 +277,7 @@ TEST_F(OpenChecks, ASaveKilledAtAnyWriteOrRenameLeavesTheOldSetOrTheNew) {
   prcsavequery(p(), "save");
   const auto now = set();
   ASSERT_NE(now, old);
-  ASSERT_EQ(now.count("good.SOT"), 0u);
+  ASSERT_EQ(now.count("GOOD.SOT"), 0u);
 
   int kills = 0;
   auto killed_then_recovered = [&](engine::fs::Os& os, const std::function<bool()>& fired) {
@@ -297,6 +306,61 @@ TEST_F(OpenChecks, ASaveKilledAtAnyWriteOrRenameLeavesTheOldSetOrTheNew) {
   }
   EXPECT_GT(kills, 10);
   EXPECT_EQ(set(), now);
+}
+
+TEST_F(OpenChecks, AnUnzipKilledAtAnyWriteOrRenameLeavesTheOldSetOrTheArchived) {
+  d.screen.ChooseFile(PathIn("good.SQT"));
+  zipquery(p(), "mainmenu");
+  ASSERT_EQ(d.screen.MessageCodes(), Lines{"I00050"});
+  sfs::rename(dir / "good.zip", dir / "archive.zip");
+  PutBack({});
+  const auto archived = [&] {
+    d.screen.Clear();
+    d.screen.ChooseFile(PathIn("archive.zip"));
+    unzipquery(p());
+    return Set();
+  }();
+  // Over a later save of the query with another variable and no sort key.
+  PutBack({});
+  Choose("tblvarbi", "v_name", "sex26");
+  s().Area("tblordby").Zap();
+  Touched();
+  d.screen.Clear();
+  d.screen.ChooseFile(PathIn("good.SQT"));
+  cmdsaveasquery_Click(p());
+  const auto later = Set(), later_files = Files(dir);
+  ASSERT_NE(later, archived);
+
+  int kills = 0;
+  auto killed_then_recovered = [&](engine::fs::Os& os, const std::function<bool()>& fired) {
+    PutBack(later_files);
+    d.screen.Clear();
+    d.screen.ChooseFile(PathIn("archive.zip"));
+    d.screen.Answer(frame::kAnswerYes);
+    {
+      engine::fs::ScopedOs use(os);
+      unzipquery(p());
+    }
+    if (!fired()) return false;
+    ++kills;
+    RecoverSet(dir / "good");
+    const auto after = Set();
+    EXPECT_TRUE(after == later || after == archived) << kills;
+    return true;
+  };
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    engine::fs::FaultyOs os;
+    os.Arm(engine::fs::FaultyOs::Fault::kCrash, nth);
+    if (!killed_then_recovered(os, [&] { return os.fired(); })) break;
+  }
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE("rename " + std::to_string(nth));
+    KilledAtRename os(nth);
+    if (!killed_then_recovered(os, [&] { return os.fired(); })) break;
+  }
+  EXPECT_GT(kills, 6);
+  EXPECT_EQ(Set(), archived);
 }
 
 TEST_F(OpenChecks, OpenFinishesAChangeACrashLeft) {
