@@ -135,7 +135,10 @@ void faterror(Program& p, std::string_view cmess, std::string_view cmess1,
         "en ex\xE9"
         "cution.",
         Icon::kInformation, Buttons::kOk);
-  } else if (in_use && SameNoCase(p.g.gcDataTable, kSystemTable)) {
+  } else if (in_use &&
+             (SameNoCase(p.g.gcDataTable, kSystemTable) || p.loading || IsBlank(p.g.gcDataTable))) {
+    // A catalogue or system table held elsewhere (the window set's Load among them): no query is
+    // running and no data table is named, so the fatal error window names the file.
     fatal(true);
   } else if (in_use) {
     box("E00013", MessageText(p, "E00013", p.g.gclanguage) + " " + p.g.gcDataTable,
@@ -143,6 +146,11 @@ void faterror(Program& p, std::string_view cmess, std::string_view cmess1,
   } else if (In(n, {13, 15}) && (SameNoCase(p.g.gcDataTable, kStartup) || p.loading)) {
     // A catalogue table of the start (start-up or the window set's Load) that is damaged: the
     // fatal error window names the file and what is wrong with it, and the start ends.
+    fatal(true);
+  } else if (In(n, {13, 15}) && (p.escape.armed || (!IsBlank(p.g.gcDataTable) &&
+                                                    !SameNoCase(p.g.gcDataTable, kSystemTable)))) {
+    // A damaged survey table met by a run (or while it opens its data tables): what is wrong and
+    // with which file is in the engine's text, which the fatal error window shows.
     fatal(true);
   } else if (In(n, {13, 15})) {
     box("I00031", Bilingual(p, "I00031"), Icon::kInformation, Buttons::kOk);

@@ -44,10 +44,14 @@ TEST_F(ErrorTrapTest, ChoosesWhatToShowByNumberAndTable) {
       {1705, "StartUp", "E00012", Icon::kInformation, Buttons::kOk},
       {3, "query table/system table", nullptr, {}, {}},
       {1705, "QUERY TABLE/SYSTEM TABLE", nullptr, {}, {}},
+      // Held elsewhere with no data table named (a catalogue table at Load): the file is named.
+      {3, "", nullptr, {}, {}},
       {3, table, "E00013", Icon::kInformation, Buttons::kOk},
       {1705, table, "E00013", Icon::kInformation, Buttons::kOk},
       {13, "", "I00031", Icon::kInformation, Buttons::kOk},
-      {15, table, "I00031", Icon::kInformation, Buttons::kOk},
+      {15, "query table/system table", "I00031", Icon::kInformation, Buttons::kOk},
+      // A damaged survey table is no "chosen file": the fatal window names it and the damage.
+      {15, table, nullptr, {}, {}},
       {15, "startup", nullptr, {}, {}},
       {3001, "startup", "I00027", Icon::kExclamation, Buttons::kOkCancel},
       {9, "", nullptr, {}, {}},
@@ -97,6 +101,7 @@ TEST_F(ErrorTrapTest, MessageTexts) {
             MessageText(*p, "E00013", "F") + " /data/YEAR1999/loadcntl.dbf");
 
   p->g.gnerror = 0;
+  p->g.gcDataTable = "query table/system table";
   faterror(*p, "", "", "browse", 15);
   EXPECT_EQ(screen.LastMessage()->text,
             MessageText(*p, "I00031", "E") + " / \r" + MessageText(*p, "I00031", "F"));

@@ -264,6 +264,21 @@ TEST_F(StartTest, ADamagedCatalogueFileDuringLoadIsNamedAndEndsTheStart) {
   }
 }
 
+TEST_F(StartTest, ACatalogueFileHeldElsewhereDuringLoadIsNamed) {
+  Make();
+  ASSERT_EQ(startup(p()), StartupResult::kOpenWindowSet);
+  auto held =
+      engine::dbf::Table::Open(f->programdir / "tblwgt.dbf", engine::dbf::OpenMode::kExclusive);
+  EXPECT_EQ(WindowSetLoad(p()), LoadResult::kFailed);
+  // Not E00013, which speaks of a running query and names no file.
+  EXPECT_TRUE(screen().MessageCodes().empty());
+  ASSERT_FALSE(screen().shown().empty());
+  const auto& last = screen().shown().back();
+  ASSERT_EQ(last.kind, ScriptedScreen::Kind::kFatal);
+  EXPECT_NE(last.fatal.message.find("tblwgt"), std::string::npos) << last.fatal.message;
+  ReleaseWindowSet(p());
+}
+
 // A message table that cannot be read once open: the box says so in the program's own words,
 // naming the table and the damage, and the start ends after it.
 TEST_F(StartTest, AnUnreadableMessageTableIsNamedAndEndsTheStart) {

@@ -108,8 +108,8 @@ YearOutcome RunYearCommands(frame::Program& p, const YearCommands& y, CommandRun
 
   for (const GroupCommand& g : y.groups) {
     engine::WorkArea& a =
-        s.Use(TempFile(in.tempdir, g.target, ".dbf").string(),
-              {.mode = engine::dbf::OpenMode::kShared, .alias = g.target, .select = false});
+        s.UseFile(TempFile(in.tempdir, g.target, ".dbf"),
+                  {.mode = engine::dbf::OpenMode::kShared, .alias = g.target, .select = false});
     for (const std::string& key : y.index_keys) a.IndexOn(key, key);
   }
   if (!RunListed(run, y.joining)) return YearOutcome::kStopped;

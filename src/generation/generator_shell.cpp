@@ -10,6 +10,8 @@
 #include "frame/guards.h"
 #include "frame/messages.h"
 #include "frame/text.h"
+#include "generation/command_run.h"
+#include "queryfiles/getqueryname.h"
 
 namespace velk::generation {
 namespace {
@@ -43,11 +45,12 @@ engine::dbf::OpenMode BeginRun(frame::Program& p) {
 
 bool SaveFirst(frame::Program& p) {
   frame::Globals& g = p.g;
-  bool saved = true;
+  bool saved = true, asked = false;
   if (!definition::CommandEnabled(p, "cmdsavequery")) {
     g.gcnewquery = "yes";
   } else {
     frame::dispmess(p, "Q00003");
+    asked = true;
     if (g.gndispcode == frame::kAnswerYes && p.services.prcsavequery) {
       p.services.prcsavequery("saveAs");
     } else {
@@ -59,8 +62,21 @@ bool SaveFirst(frame::Program& p) {
   if (!saved) {
     g.gcnewquery.clear();
     frame::dispmess(p, "I00008");
+    return false;
   }
-  return saved;
+  // A name of the rules of earlier versions cannot name the result table; a directory chosen in
+  // the Save As just made is checked as the run's own were before it.
+  if (!g.gcfnamewithoutpath.empty() &&
+      !queryfiles::ValidNewQueryName(g.gcfnamewithoutpath, g.gcQuerydir)) {
+    frame::dispmess(p, "I00074");
+    g.gcnewquery.clear();
+    return false;
+  }
+  if (asked && !RunPathsQuotable(p)) {
+    g.gcnewquery.clear();
+    return false;
+  }
+  return true;
 }
 
 bool HasMainJob(std::string_view control, bool longitudinal) {
@@ -82,13 +98,18 @@ void RecordParameters(frame::Program& p, std::optional<bool> out_of_scope) {
   const fs::Path file = fs::Resolve(frame::ToPath(g.gcparmtbl));
   if (!fs::FileExists(file)) return;
   frame::KeepCurrentArea keep(p.session);
-  engine::WorkArea& parm = p.session.Use(
-      file.string(), {.mode = engine::dbf::OpenMode::kShared, .alias = "parmtbl", .select = false});
+  engine::WorkArea& parm = p.session.UseFile(
+      file, {.mode = engine::dbf::OpenMode::kShared, .alias = "parmtbl", .select = false});
   parm.GoTop();
   if (!parm.Eof()) {
-    engine::Value v = DefaultWeightChosen(p) ? engine::Value::Null()
-                                             : engine::Value::Text(frame::RTrim(g.gcWeight));
-    parm.Replace("cWeight", v);
+    // The default weight is a null, or a blank where the field cannot hold null (files of other
+    // versions): both read back as the default.
+    const int weight = parm.RequireField("cWeight");
+    const engine::dbf::Field& field = parm.table().fields()[static_cast<size_t>(weight)];
+    engine::Value v = !DefaultWeightChosen(p) ? engine::Value::Text(frame::RTrim(g.gcWeight))
+                      : field.nullable        ? engine::Value::Null()
+                                              : engine::Value::Text("");
+    parm.Replace(weight, v);
     if (out_of_scope && parm.FieldIndex("lOutscope") >= 0) {
       parm.Replace("lOutscope", engine::Value::Logical(*out_of_scope));
     }

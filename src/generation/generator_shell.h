@@ -18,7 +18,8 @@ engine::dbf::OpenMode BeginRun(frame::Program& p);
 // The save-first question (Q00003 when the query has unsaved changes, Save As on Yes), then the
 // language, Help, Save and Save As commands taken away whatever the answer. True when the run goes
 // ahead: gcnewquery then holds the saved path, or "yes" when nothing needed saving; otherwise
-// gcnewquery is empty and I00008 has been shown.
+// gcnewquery is empty and I00008 has been shown, or I00074 for a query whose name breaks the
+// name rule, or E00015 for a path of the Save As just made that no command can name.
 bool SaveFirst(frame::Program& p);
 
 // Whether the unit whose control table is `control` carries the main job when the query holds a

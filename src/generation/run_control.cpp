@@ -20,6 +20,7 @@
 #include "generation/sqlwritelong.h"
 #include "generation/sqlwritepanel.h"
 #include "generation/table_links.h"
+#include "queryfiles/query_file_set.h"
 
 namespace velk::generation {
 namespace {
@@ -188,7 +189,12 @@ void submitquery(frame::Program& p, const Generators& generators) {
   // The catalogue's job-table link is standard before anything reads it.
   RepairJobLink(p);
   const std::vector<std::string> years = ChosenYears(p);
-  if (!OnlyOfferedVariables(p)) {
+  // A weight that no data table carries would make every command wrong: refused before any is
+  // built.
+  const bool weight_known =
+      frame::AllTrim(g.gcWeight) == "default" || queryfiles::IsSurveyWeight(p, g.gcWeight);
+  if (!weight_known) frame::dispmess(p, "E00121", frame::AllTrim(g.gcWeight));
+  if (!weight_known || !OnlyOfferedVariables(p)) {
     state.refused = true;
   } else if (RunPathsQuotable(p)) {
     if (!g.gllongitudinal) {

@@ -43,7 +43,8 @@ struct Generators {
 // The program's own generators. A slot left empty (in tests) runs nothing.
 Generators BuiltInGenerators();
 
-// Runs the query on screen (see above). REQUIRES the window set open.
+// Runs the query on screen (see above). A chosen weight that is not one of tblwgt's is refused
+// with E00121 before any generator is called. REQUIRES the window set open.
 void submitquery(frame::Program& p, const Generators& generators);
 
 // The clean-up of a stopped run, under I00041 on the status window: the job table's link repaired,

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
@@ -78,96 +77,89 @@ bool IsLinkOrDirectory(zip_t* za, zip_uint64_t i) {
   return type == S_IFLNK || type == S_IFDIR;
 }
 
-// One entry's bytes, read whole; the library checks them against the entry's CRC as they come.
-std::string ReadEntry(const Reader& r, zip_uint64_t i) {
+// Streams one entry into the new file `to` (which must not exist), at most `limit` bytes; the
+// library checks the bytes against the entry's CRC as they come. The file is synced.
+void StreamEntry(const Reader& r, zip_uint64_t i, const fs::Path& to, uint64_t limit,
+                 const std::string& name) {
   zip_file_t* file = zip_fopen_index(r.za, i, 0);
   if (file == nullptr) throw Error(Kind::kArchive, Text(r.path), ZipReason(r.za));
-  std::string bytes;
-  char buffer[1 << 16];
+  struct Closer {
+    zip_file_t* f;
+    ~Closer() {
+      if (f != nullptr) zip_fclose(f);
+    }
+  } closer{file};
+  fs::File out;
+  try {
+    out = fs::File::Open(to, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  } catch (const engine::Error& e) {
+    throw Error(Kind::kWrite, Text(to), e.what());
+  }
+  std::vector<char> buffer(1 << 16);
+  uint64_t written = 0;
   zip_int64_t n = 0;
-  while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(n));
-  const std::string reason = n < 0 ? zip_error_strerror(zip_file_get_error(file)) : "";
-  const int closed = zip_fclose(file);
-  if (n < 0 || closed != 0) {
-    throw Error(Kind::kArchive, Text(r.path), n < 0 ? reason : OpenReason(closed));
-  }
-  return bytes;
-}
-
-// A name beside `target` that no file has yet, for writing before the rename into place.
-fs::Path SideName(const fs::Path& target, std::string_view what) {
-  static unsigned counter = 0;
-  return target.parent_path() / ("." + target.filename().string() + "." + std::string(what) + "." +
-                                 std::to_string(::getpid()) + "." + std::to_string(++counter));
-}
-
-struct Staged {
-  fs::Path target{}, temp{}, backup{};
-  bool committed = false;
-};
-
-// Files written beside their targets: removed when they go, unless committed; a commit that fails
-// half way puts back what it had moved.
-class Staging {
- public:
-  ~Staging() {
-    for (const Staged& s : files_) {
-      if (!s.committed) fs::RemoveQuietly(s.temp);
-    }
-  }
-  void Write(const fs::Path& target, const std::string& bytes, std::time_t when) {
-    std::error_code ec;
-    if (std::filesystem::exists(target, ec) && !std::filesystem::is_regular_file(target, ec)) {
-      throw Error(Kind::kWrite, Text(target), "is not a file");
-    }
-    Staged s{.target = target, .temp = SideName(target, "unzip")};
+  while ((n = zip_fread(file, buffer.data(), buffer.size())) > 0) {
+    if (written + uint64_t(n) > limit) throw Error(Kind::kTooLarge, name, "larger than it says");
     try {
-      fs::File out = fs::File::Open(s.temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
-      files_.push_back(s);
-      out.WriteAt(0, bytes.data(), bytes.size());
-      out.Sync();
+      out.WriteAt(written, buffer.data(), size_t(n));
     } catch (const engine::Error& e) {
-      throw Error(Kind::kWrite, Text(target), e.what());
+      throw Error(Kind::kWrite, Text(to), e.what());
     }
-    SetModifiedTime(s.temp, when);
+    written += uint64_t(n);
   }
-  void Commit() {
-    std::error_code ec;
-    for (Staged& s : files_) {
-      if (std::filesystem::exists(s.target, ec)) {
-        s.backup = SideName(s.target, "old");
-        std::filesystem::rename(s.target, s.backup, ec);
-        if (ec) return RollBack(s, ec);
-      }
-      std::filesystem::rename(s.temp, s.target, ec);
-      if (ec) {
-        if (!s.backup.empty()) std::filesystem::rename(s.backup, s.target, ec);
-        return RollBack(s, ec);
-      }
-      s.committed = true;
-    }
-    for (const Staged& s : files_) {
-      if (!s.backup.empty()) fs::RemoveQuietly(s.backup);
-    }
+  if (n < 0)
+    throw Error(Kind::kArchive, Text(r.path), zip_error_strerror(zip_file_get_error(file)));
+  closer.f = nullptr;
+  if (const int closed = zip_fclose(file); closed != 0) {
+    throw Error(Kind::kArchive, Text(r.path), OpenReason(closed));
   }
+  try {
+    out.Sync();
+  } catch (const engine::Error& e) {
+    throw Error(Kind::kWrite, Text(to), e.what());
+  }
+}
 
- private:
-  [[noreturn]] void RollBack(const Staged& failed, std::error_code ec) {
-    const std::string reason = ec.message();
-    for (Staged& s : files_) {
-      if (!s.committed) continue;
-      std::error_code ignored;
-      if (s.backup.empty()) {
-        fs::RemoveQuietly(s.target);
-      } else {
-        std::filesystem::rename(s.backup, s.target, ignored);
-      }
-      s.committed = false;  // its temp name is gone; removing it again is harmless
-    }
-    throw Error(Kind::kWrite, Text(failed.target), reason);
-  }
-  std::vector<Staged> files_;
+struct Checked {
+  zip_uint64_t index;
+  std::string name;
+  uint64_t size;
+  std::time_t when;
 };
+
+// Every entry of the archive, checked before anything is written: bare names only, no directory
+// or link, no name twice (in any case), and sizes within the limits.
+std::vector<Checked> CheckedEntries(const Reader& r) {
+  std::error_code ec;
+  const uintmax_t archive_size = std::filesystem::file_size(r.path, ec);
+  if (!ec && archive_size > kMaxArchiveBytes) {
+    throw Error(Kind::kTooLarge, Text(r.path), "larger than a query's archive can be");
+  }
+  std::vector<Checked> out;
+  uint64_t total = 0;
+  for (zip_int64_t i = 0; i < r.Count(); ++i) {
+    const zip_uint64_t index = zip_uint64_t(i);
+    const std::string name = r.Name(index);
+    if (!IsBareName(name) || IsLinkOrDirectory(r.za, index)) {
+      throw Error(Kind::kEntry, name, "not a bare file name");
+    }
+    for (const Checked& other : out) {
+      if (fs::EqualsNoCase(other.name, name)) throw Error(Kind::kEntry, name, "stored twice");
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(r.za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+      throw Error(Kind::kArchive, Text(r.path), ZipReason(r.za));
+    }
+    total += st.size;
+    if (st.size > kMaxArchiveBytes || total > kMaxArchiveBytes) {
+      throw Error(Kind::kTooLarge, name, "larger than a query's file can be");
+    }
+    const std::time_t when = (st.valid & ZIP_STAT_MTIME) ? st.mtime : std::time(nullptr);
+    out.push_back({index, name, st.size, when});
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -215,40 +207,14 @@ std::vector<std::string> Entries(const fs::Path& archive) {
   return names;
 }
 
-void Extract(const fs::Path& archive, const fs::Path& dir, bool overwrite_all) {
+void ExtractEach(const fs::Path& archive,
+                 const std::function<fs::Path(const std::string& entry)>& place) {
   Reader r(archive);
-  struct Item {
-    fs::Path target;
-    std::string bytes;
-    std::time_t when;
-  };
-  std::vector<Item> items;
-  std::vector<std::string> seen;
-  for (zip_int64_t i = 0; i < r.Count(); ++i) {
-    const zip_uint64_t index = zip_uint64_t(i);
-    const std::string name = r.Name(index);
-    if (!IsBareName(name) || IsLinkOrDirectory(r.za, index)) {
-      throw Error(Kind::kEntry, name, "not a bare file name");
-    }
-    for (const std::string& other : seen) {
-      if (fs::EqualsNoCase(other, name)) throw Error(Kind::kEntry, name, "stored twice");
-    }
-    seen.push_back(name);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(r.za, index, 0, &st) != 0) {
-      throw Error(Kind::kArchive, Text(archive), ZipReason(r.za));
-    }
-    // The target keeps the spelling of a file that exists under another case.
-    const fs::Path target = fs::Resolve(dir / name);
-    std::string bytes = ReadEntry(r, index);
-    if (!overwrite_all && fs::Exists(target)) continue;
-    const std::time_t when = (st.valid & ZIP_STAT_MTIME) ? st.mtime : std::time(nullptr);
-    items.push_back({target, std::move(bytes), when});
+  for (const Checked& entry : CheckedEntries(r)) {
+    const fs::Path to = place(entry.name);
+    StreamEntry(r, entry.index, to, entry.size, entry.name);
+    SetModifiedTime(to, entry.when);
   }
-  Staging staging;
-  for (const Item& item : items) staging.Write(item.target, item.bytes, item.when);
-  staging.Commit();
 }
 
 }  // namespace velk::queryfiles::archiver

@@ -1,7 +1,7 @@
 #pragma once
 // The zip archiver the query files use, in process: the three things they ask of an archiver, to
-// add one named file to an archive (creating it), to extract all of an archive into a directory,
-// and to do so overwriting existing files. Archives are the common zip format (deflated entries,
+// add one named file to an archive (creating it), to list an archive, and to extract its entries
+// to the places the caller gives. Archives are the common zip format (deflated entries,
 // file times in the entries, names in UTF-8 with the format's flag when they are not plain ASCII),
 // so other zip tools read what is written here and the other way round.
 //
@@ -10,6 +10,8 @@
 // Nothing here changes the working directory. Every failure raises archiver::Error naming the file
 // at fault.
 
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,10 +23,11 @@ namespace velk::queryfiles::archiver {
 class Error : public std::runtime_error {
  public:
   enum class Kind {
-    kSource,   // a file to add cannot be read (`file`: that file)
-    kArchive,  // the archive cannot be read: missing, damaged, or not a zip archive
-    kWrite,    // the archive or an extracted file cannot be written (`file`: that file)
-    kEntry,    // an entry that is not a bare file name (`file`: the entry's name)
+    kSource,    // a file to add cannot be read (`file`: that file)
+    kArchive,   // the archive cannot be read: missing, damaged, or not a zip archive
+    kWrite,     // the archive or an extracted file cannot be written (`file`: that file)
+    kEntry,     // an entry that is not a bare file name (`file`: the entry's name)
+    kTooLarge,  // the archive or an entry (`file`) is larger than a query's files can be
   };
   Error(Kind kind, std::string file, const std::string& reason)
       : std::runtime_error(file + ": " + reason), kind_(kind), file_(std::move(file)) {}
@@ -36,6 +39,10 @@ class Error : public std::runtime_error {
   Kind kind_;
   std::string file_;
 };
+
+// A query's set is a few kilobytes: an archive, an entry, or the entries together larger than
+// this are refused before anything is extracted.
+inline constexpr uint64_t kMaxArchiveBytes = uint64_t(64) << 20;
 
 // Adds `file` to `archive` under the name `entry`, creating the archive when it does not exist and
 // replacing an entry of that name. The archive is rewritten whole and renamed into place, so a
@@ -49,12 +56,12 @@ std::vector<std::string> Entries(const engine::fs::Path& archive);
 // ("c:"), and not "." or "..".
 bool IsBareName(const std::string& entry);
 
-// Extracts every entry of `archive` into `dir`, each under its own name; an existing file of that
-// name (matched without regard to case) is replaced when `overwrite_all`, else left as it is. The
-// archive is read and checked whole (every name bare, no directories or links, no name twice,
-// every entry's data intact) before anything is written, and the files are written beside their
-// targets and renamed into place only when all of them are, so on any failure the directory is as
-// it was.
-void Extract(const engine::fs::Path& archive, const engine::fs::Path& dir, bool overwrite_all);
+// Checks the archive whole before anything is written (every name bare, no directories or
+// links, no name twice in any case, sizes within kMaxArchiveBytes), then streams each entry,
+// never held whole, into a new file at the path `place` gives for the entry's name (a path where
+// no file is), checking its bytes against the entry's CRC. The caller owns those files, also after
+// a failure.
+void ExtractEach(const engine::fs::Path& archive,
+                 const std::function<engine::fs::Path(const std::string& entry)>& place);
 
 }  // namespace velk::queryfiles::archiver

@@ -1,6 +1,7 @@
 #include "queryfiles/open_query.h"
 
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "definition/selection_rules.h"
@@ -8,6 +9,7 @@
 #include "definition/themes.h"
 #include "definition/unit_type.h"
 #include "definition/years.h"
+#include "engine/error.h"
 #include "frame/data_dir.h"
 #include "frame/enabling.h"
 #include "frame/error_trap.h"
@@ -19,6 +21,7 @@
 #include "queryfiles/getqueryname.h"
 #include "queryfiles/query_file_set.h"
 #include "queryfiles/save_commands.h"
+#include "queryfiles/set_change.h"
 
 namespace velk::queryfiles {
 namespace {
@@ -43,8 +46,70 @@ void ClearTicks(engine::WorkArea& a) {
   a.GoTop();
 }
 
+// Everything the saved set holds, read and checked before the query on screen is touched, so that
+// a set that cannot be used leaves it as it was.
+struct SavedQuery {
+  QueryParameters parms;
+  std::vector<std::string> years;  // read only when the time span is given in years
+  std::map<std::string, SavedVariable> vars;
+  std::vector<std::vector<Value>> where, ordby;
+};
+
+namespace fs = engine::fs;
+
+std::string PathOfText(const std::string& text) {
+  return fs::Resolve(frame::ToPath(text)).string();
+}
+
+bool UnitInCatalogue(frame::Program& p, std::string_view unit) {
+  engine::dbf::Table& t = p.session.Area("tblanaly").table();
+  const int code = t.FieldIndex("cunitanno");
+  if (code < 0) return false;
+  for (uint32_t r = 1; r <= t.RecordCount(); ++r) {
+    if (engine::dbf::Table::IsDeleted(t.Record(r))) continue;
+    if (frame::AllTrim(TextOf(t.Get(r, code))) == frame::AllTrim(unit)) return true;
+  }
+  return false;
+}
+
+SavedQuery ReadSavedQuery(frame::Program& p) {
+  const frame::Globals& g = p.g;
+  engine::Session& s = p.session;
+  SavedQuery out;
+  out.parms = ReadParameters(p);
+  const QueryParameters& parms = out.parms;
+  const std::string parm_file = PathOfText(g.gcparmtbl);
+  if (!UnitInCatalogue(p, parms.cunitanaly)) {
+    throw QueryFileError(parm_file, "the unit of analysis \"" + frame::AllTrim(parms.cunitanaly) +
+                                        "\" is not one of the catalogue's units");
+  }
+  const std::string panel = frame::AllTrim(parms.cPanel);
+  if (!parms.llong && panel != "0") {
+    throw QueryFileError(parm_file, "the cross-sectional query names the panel \"" + panel + "\"");
+  }
+  if (!parms.cWeight.empty() && !IsSurveyWeight(p, parms.cWeight)) {
+    throw QueryFileError(parm_file, parms.cWeight, "E00121");
+  }
+  if (panel == "0") out.years = ReadYears(p);
+  out.vars = ReadVariables(p);
+  out.where = ReadRowsLike(p, g.gcwheretbl, s.Area("tblwhere"));
+  engine::WorkArea& ordby = s.Area("tblordby");
+  out.ordby = ReadRowsLike(p, g.gcordbytbl, ordby);
+  const int direction = ordby.RequireField("cascdesc"), name = ordby.RequireField("cname");
+  for (const std::vector<Value>& row : out.ordby) {
+    const std::string d = frame::AllTrim(TextOf(row[static_cast<size_t>(direction)]));
+    if (d != "A" && d != "D") {
+      throw QueryFileError(PathOfText(g.gcordbytbl),
+                           "the sort key " +
+                               frame::AllTrim(TextOf(row[static_cast<size_t>(name)])) +
+                               " has the direction \"" + d + "\" instead of A or D");
+    }
+  }
+  return out;
+}
+
 // Steps 10 to 12 of the load: the years chosen as the saved query chose them.
-void LoadYears(QueryScreens& q) {
+void LoadYears(QueryScreens& q, const std::vector<std::string>& saved_years) {
   frame::Program& p = q.p;
   frame::Globals& g = p.g;
   engine::WorkArea& years = p.session.Area("tblyear");
@@ -67,7 +132,7 @@ void LoadYears(QueryScreens& q) {
     return;
   }
   std::string unusable = " ";
-  for (const std::string& saved : ReadYears(p)) {
+  for (const std::string& saved : saved_years) {
     bool found = false;
     for (years.GoTop(); !years.Eof(); years.Skip()) {
       if (TextOf(years, "cyear") == saved) {
@@ -97,8 +162,7 @@ void LoadPanel(frame::Program& p) {
   panels.GoTop();
 }
 
-void LoadVariables(frame::Program& p) {
-  const std::map<std::string, SavedVariable> saved = ReadVariables(p);
+void LoadVariables(frame::Program& p, const std::map<std::string, SavedVariable>& saved) {
   engine::WorkArea& vars = p.session.Area("tblvarbi");
   vars.SetFilter("");
   vars.SetOrder("v_name");
@@ -113,11 +177,11 @@ void LoadVariables(frame::Program& p) {
   vars.GoTop();
 }
 
-void LoadRows(frame::Program& p, std::string_view alias, const std::string& file) {
+void LoadRows(frame::Program& p, std::string_view alias,
+              const std::vector<std::vector<Value>>& rows) {
   engine::WorkArea& a = p.session.Area(alias);
   a.Zap();
-  const engine::fs::Path path = engine::fs::Resolve(frame::ToPath(file));
-  if (engine::fs::FileExists(path)) a.AppendFrom(path);
+  for (const std::vector<Value>& row : rows) a.Append(row);
   a.GoTop();
 }
 
@@ -153,7 +217,7 @@ void LoadUnitAndThemes(QueryScreens& q, std::string_view unit) {
   p.session.Area("tblssthm").GoTop();
 }
 
-void Load(QueryScreens& q) {
+void Load(QueryScreens& q, const SavedQuery& saved) {
   frame::Program& p = q.p;
   frame::Globals& g = p.g;
   engine::Session& s = p.session;
@@ -172,7 +236,7 @@ void Load(QueryScreens& q) {
   vars.GoTop();
 
   // 10.
-  const QueryParameters parms = ReadParameters(p);
+  const QueryParameters& parms = saved.parms;
   g.gllongitudinal = parms.llong;
   g.gcWeight = parms.cWeight.empty() ? "default" : parms.cWeight;
   g.glSortvar = parms.lSort;
@@ -180,11 +244,11 @@ void Load(QueryScreens& q) {
   g.gcPanel = parms.cPanel;
 
   // 11-17.
-  LoadYears(q);
+  LoadYears(q, saved.years);
   LoadPanel(p);
-  LoadVariables(p);
-  LoadRows(p, "tblwhere", g.gcwheretbl);
-  LoadRows(p, "tblordby", g.gcordbytbl);
+  LoadVariables(p, saved.vars);
+  LoadRows(p, "tblwhere", saved.where);
+  LoadRows(p, "tblordby", saved.ordby);
 
   // 18-20.
   LoadUnitAndThemes(q, parms.cunitanaly);
@@ -222,6 +286,33 @@ void Load(QueryScreens& q) {
     definition::checklabourvar(p, labour);
     if (labour) frame::dispmess(p, "I00054");
   }
+
+  // A name earlier versions allowed cannot name the run's result table or archive: the user hears
+  // of it now, not at the end of a run.
+  if (!ValidNewQueryName(g.gcfnamewithoutpath, g.gcQuerydir)) frame::dispmess(p, "I00074");
+}
+
+// The set the dialog accepted, read whole; nullopt when it cannot be used, the user told which
+// file and why, and the query on screen and its names as they were before the dialog.
+std::optional<SavedQuery> ReadOrRefuse(frame::Program& p, const frame::Globals& before) {
+  try {
+    RecoverSet(fs::Resolve(frame::ToPath(p.g.gcquerytbl)));
+    return ReadSavedQuery(p);
+  } catch (const QueryFileError& e) {
+    const std::string file = frame::PathText(fs::Path(e.file())).value_or(e.file());
+    p.g = before;
+    p.g.gcnewquery.clear();
+    frame::setlang2(p);
+    frame::dispmess(
+        p, e.code(),
+        e.code() == "E00121" ? e.damage() + " (" + file + ")" : file + ": " + e.damage());
+  } catch (const engine::Error& e) {
+    p.g = before;
+    p.g.gcnewquery.clear();
+    frame::setlang2(p);
+    frame::dispmess(p, "E00120", e.what());
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -246,15 +337,18 @@ void cmdopenquery_Click(QueryScreens& q) {
     frame::dispmess(p, "Q00001");
     if (g.gndispcode == frame::kAnswerYes) cmdsavequery_Click(p);
   }
+  const frame::Globals before = g;
   getqueryname(p, "open");
 
-  if (g.gcnewquery.empty()) {
+  std::optional<SavedQuery> saved;
+  if (!g.gcnewquery.empty()) saved = ReadOrRefuse(p, before);
+  if (!saved) {
     // 5.
     vars.SetFilter(filter);
     if (recno >= 1 && recno <= vars.RecCount()) vars.Go(recno);
   } else {
     frame::ArmTrap(p, false);
-    frame::Trapped(p, "Load(q)", "cmdopenquery.Click", __LINE__, [&q] { Load(q); });
+    frame::Trapped(p, "Load(q)", "cmdopenquery.Click", __LINE__, [&q, &saved] { Load(q, *saved); });
     frame::TrapOff(p);
   }
 

@@ -11,6 +11,12 @@
 // units 01, 07, 08 and 11 with a chosen labour variable. Glprocerror is false afterwards and the
 // work area current on entry is current again.
 //
+// The accepted set is read and checked whole before anything on screen changes (after a change of
+// its files that a crash interrupted is finished or thrown away): a set that cannot be used shows
+// E00120 naming the file and the fault (E00121 for a weight that is no survey weight), and the
+// query on screen, its names and captions stay as they were, with gcnewquery empty. A set whose
+// name breaks today's name rule opens and ends with I00074.
+//
 // REQUIRES the window set loaded and the query screens installed.
 
 #include "definition/query_screens.h"

@@ -11,6 +11,7 @@
 #include "engine/session/session.h"
 #include "frame/rows.h"
 #include "frame/text.h"
+#include "queryfiles/set_change.h"
 
 namespace velk::queryfiles {
 namespace {
@@ -18,42 +19,6 @@ namespace {
 namespace fs = engine::fs;
 namespace dbf = engine::dbf;
 using engine::Value;
-
-// Files written beside their places under temporary names (".~" before the file's name, so that
-// no structural index of the temporary table can be mistaken for another file) and renamed over
-// them by Commit. Whatever is still staged when the staging ends is removed.
-class Staging {
- public:
-  Staging() = default;
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-  ~Staging() {
-    for (const File& f : files_) fs::RemoveQuietly(f.temp);
-  }
-
-  // The temporary path standing for `target` until Commit.
-  fs::Path Add(const fs::Path& target) {
-    const fs::Path place = fs::Resolve(target);
-    fs::Path temp = place;
-    temp.replace_filename(".~" + place.filename().string());
-    fs::RemoveQuietly(temp);
-    files_.push_back({place, temp});
-    return temp;
-  }
-
-  void Commit() {
-    while (!files_.empty()) {
-      fs::ReplaceFile(files_.front().temp, files_.front().place);
-      files_.erase(files_.begin());
-    }
-  }
-
- private:
-  struct File {
-    fs::Path place, temp;
-  };
-  std::vector<File> files_;
-};
 
 fs::Path PathOf(std::string_view text) { return fs::Resolve(frame::ToPath(text)); }
 fs::Path IndexPathOf(const frame::Globals& g) { return PathOf(g.gcquerytbl + "z.CDX"); }
@@ -113,8 +78,8 @@ void WriteVariables(frame::Program& p, engine::WorkArea& vars, const fs::Path& t
     for (const std::vector<Value>& row : rows) out->Append(row);
   }
   engine::Session& s = p.session;
-  engine::WorkArea& saved = s.Use(
-      to.string(), {.mode = dbf::OpenMode::kExclusive, .alias = "savequerytbl", .select = false});
+  engine::WorkArea& saved =
+      s.UseFile(to, {.mode = dbf::OpenMode::kExclusive, .alias = "savequerytbl", .select = false});
   const std::string alias = saved.alias();
   try {
     saved.IndexOn("v_name", "v_name", false, {}, true, index);
@@ -143,8 +108,13 @@ void WriteParameters(frame::Program& p, const fs::Path& to) {
     } else if (is("llong")) {
       row.push_back(Value::Logical(g.gllongitudinal));
     } else if (is("cWeight")) {
-      // A null weight means "use the default weight".
-      row.push_back(g.gcWeight == "default" ? Value::Null() : Value::Text(g.gcWeight));
+      // A null weight means "use the default weight"; a blank says the same where the field
+      // cannot hold null.
+      if (g.gcWeight != "default") {
+        row.push_back(Value::Text(g.gcWeight));
+      } else {
+        row.push_back(f.nullable ? Value::Null() : dbf::BlankValue(f));
+      }
     } else if (is("lSort")) {
       row.push_back(Value::Logical(g.glSortvar));
     } else if (is("lOutscope")) {
@@ -159,11 +129,13 @@ void WriteParameters(frame::Program& p, const fs::Path& to) {
 }
 
 // The rows of a restrictions or sort-order table not marked deleted, in record order, with all
-// its fields; false when the table has no row at all (no file then).
-bool WriteRows(engine::WorkArea& a, Staging& staging, const fs::Path& to) {
-  if (a.RecCount() == 0) return false;
-  dbf::CopyTo(a.table(), staging.Add(to));
-  return true;
+// its fields; no file when the table has no row at all.
+void WriteRows(engine::WorkArea& a, SetChange& change, const fs::Path& to) {
+  if (a.RecCount() == 0) {
+    change.Remove(to);
+    return;
+  }
+  dbf::CopyTo(a.table(), change.Stage(to));
 }
 
 }  // namespace
@@ -178,81 +150,174 @@ void WriteQueryFileSet(frame::Program& p) {
     RequireFree(p, f);
   }
 
-  Staging staging;
-  WriteYears(s.Area("tblyear"), staging.Add(years_path));
-  const fs::Path vars_temp = staging.Add(vars_path);
-  WriteVariables(p, s.Area("tblvarbi"), vars_temp, staging.Add(index_path));
-  const bool has_where = WriteRows(s.Area("tblwhere"), staging, where_path);
-  const bool has_ordby = WriteRows(s.Area("tblordby"), staging, ordby_path);
-  WriteParameters(p, staging.Add(parm_path));
-  staging.Commit();
-  if (!has_where) fs::Delete(where_path);
-  if (!has_ordby) fs::Delete(ordby_path);
+  // A change a crash interrupted is settled before this one begins.
+  RecoverSet(PathOf(g.gcquerytbl));
+  SetChange change(PathOf(g.gcquerytbl));
+  WriteYears(s.Area("tblyear"), change.Stage(years_path));
+  const fs::Path vars_temp = change.Stage(vars_path);
+  WriteVariables(p, s.Area("tblvarbi"), vars_temp, change.Stage(index_path));
+  WriteRows(s.Area("tblwhere"), change, where_path);
+  WriteRows(s.Area("tblordby"), change, ordby_path);
+  WriteParameters(p, change.Stage(parm_path));
+  change.Commit();
 }
+
+namespace {
+
+// Whatever the engine says of a file being read becomes the file's fault, named with it.
+template <class Fn>
+auto Reading(const fs::Path& path, Fn fn) {
+  try {
+    return fn();
+  } catch (const QueryFileError&) {
+    throw;
+  } catch (const engine::Error& e) {
+    throw QueryFileError(path.string(), e.what());
+  }
+}
+
+bool TypeIn(char type, std::string_view types) {
+  return types.find(type) != std::string_view::npos;
+}
+
+// The field `name` of a query file, of one of `types`; -1 when it is missing and not `required`.
+int FieldOf(const dbf::Table& t, std::string_view name, std::string_view types, bool required) {
+  const int i = t.FieldIndex(name);
+  if (i < 0) {
+    if (!required) return -1;
+    throw QueryFileError(t.path().string(), "the field " + std::string(name) + " is missing");
+  }
+  const dbf::Field& f = t.fields()[static_cast<size_t>(i)];
+  if (!TypeIn(f.type, types)) {
+    throw QueryFileError(t.path().string(), "the field " + std::string(name) + " has the type " +
+                                                std::string(1, f.type) + " instead of " +
+                                                std::string(1, types.front()));
+  }
+  return i;
+}
+
+constexpr std::string_view kText = "CV", kLogical = "L", kNumber = "NFIBY";
+
+}  // namespace
 
 QueryParameters ReadParameters(frame::Program& p) {
   const fs::Path path = PathOf(p.g.gcparmtbl);
   p.session.CloseFile(path);
-  std::unique_ptr<dbf::Table> t = dbf::Table::Open(path, dbf::OpenMode::kExclusive);
-  std::vector<dbf::FieldSpec> missing;
-  std::vector<Value> initial;
-  auto add = [&](dbf::FieldSpec spec, Value value) {
-    if (t->FieldIndex(spec.name) >= 0) return;
-    missing.push_back(std::move(spec));
-    initial.push_back(std::move(value));
-  };
-  add({.name = "cWeight", .type = dbf::type::kCharacter, .width = 8, .nullable = true},
-      Value::Null());
-  add({.name = "lSort", .type = dbf::type::kLogical}, Value::Logical(true));
-  add({.name = "lOutscope", .type = dbf::type::kLogical}, Value::Logical(false));
-  add({.name = "cPanel", .type = dbf::type::kCharacter, .width = 7}, Value::Text("0"));
-  if (!missing.empty()) dbf::AddFields(t, missing, initial);
+  return Reading(path, [&] {
+    std::unique_ptr<dbf::Table> t = dbf::Table::Open(path, dbf::OpenMode::kExclusive);
+    const int unit = FieldOf(*t, "cunitanaly", kText, true);
+    const int llong = FieldOf(*t, "llong", kLogical, true);
+    for (auto [name, types] : {std::pair{"cWeight", kText}, std::pair{"lSort", kLogical},
+                               std::pair{"lOutscope", kLogical}, std::pair{"cPanel", kText}}) {
+      FieldOf(*t, name, types, false);
+    }
+    if (t->RecordCount() == 0) throw QueryFileError(path.string(), "the file holds no record");
+    std::vector<dbf::FieldSpec> missing;
+    std::vector<Value> initial;
+    auto add = [&](dbf::FieldSpec spec, Value value) {
+      if (t->FieldIndex(spec.name) >= 0) return;
+      missing.push_back(std::move(spec));
+      initial.push_back(std::move(value));
+    };
+    add({.name = "cWeight", .type = dbf::type::kCharacter, .width = 8, .nullable = true},
+        Value::Null());
+    add({.name = "lSort", .type = dbf::type::kLogical}, Value::Logical(true));
+    add({.name = "lOutscope", .type = dbf::type::kLogical}, Value::Logical(false));
+    add({.name = "cPanel", .type = dbf::type::kCharacter, .width = 7}, Value::Text("0"));
+    if (!missing.empty()) dbf::AddFields(t, missing, initial);
 
-  QueryParameters out;
-  if (t->RecordCount() == 0) return out;
-  auto get = [&](std::string_view name) { return t->Get(1, t->FieldIndex(name)); };
-  out.cunitanaly = frame::TextOf(get("cunitanaly"));
-  out.llong = frame::LogicalOf(get("llong"));
-  out.cWeight = frame::AllTrim(frame::TextOf(get("cWeight")));
-  out.lSort = frame::LogicalOf(get("lSort"));
-  out.lOutscope = frame::LogicalOf(get("lOutscope"));
-  out.cPanel = frame::TextOf(get("cPanel"));
-  return out;
+    auto get = [&](int field) { return t->Get(1, field); };
+    QueryParameters out;
+    out.cunitanaly = frame::TextOf(get(unit));
+    out.llong = frame::LogicalOf(get(llong));
+    out.cWeight = frame::AllTrim(frame::TextOf(get(FieldOf(*t, "cWeight", kText, true))));
+    out.lSort = frame::LogicalOf(get(FieldOf(*t, "lSort", kLogical, true)));
+    out.lOutscope = frame::LogicalOf(get(FieldOf(*t, "lOutscope", kLogical, true)));
+    out.cPanel = frame::TextOf(get(FieldOf(*t, "cPanel", kText, true)));
+    return out;
+  });
 }
 
 std::map<std::string, SavedVariable> ReadVariables(frame::Program& p) {
   const fs::Path path = PathOf(p.g.gcvarbitbl);
   p.session.CloseFile(path);
-  std::unique_ptr<dbf::Table> t = dbf::Table::Open(path, dbf::OpenMode::kExclusive);
-  if (t->FieldIndex("nsequence") < 0) {
-    dbf::AddFields(t, {{.name = "nsequence", .type = dbf::type::kNumeric, .width = 3}},
-                   {Value::Int(0)});
-  }
-  const int name = t->FieldIndex("v_name"), chosen = t->FieldIndex("lchosen"),
-            orderby = t->FieldIndex("lorderby"), sequence = t->FieldIndex("nsequence");
-  std::map<std::string, SavedVariable> out;
-  for (uint32_t r = 1; r <= t->RecordCount(); ++r) {
-    if (dbf::Table::IsDeleted(t->Record(r)) || name < 0) continue;
-    SavedVariable v{.lchosen = chosen >= 0 && frame::LogicalOf(t->Get(r, chosen)),
-                    .lorderby = orderby >= 0 && frame::LogicalOf(t->Get(r, orderby)),
-                    .nsequence = frame::IntOf(t->Get(r, sequence))};
-    out.emplace(frame::TextOf(t->Get(r, name)), v);
-  }
-  return out;
+  return Reading(path, [&] {
+    std::unique_ptr<dbf::Table> t = dbf::Table::Open(path, dbf::OpenMode::kExclusive);
+    const int name = FieldOf(*t, "v_name", kText, true);
+    const int chosen = FieldOf(*t, "lchosen", kLogical, false);
+    const int orderby = FieldOf(*t, "lorderby", kLogical, false);
+    if (FieldOf(*t, "nsequence", kNumber, false) < 0) {
+      dbf::AddFields(t, {{.name = "nsequence", .type = dbf::type::kNumeric, .width = 3}},
+                     {Value::Int(0)});
+    }
+    const int sequence = FieldOf(*t, "nsequence", kNumber, true);
+    std::map<std::string, SavedVariable> out;
+    for (uint32_t r = 1; r <= t->RecordCount(); ++r) {
+      if (dbf::Table::IsDeleted(t->Record(r))) continue;
+      SavedVariable v{.lchosen = chosen >= 0 && frame::LogicalOf(t->Get(r, chosen)),
+                      .lorderby = orderby >= 0 && frame::LogicalOf(t->Get(r, orderby)),
+                      .nsequence = frame::IntOf(t->Get(r, sequence))};
+      out.emplace(frame::TextOf(t->Get(r, name)), v);
+    }
+    return out;
+  });
 }
 
 std::vector<std::string> ReadYears(frame::Program& p) {
   const fs::Path path = PathOf(p.g.gcyeartbl);
-  std::unique_ptr<dbf::Table> t = dbf::Table::Open(path, dbf::OpenMode::kReadOnly);
-  const int year = t->FieldIndex("cyear"), chosen = t->FieldIndex("lchosen");
-  std::vector<std::string> out;
-  if (year < 0) return out;
-  for (uint32_t r = 1; r <= t->RecordCount(); ++r) {
-    if (dbf::Table::IsDeleted(t->Record(r))) continue;
-    if (chosen >= 0 && !frame::LogicalOf(t->Get(r, chosen))) continue;
-    out.push_back(frame::TextOf(t->Get(r, year)));
+  return Reading(path, [&] {
+    std::unique_ptr<dbf::Table> t = dbf::Table::Open(path, dbf::OpenMode::kReadOnly);
+    const int year = FieldOf(*t, "cyear", kText, true);
+    const int chosen = FieldOf(*t, "lchosen", kLogical, false);
+    std::vector<std::string> out;
+    for (uint32_t r = 1; r <= t->RecordCount(); ++r) {
+      if (dbf::Table::IsDeleted(t->Record(r))) continue;
+      if (chosen >= 0 && !frame::LogicalOf(t->Get(r, chosen))) continue;
+      out.push_back(frame::TextOf(t->Get(r, year)));
+    }
+    return out;
+  });
+}
+
+bool IsSurveyWeight(frame::Program& p, std::string_view name) {
+  const std::string wanted = frame::AllTrim(name);
+  if (wanted.empty()) return false;
+  dbf::Table& t = p.session.Area("tblwgt").table();
+  const int weight = t.FieldIndex("weight");
+  if (weight < 0) return false;
+  for (uint32_t r = 1; r <= t.RecordCount(); ++r) {
+    if (dbf::Table::IsDeleted(t.Record(r))) continue;
+    if (fs::EqualsNoCase(frame::AllTrim(frame::TextOf(t.Get(r, weight))), wanted)) return true;
   }
-  return out;
+  return false;
+}
+
+std::vector<std::vector<Value>> ReadRowsLike(frame::Program& p, const std::string& file,
+                                             engine::WorkArea& like) {
+  const fs::Path path = PathOf(file);
+  std::vector<std::vector<Value>> rows;
+  if (!fs::FileExists(path)) return rows;
+  p.session.CloseFile(path);
+  return Reading(path, [&] {
+    std::unique_ptr<dbf::Table> t = dbf::Table::Open(path, dbf::OpenMode::kReadOnly);
+    std::vector<int> from;
+    for (const dbf::Field& f : like.table().fields()) {
+      const int i = FieldOf(*t, f.name, std::string(1, f.type), true);
+      const dbf::Field& have = t->fields()[static_cast<size_t>(i)];
+      if (have.width > f.width || have.decimals > f.decimals) {
+        throw QueryFileError(path.string(), "the field " + f.name + " is wider than " +
+                                                std::to_string(f.width) + " characters");
+      }
+      from.push_back(i);
+    }
+    for (uint32_t r = 1; r <= t->RecordCount(); ++r) {
+      if (dbf::Table::IsDeleted(t->Record(r))) continue;
+      std::vector<Value> row;
+      for (int i : from) row.push_back(t->Get(r, i));
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  });
 }
 
 }  // namespace velk::queryfiles

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "engine/fs/faulty_os.h"
 #include "engine/index/cdx_file.h"
@@ -143,6 +145,35 @@ TEST_P(SaveAndOpen, GivesBackTheQueryAsItWas) {
   EXPECT_TRUE(definition::CommandEnabled(p(), "cmdsaveasquery"));
   EXPECT_FALSE(definition::CommandEnabled(p(), "mnuimport"));
   EXPECT_TRUE(engine::fs::EqualsNoCase(s().Area("tblvarbi").order(), "v_name"));
+}
+
+// The seeds of the query-set fuzz target (tests/data/fuzz/query_set): the three sets above, each
+// file as a 4-byte little-endian length and its bytes, in the order the target reads them. Run by
+// hand (--gtest_also_run_disabled_tests) when the set's format changes.
+TEST_P(SaveAndOpen, DISABLED_WriteFuzzSeeds) {
+  if (GetParam() > 2) GTEST_SKIP() << "three seeds";
+  if (GetParam() == 0) DefineCross();
+  if (GetParam() == 1) DefineLongitudinalYears();
+  if (GetParam() == 2) DefinePanel();
+  Touched();
+  d.screen.ChooseFile(PathIn("myquery.SQT"));
+  cmdsaveasquery_Click(p());
+  ASSERT_EQ(d.screen.MessageCodes(), Lines{"I00001"});
+  std::string packed;
+  for (const char* ending : {".SPT", ".SQT", ".SYT", "z.CDX", ".SRT", ".SOT"}) {
+    const sfs::path file = dir / ("myquery" + std::string(ending));
+    std::string bytes;
+    if (sfs::exists(file)) {
+      std::ifstream in(file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (int i = 0; i < 4; ++i) packed += static_cast<char>((bytes.size() >> (8 * i)) & 0xFF);
+    packed += bytes;
+  }
+  const sfs::path seeds = sfs::path(VELK_SOURCE_DIR) / "tests/data/fuzz/query_set";
+  sfs::create_directories(seeds);
+  const char* names[] = {"cross_sectional", "longitudinal_years", "panel"};
+  std::ofstream(seeds / names[GetParam()], std::ios::binary) << packed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SaveAndOpen, ::testing::Values(0, 1, 2, 3),

@@ -1,9 +1,11 @@
 #include "queryfiles/unzipquery.h"
 
+#include "engine/error.h"
 #include "engine/fs/fs.h"
 #include "frame/messages.h"
 #include "frame/text.h"
 #include "queryfiles/archiver.h"
+#include "queryfiles/set_change.h"
 #include "queryfiles/zipquery.h"
 
 namespace velk::queryfiles {
@@ -61,7 +63,8 @@ void unzipquery(frame::Program& p, const QueryDialog& dialog) {
   try {
     query = ArchivedQueryName(archiver::Entries(archive), refused);
   } catch (const archiver::Error& e) {
-    frame::dispmess(p, "E00031", Shown(e.file()));
+    frame::dispmess(p, e.kind() == archiver::Error::Kind::kTooLarge ? "E00123" : "E00031",
+                    Shown(e.file()));
     return;
   }
   if (!query) {
@@ -73,7 +76,13 @@ void unzipquery(frame::Program& p, const QueryDialog& dialog) {
     return;
   }
 
-  bool overwrite = false;
+  const fs::Path base = fs::Resolve(dir) / *query;
+  try {
+    RecoverSet(base);
+  } catch (const engine::Error& e) {
+    frame::dispmess(p, "E00033", e.what());
+    return;
+  }
   if (fs::FileExists(dir / (*query + ".SQT"))) {
     // The question names the query when the archive bears another name.
     const std::string shown = Shown(*query);
@@ -83,17 +92,34 @@ void unzipquery(frame::Program& p, const QueryDialog& dialog) {
       frame::dispmess(p, "I00008");
       return;
     }
-    overwrite = true;
   }
+  // The set becomes the archive's query, whole: its files replace those of the name, and a file
+  // of the set the archive does not hold goes, all as one change.
   try {
-    archiver::Extract(archive, dir, overwrite);
+    SetChange change(base);
+    std::vector<std::string> archived;
+    archiver::ExtractEach(archive, [&](const std::string& entry) {
+      archived.push_back(entry);
+      return change.Stage(fs::Resolve(dir / entry));
+    });
+    for (std::string_view ending : kArchiveEndings) {
+      const std::string file = *query + std::string(ending);
+      bool held = false;
+      for (const std::string& entry : archived) held = held || fs::EqualsNoCase(entry, file);
+      if (!held && fs::FileExists(dir / file)) change.Remove(fs::Resolve(dir / file));
+    }
+    change.Commit();
   } catch (const archiver::Error& e) {
     using Kind = archiver::Error::Kind;
     frame::dispmess(p,
-                    e.kind() == Kind::kWrite   ? "E00033"
-                    : e.kind() == Kind::kEntry ? "E00032"
-                                               : "E00031",
+                    e.kind() == Kind::kWrite      ? "E00033"
+                    : e.kind() == Kind::kEntry    ? "E00032"
+                    : e.kind() == Kind::kTooLarge ? "E00123"
+                                                  : "E00031",
                     Shown(e.file()));
+    return;
+  } catch (const engine::Error& e) {
+    frame::dispmess(p, "E00033", e.what());
     return;
   }
   frame::dispmess(p, "I00050");

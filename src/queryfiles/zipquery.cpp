@@ -1,5 +1,6 @@
 #include "queryfiles/zipquery.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -19,27 +20,34 @@ std::string Shown(const std::string& path) {
   return frame::PathText(fs::Path(path)).value_or(path);
 }
 
-// Packs the query named in the globals; the failing file's path, or nullopt when all is written.
+// Packs the query named in the globals into a new archive beside the old one, which it replaces
+// only once complete: a failure leaves the old archive as it was. The failing file's path, or
+// nullopt when all is written.
 std::optional<std::string> Pack(frame::Program& p) {
   const fs::Path dir = frame::ToPath(p.g.gcQuerydir);
   const std::string name = frame::ToPath(p.g.gcfnamewithoutpath).string();
   const fs::Path archive = fs::Resolve(dir / (name + ".zip"));
-  try {
-    fs::Delete(archive);
-  } catch (const engine::Error&) {
+  const fs::Path packing = archive.parent_path() / (".~" + archive.filename().string());
+  std::error_code ec;
+  if (std::filesystem::exists(archive, ec) && !std::filesystem::is_regular_file(archive, ec)) {
     return archive.string();
   }
+  fs::RemoveQuietly(packing);
   try {
     for (size_t i = 0; i < kArchiveEndings.size(); ++i) {
       const std::string entry = name + std::string(kArchiveEndings[i]);
       const fs::Path file = fs::Resolve(dir / entry);
       if (i >= kRequiredInArchive && !fs::FileExists(file)) continue;
-      archiver::Add(archive, file, entry);
+      archiver::Add(packing, file, entry);
     }
+    fs::ReplaceFile(packing, archive);
   } catch (const archiver::Error& e) {
     // An archive that misses some of the files would open as another query: none is kept.
-    fs::RemoveQuietly(archive);
+    fs::RemoveQuietly(packing);
     return e.file();
+  } catch (const engine::Error&) {
+    fs::RemoveQuietly(packing);
+    return archive.string();
   }
   return std::nullopt;
 }

@@ -22,9 +22,10 @@ inline constexpr size_t kRequiredInArchive = 4;
 // `cWherefrom` "mainmenu" (any case): the user picks the query in `dialog` (purpose "zip"); Cancel
 // shows I00008 and touches nothing; a finished archive shows I00050. Any other caller (a
 // generator's name): the current query, with I00053 on the status window and no message at the end.
-// An earlier archive of the name is deleted first. When a file cannot be read (one of the four
-// missing included) or the archive cannot be written, E00030 names that file and no archive is
-// left. On the menu path the four query-name globals are given back their values from before.
+// The new archive is packed beside an earlier one of the name and replaces it only when complete.
+// When a file cannot be read (one of the four missing included) or the archive cannot be written,
+// E00030 names that file, and the earlier archive, if any, is left as it was. On the menu path the
+// four query-name globals are given back their values from before.
 void zipquery(frame::Program& p, std::string_view cWherefrom,
               const QueryDialog& dialog = QueryFileDialog);
 

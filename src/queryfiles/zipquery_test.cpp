@@ -111,6 +111,15 @@ TEST_F(Zip, AFileThatCannotBeReadIsNamedAndNoArchiveIsLeft) {
   EXPECT_EQ(f.screen.MessageCodes(), Codes{"E00030"});
   EXPECT_NE(f.screen.LastMessage()->text.find("q.syt"), std::string::npos);
   EXPECT_FALSE(fs::Exists(dir / "q.zip"));
+
+  // An earlier archive stays as it was when the new one cannot be made.
+  Write(dir, {{"q.zip", "earlier archive"}});
+  const auto before = Contents(dir);
+  f.screen.Clear();
+  f.screen.ChooseFile(Text(dir / "q.SQT"));
+  zipquery(*f.p, "mainmenu", PlainQueryDialog);
+  EXPECT_EQ(f.screen.MessageCodes(), Codes{"E00030"});
+  EXPECT_EQ(Contents(dir), before);
 }
 
 TEST_F(Zip, ReadOnlyDirectoryFailsForZipAndUnzipAndLeavesItAsItWas) {
@@ -221,6 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "i.external_attr = 0o120777 << 16\nz.writestr(i, '/etc/passwd')\nz.close()\n",
                 "E00032", "q.spt"},
         Hostile{"empty", ARCHIVE("[]"), "E00031", "q.zip"},
+        // 65 MB of zeros deflate to a few kilobytes.
+        Hostile{"too large",
+                "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                "z.writestr('q.sqt', 'x')\nz.writestr('q.srt', bytes(65 << 20))\nz.close()\n",
+                "E00123", "q.srt"},
         Hostile{"not an archive", "open(sys.argv[1], 'w').write('no zip here' * 20)\n", "E00031",
                 "q.zip"},
         Hostile{"damaged data",
@@ -260,17 +274,30 @@ TEST_F(Zip, RenamedArchiveAsksAboutTheQueryItHolds) {
   EXPECT_EQ(Contents(dir).size(), 1u + 4u);
 }
 
-TEST_F(Zip, WithoutTheQuestionExistingFilesAreKept) {
-  const fs::Path dir = QueryDir();
+TEST_F(Zip, AfterUnzipTheSetIsExactlyTheArchivedQuery) {
+  const fs::Path dir = f.root.path() / "exact";
   Write(dir, QuerySet("a", false));
   ZipFromMenu(dir, "a");
+  // Over a query of the name that has restrictions and a sort order the archive lacks.
+  Write(dir, QuerySet("a", true));
+  f.screen.Clear();
+  f.screen.Answer(frame::kAnswerYes);
+  UnzipFromMenu(dir / "a.zip");
+  EXPECT_EQ(f.screen.MessageCodes(), (Codes{"Q00010", "I00050"}));
+  EXPECT_EQ(Contents(dir).size(), 1u + 4u);
+  EXPECT_FALSE(fs::FileExists(dir / "a.SRT"));
+  EXPECT_FALSE(fs::FileExists(dir / "a.SOT"));
+
+  // Without the question (no variables file), strays of the name do not mix with it either.
   fs::Delete(dir / "a.SQT");
-  Write(dir, {{"a.SPT", "kept"}});
+  Write(dir, {{"a.SPT", "stray"}, {"a.SRT", "stray"}});
   f.screen.Clear();
   UnzipFromMenu(dir / "a.zip");
   EXPECT_EQ(f.screen.MessageCodes(), Codes{"I00050"});
-  EXPECT_EQ(Read(dir / "a.SPT"), "kept");
+  EXPECT_EQ(Read(fs::Resolve(dir / "a.SPT")), QuerySet("a", false)["a.SPT"]);
   EXPECT_EQ(Read(fs::Resolve(dir / "a.sqt")), QuerySet("a", false)["a.SQT"]);
+  EXPECT_FALSE(fs::FileExists(dir / "a.SRT"));
+  EXPECT_EQ(Contents(dir).size(), 1u + 4u);
 }
 
 TEST_F(Zip, UnzipCancelledSaysNothing) {

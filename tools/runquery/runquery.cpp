@@ -6,10 +6,18 @@
 // DIR of --program is a program directory (as mkcatalogue builds it); --data the survey's data
 // directory, stored in its settings for this and later runs. Each --set switches an output option
 // of the settings (writesas, writetxt, writelbl, writecde, printrpt, lunivariate, zipfiles,
-// keeptab) before the run. The query's set is opened as Open opens it. Exit status: 0 when no error
-// message was shown, 1 when one was, 2 for a usage error.
+// keeptab) before the run. The query's set is opened as Open opens it. Messages are printed in the
+// encoding of the terminal's locale. Exit status: 0 when the run produced its result and no error
+// was shown; 1 when the start failed, the query could not be opened, the run was refused, stopped
+// or produced nothing, or an error was shown; 2 for a usage error.
 
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -20,6 +28,7 @@
 #include "definition/install.h"
 #include "definition/query_screens.h"
 #include "engine/session/session.h"
+#include "engine/value/cp1252.h"
 #include "frame/commands.h"
 #include "frame/error_trap.h"
 #include "frame/install.h"
@@ -45,6 +54,48 @@ constexpr const char* kOptions[] = {"writesas", "writetxt",    "writelbl", "writ
 int Usage() {
   std::cerr << "usage: runquery --program DIR --data DIR [--set OPTION=on|off]... QUERY.SQT\n";
   return 2;
+}
+
+// The program's Windows-1252 texts in the encoding of the terminal's locale: UTF-8 as such, any
+// other through iconv, a character the encoding lacks transliterated or shown as "?".
+tools::ShellScreen::Encoder TerminalEncoder() {
+  std::setlocale(LC_CTYPE, "");
+  const std::string codeset = nl_langinfo(CODESET);
+  if (codeset == "UTF-8" || codeset == "utf8") return engine::Cp1252ToUtf8;
+  if (codeset == "CP1252" || codeset == "WINDOWS-1252") return {};
+  return [codeset](std::string_view text) {
+    iconv_t cd = iconv_open((codeset + "//TRANSLIT").c_str(), "CP1252");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return engine::Cp1252ToUtf8(text);
+    std::string in(text), out;
+    char* from = in.data();
+    size_t left = in.size();
+    char buffer[256];
+    while (left > 0) {
+      char* to = buffer;
+      size_t room = sizeof buffer;
+      const size_t done = iconv(cd, &from, &left, &to, &room);
+      out.append(buffer, static_cast<size_t>(to - buffer));
+      if (done == static_cast<size_t>(-1) && errno != E2BIG) {
+        out += '?';
+        ++from;
+        --left;
+      }
+    }
+    iconv_close(cd);
+    return out;
+  };
+}
+
+// The paths the program takes as Windows-1252 text: one it cannot hold is refused by name.
+std::optional<std::string> ProgramPath(const std::string& given) {
+  const std::filesystem::path path = std::filesystem::absolute(given);
+  std::optional<std::string> text = frame::PathText(path);
+  if (!text) {
+    std::cerr << "runquery: this path holds characters outside Windows-1252 (Western European), "
+                 "which the program cannot use: "
+              << path.string() << "\n";
+  }
+  return text;
 }
 
 bool KnownOption(const std::string& name) {
@@ -83,9 +134,10 @@ int main(int argc, char** argv) {
   }
   if (program_dir.empty() || data_dir.empty() || query.empty()) return Usage();
   const std::filesystem::path programdir = std::filesystem::absolute(program_dir);
-  const std::optional<std::string> data_text = frame::PathText(std::filesystem::absolute(data_dir));
-  const std::optional<std::string> query_text = frame::PathText(std::filesystem::absolute(query));
-  if (!data_text || !query_text) return Usage();
+  const std::optional<std::string> program_text = ProgramPath(program_dir);
+  const std::optional<std::string> data_text = ProgramPath(data_dir);
+  const std::optional<std::string> query_text = ProgramPath(query);
+  if (!program_text || !data_text || !query_text) return 1;
 
   // The settings before the start reads them: the data directory and the output options. A
   // settings table that cannot be written (missing, held by another program) ends the run here.
@@ -101,9 +153,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  tools::ShellScreen screen(*query_text, std::cout);
+  tools::ShellScreen screen(*query_text, std::cout, TerminalEncoder());
   frame::Program p(programdir, screen);
   definition::QueryScreens q(p);
+  bool result_shown = false;
   try {
     if (frame::startup(p) != frame::StartupResult::kOpenWindowSet) return 1;
     frame::Install(p);
@@ -116,6 +169,11 @@ int main(int argc, char** argv) {
     queryfiles::Install(q);
     generation::Install(p);
     output::Install(p);
+    // The run produced its result when it reached the browse of the result table.
+    p.services.frmbrowse = [&result_shown, browse = p.services.frmbrowse] {
+      result_shown = true;
+      if (browse) browse();
+    };
     frame::WindowSetInit(p);
     // The query screen's first focus: the registry check.
     if (p.services.queryregister) p.services.queryregister();
@@ -135,5 +193,9 @@ int main(int argc, char** argv) {
     screen.error_shown = true;
   }
   frame::ReleaseWindowSet(p);
-  return screen.error_shown ? 1 : 0;
+  // A run stopped or cleaned up after its browse has not produced its result either.
+  for (const std::string& code : screen.codes) {
+    if (code == "I00038" || code == "I00041" || code == "I00031") result_shown = false;
+  }
+  return screen.error_shown || !result_shown ? 1 : 0;
 }

@@ -218,6 +218,10 @@ bool Table::IsNull(std::string_view rec, int field) const {
 }
 
 void Table::Get(std::string_view rec, int field, Value& out) {
+  if (field < 0 || static_cast<size_t>(field) >= fields_.size()) {
+    throw Error(kVariableNotFound,
+                "Field number " + std::to_string(field) + " is not a field of " + path_.string());
+  }
   const Field& f = fields_[field];
   if (f.null_bit >= 0 && IsNull(rec, field)) {
     out.SetNull();

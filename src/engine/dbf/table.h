@@ -109,7 +109,8 @@ class Table {
   std::string_view Record(uint32_t recno);
   static bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == '*'; }
   bool IsNull(std::string_view record, int field) const;
-  // Decodes one field of a record from Record(); memo fields read the memo file.
+  // Decodes one field of a record from Record(); memo fields read the memo file. A field number
+  // that is not one of the table's (FieldIndex's -1 among them) raises kVariableNotFound.
   void Get(std::string_view record, int field, Value& out);
   Value Get(uint32_t recno, int field);
   // A plan for decoding the same fields of many records: one step a field, in record order, each

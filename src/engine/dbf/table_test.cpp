@@ -339,6 +339,16 @@ TEST(DbfTable, WritesAreRefusedWithTheirErrorNumbers) {
   EXPECT_EQ(tab->Get(r, 0), Value::Text("a text longe"));
 }
 
+// A field number that is none of the table's (FieldIndex's -1 for a missing name) reads nothing.
+TEST(DbfTable, AFieldNumberOutsideTheTableIsRefused) {
+  test::TempDir t;
+  auto tab = Table::Create(t.path() / "g.dbf", AllTypes());
+  const uint32_t r = tab->AppendBlank();
+  const int fields = static_cast<int>(tab->fields().size());
+  EXPECT_EQ(ErrorOf([&] { tab->Get(r, tab->FieldIndex("nosuch")); }), kVariableNotFound);
+  EXPECT_EQ(ErrorOf([&] { tab->Get(r, fields); }), kVariableNotFound);
+}
+
 TEST(DbfTable, CreateChecksNamesWidthsAndTheFieldLimit) {
   test::TempDir t;
   auto create = [&](std::vector<FieldSpec> f) {
