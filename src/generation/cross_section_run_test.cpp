@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
@@ -40,6 +41,9 @@ struct RunCase : testing::QueryChoice {
         name(case_name) {}
   const char* name;  // the case of cross_section_check.py
 };
+
+// Shown as the case it is in test names.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class CrossSectionRun : public ::testing::TestWithParam<RunCase> {};
 
