@@ -41,7 +41,8 @@ using AfterStep = std::function<void(std::string_view subsystem)>;
 // once every hook is provided, its Init. Throws std::logic_error naming every hook left empty
 // (MissingHooks): a wiring fault is an error at start, never a command that silently does nothing.
 // REQUIRES: startup(q.p) opened the window set.
-Assembled AssembleLogic(definition::QueryScreens& q, Front& front, const AfterStep& after_step = {});
+Assembled AssembleLogic(definition::QueryScreens& q, Front& front,
+                        const AfterStep& after_step = {});
 
 // The Services hooks that are empty, by name. The destroy_forms list is not among them: a program
 // without forms has nothing to destroy.

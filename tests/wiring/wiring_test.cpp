@@ -1,7 +1,8 @@
 // The program wired by the composition root, as the start-up program is: after each subsystem's
 // Installs, every command and every hook that subsystem and the ones before it provide are in
-// place, and the query screens follow disableforms and enableforms. The ledger below says which subsystem
-// provides what; a command or hook that none provides yet is listed as later, and must be unset.
+// place, and the query screens follow disableforms and enableforms. The ledger below says which
+// subsystem provides what; a command or hook that none provides yet is listed as later, and must be
+// unset.
 
 #include <QMainWindow>
 #include <QTest>
@@ -97,8 +98,8 @@ class WiringTest : public QObject {
       }
     };
     size_t step = 0;
-    const auto assembled = velk::assembly::forms::AssembleForms(
-        *d.q, window, [&](std::string_view subsystem) {
+    const auto assembled =
+        velk::assembly::forms::AssembleForms(*d.q, window, [&](std::string_view subsystem) {
           QCOMPARE(std::string(subsystem), std::string(kLedger[step].subsystem));
           check(kLedger[step++]);
         });

@@ -64,7 +64,9 @@ class ShellFront : public assembly::Front {
   void Definition(definition::QueryScreens& q) override {
     q.p.services.show_options = [&p = q.p] { p.services.submitquery(); };
   }
-  void Output(frame::Program& p) override { p.services.frmbrowse = [] {}; }
+  void Output(frame::Program& p) override {
+    p.services.frmbrowse = [] {};
+  }
 };
 
 }  // namespace

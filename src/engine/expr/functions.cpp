@@ -528,9 +528,14 @@ constexpr bool InFnOrder() {
 }
 static_assert(InFnOrder(), "the rows of kFunctions must follow the order of Fn");
 
-constexpr FunctionInfo kUnknownFunction{
-    Fn::kNone, "?", 0, 0, "", kSeesNulls, [](const CallTyping&) { return Unknown(); },
-    [](Call& c) -> const Value& { c.Bad(); }};
+constexpr FunctionInfo kUnknownFunction{Fn::kNone,
+                                        "?",
+                                        0,
+                                        0,
+                                        "",
+                                        kSeesNulls,
+                                        [](const CallTyping&) { return Unknown(); },
+                                        [](Call& c) -> const Value& { c.Bad(); }};
 
 // `abbrev` in any case is `whole` or its first letters.
 bool IsPrefixOf(std::string_view abbrev, std::string_view whole) {
