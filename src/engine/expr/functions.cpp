@@ -528,12 +528,13 @@ constexpr bool InFnOrder() {
 }
 static_assert(InFnOrder(), "the rows of kFunctions must follow the order of Fn");
 
+// A call of no known function: its arguments are evaluated as any function's, then it fails.
 constexpr FunctionInfo kUnknownFunction{Fn::kNone,
                                         "?",
                                         0,
                                         0,
                                         "",
-                                        kSeesNulls,
+                                        0,
                                         [](const CallTyping&) { return Unknown(); },
                                         [](Call& c) -> const Value& { c.Bad(); }};
 
