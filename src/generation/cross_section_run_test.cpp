@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <ostream>
 
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
