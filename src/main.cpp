@@ -7,24 +7,16 @@
 #include <QMessageBox>
 #include <filesystem>
 
-#include "definition/forms/install.h"
-#include "definition/install.h"
+#include "assembly/forms/assemble_forms.h"
 #include "definition/query_screens.h"
 #include "frame/error_trap.h"
 #include "frame/forms/end_of_session.h"
-#include "frame/forms/install.h"
 #include "frame/forms/main_window.h"
 #include "frame/forms/qt_screen.h"
-#include "frame/install.h"
 #include "frame/program.h"
 #include "frame/startup.h"
 #include "frame/text.h"
 #include "frame/window_set.h"
-#include "generation/forms/escape_filter.h"
-#include "generation/run_control.h"
-#include "output/forms/install.h"
-#include "output/install.h"
-#include "queryfiles/install.h"
 
 int main(int argc, char** argv) {
   using namespace velk::frame;
@@ -46,24 +38,14 @@ int main(int argc, char** argv) {
   velk::definition::QueryScreens query_screens(program);
   try {
     if (startup(program) != StartupResult::kOpenWindowSet) return 0;
-    // Each subsystem is wired by its Installs, in dependency order (frame/README.md): the frame's
-    // before Load, which builds the menu; the others after it, before Init's new query.
-    Install(program);
-    forms::Install(program, window);
-    // A failed Load has been reported (a damaged catalogue file named, with what is wrong with
-    // it): the program does not go on without it.
-    if (WindowSetLoad(program) != LoadResult::kLoaded) {
+    // Every subsystem wired in dependency order (assembly/assemble.h). A failed Load has been
+    // reported (a damaged catalogue file named, with what is wrong with it): the program does not
+    // go on without it.
+    if (velk::assembly::forms::AssembleForms(query_screens, window).result !=
+        velk::assembly::Assembled::kReady) {
       ReleaseWindowSet(program);
       return 1;
     }
-    velk::definition::Install(query_screens);
-    velk::definition::forms::Install(query_screens, window);
-    velk::queryfiles::Install(query_screens);
-    velk::generation::Install(program);
-    velk::generation::forms::Install(program);
-    velk::output::Install(program);
-    velk::output::forms::Install(program, window);
-    WindowSetInit(program);
   } catch (const std::exception& e) {
     ReportUntrapped(program, e, "startup");
     ReleaseWindowSet(program);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
 #include "definition/unit_type.h"
@@ -86,6 +88,9 @@ struct CallerCase {
   bool units_untouched;  // tblanaly and the combo left as the caller set them
   bool theme_filter_kept;
 };
+
+// Shown as the case it is in test names.
+void PrintTo(const CallerCase& c, std::ostream* os) { *os << c.origin; }
 
 class NewQueryCaller : public ::testing::TestWithParam<CallerCase> {};
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
 #include "definition/themes.h"
 #include "definition/years.h"
+#include "testing/case_name.h"
 
 namespace velk::definition {
 namespace {
@@ -30,6 +33,14 @@ struct OfferCase {
   std::vector<std::string> themes;  // codes listed after the pick
 };
 
+// Shown as the case it is in test names.
+void PrintTo(const OfferCase& c, std::ostream* os) {
+  *os << std::string(c.type == kCrossSectional     ? "cross"
+                     : c.type == kLongitudinalYear ? "years"
+                                                   : "panel") +
+             " unit " + c.unit;
+}
+
 class ThemesOffered : public ::testing::TestWithParam<OfferCase> {};
 
 TEST_P(ThemesOffered, FollowTheUnitAndTheType) {
@@ -52,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         OfferCase{kLongitudinalYear, "05", {"01000", "02000", "04000"}},
         OfferCase{kLongitudinalPanel, "01", {"01000", "02000", "03000", "05000", "06000", "07000"}},
         OfferCase{kCrossSectional, "11", {"01000", "02000", "03000", "05000", "06000", "07000"}},
-        OfferCase{kCrossSectional, "10", {"01000", "02000", "06000"}}));
+        OfferCase{kCrossSectional, "10", {"01000", "02000", "06000"}}),
+    velk::test::NamedByPrintTo());
 
 TEST(UnitOfAnalysis, FamilyAndHouseholdUnitsAreAnnounced) {
   for (const char* unit : {"07", "08", "11"}) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
 #include "definition/unit_type.h"
+#include "testing/case_name.h"
 
 namespace velk::definition {
 namespace {
@@ -135,6 +138,11 @@ struct PanelCase {
   int first, last;  // years ticked
 };
 
+// Shown as the case it is in test names.
+void PrintTo(const PanelCase& c, std::ostream* os) {
+  *os << (c.data == Data::kFull ? "panel " : "to 1996 panel ") << c.panel;
+}
+
 class PanelYears : public ::testing::TestWithParam<PanelCase> {};
 
 TEST_P(PanelYears, AreTheExtractionYearsOfThePanel) {
@@ -153,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelYears,
                                            PanelCase{Data::kFull, "2+3", 1998, 2001},
                                            // The latest year caps the panel.
                                            PanelCase{Data::kFull, "4", 2001, 2004},
-                                           PanelCase{Data::kTo1996, "1", 1992, 1996}));
+                                           PanelCase{Data::kTo1996, "1", 1992, 1996}),
+                         velk::test::NamedByPrintTo());
 
 TEST(PanelYears, TheLabelsShowThePanelFromItsSecondYear) {
   Query q(kLongitudinalPanel);

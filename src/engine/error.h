@@ -1,6 +1,6 @@
 #pragma once
-// The engine's one error type. Every failure the engine reports carries the platform's error
-// number, so that the program's error trap can choose what the user sees, and a message that names
+// The engine's one error type. Every failure the engine reports carries one of the error numbers
+// below, so that the program's error trap can choose what the user sees, and a message that names
 // the table, field or token at fault.
 
 #include <stdexcept>

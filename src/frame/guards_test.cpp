@@ -104,7 +104,7 @@ TEST_F(GuardTest, WorkAreaGuardKeepsOnlyTheTable) {
   RESTOREWORKAREA(p, "nWaworkarea", "test");
   EXPECT_EQ(p.session.current(), years);
   EXPECT_FALSE(p.g.named.contains("nWaworkarea"));
-  // A restore without its record is the platform's "variable not found", naming the variable and
+  // A restore without its record is the engine's "variable not found" (12), naming the variable and
   // the routine that restored, for both guards.
   try {
     RESTOREWORKAREA(p, "nWaworkarea", "test");

@@ -16,7 +16,8 @@
 
 namespace velk::frame {
 
-// The platform's numbers for a path that names no object, and for an object without the property.
+// The error numbers, in the engine's numbering (engine/error.h), for a path that names no object,
+// and for an object without the property.
 inline constexpr int kUnknownMember = 1925;
 inline constexpr int kPropertyNotFound = 1734;
 

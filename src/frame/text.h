@@ -29,7 +29,7 @@ std::optional<std::string> PathText(const engine::fs::Path& path);
 // The directory text ending in exactly one separator; an empty text stays empty.
 std::string WithSeparator(std::string_view dir);
 
-// The platform's separator, which the program writes wherever a path "ends in a backslash".
+// The file system's separator, which the program writes wherever a path "ends in a backslash".
 inline constexpr char kSep = '/';
 
 }  // namespace velk::frame

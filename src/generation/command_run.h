@@ -6,11 +6,14 @@
 // them to a CommandRun; every step that can end the run says so by returning false, after which the
 // generator returns at once and run control cleans up (run_control.h).
 //
+// The steps of one command: clear the strings, append its pieces, list the last string and test
+// for a stop, then count, select the work area and execute.
+//
 //   CommandRun run(p, year);          // one per generator call: the command count starts at 0
-//   run.Begin();                       // P1
-//   if (!run.Add(" SELECT ...")) return;   // P2, per piece (E00004 on overflow)
-//   if (!run.Finish()) return;         // P3 the last string listed, P4 the stop test
-//   if (!run.Execute(CommandKind::kMakesTable)) return;   // P5 to P8
+//   run.Begin();                       // clear
+//   if (!run.Add(" SELECT ...")) return;   // append, per piece (E00004 on overflow)
+//   if (!run.Finish()) return;         // list the last string, test for a stop
+//   if (!run.Execute(CommandKind::kMakesTable)) return;   // count, select, execute
 
 #include <functional>
 #include <string>
@@ -36,28 +39,29 @@ class CommandRun {
   // longitudinal generators. REQUIRES the listing table open (CreateListing).
   explicit CommandRun(frame::Program& p, std::string year = {});
 
-  // P1: every command string empty, the string number back to 1.
+  // Clear: every command string empty, the string number back to 1.
   void Begin();
-  // P2: appends one piece, which carries its own leading blank where the text needs one. False
+  // Append: one piece, which carries its own leading blank where the text needs one. False
   // when the command no longer fits the 32 strings: E00004 has been shown and glkill set; nothing
   // is executed.
   bool Add(std::string piece);
   // Several pieces in order; false as Add.
   bool Add(const std::vector<std::string>& pieces);
-  // P3 and P4: the current string becomes the command's last listing record; false when glkill is
-  // set (Escape during the assembly): the command stays listed and is not executed.
+  // List and test for a stop: the current string becomes the command's last listing record; false
+  // when glkill is set (Escape during the assembly): the command stays listed and is not executed.
   bool Finish();
-  // P5 to P8: the count raised and shown for a command that makes or extends a table, the work
-  // area selected (`target` for APPEND and REPLACE, a free one when empty), the joined text
-  // executed. False when the generator must end: Escape cut the command short or was pressed
-  // while it ran (glkill set), or the command failed (the error reported, glkill set so that the
-  // run is cleaned up: later commands would read what this one did not make).
+  // Count, select and execute: the count raised and shown for a command that makes or extends a
+  // table, the work area selected (`target` for APPEND and REPLACE, a free one when empty), the
+  // joined text executed. False when the generator must end: Escape cut the command short or was
+  // pressed while it ran (glkill set), or the command failed (the error reported, glkill set so
+  // that the run is cleaned up: later commands would read what this one did not make).
   bool Execute(CommandKind kind, std::string_view target = {});
-  // P5 to P8 of a REPLACE run once for each row of the table under `rows` (the latest year's
-  // fill), not counted: the joined text is read once; then for each row, from the first, the
-  // Escape test, a blank record appended to `target` (it takes the column defaults), the REPLACE
-  // run on it with `rows` on that row, and the Escape test. The target's records reach its file a
-  // block at a time. False as Execute; the records appended before a stop or a failure stay.
+  // Count, select and execute for a REPLACE run once for each row of the table under `rows` (the
+  // latest year's fill), not counted: the joined text is read once; then for each row, from the
+  // first, the Escape test, a blank record appended to `target` (it takes the column defaults),
+  // the REPLACE run on it with `rows` on that row, and the Escape test. The target's records reach
+  // its file a block at a time. False as Execute; the records appended before a stop or a failure
+  // stay.
   bool ExecuteForEachRow(std::string_view target, std::string_view rows);
 
   // The command as the interpreter receives it: gl1 to gl32 joined with nothing between them.

@@ -44,6 +44,9 @@ struct RunCase : testing::QueryChoice {
   const char* name;  // the case of cross_section_check.py
 };
 
+// Shown as the case it is in test names.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
 class CrossSectionRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(CrossSectionRun, AnswersTheQuestionAsSqliteDoes) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "definition/selection_rules.h"
 #include "engine/container/database.h"
@@ -27,6 +28,9 @@ struct LongCase {
   const char* name;  // the case of long_check.py
   QueryChoice choice;
 };
+
+// Shown as the case it is in test names.
+void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
 
 DemoQuery& Longitudinal(DemoQuery& x) {
   x.p().g.gllongitudinal = true;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "definition/testing/query.h"
 #include "definition/years.h"
@@ -56,6 +57,9 @@ struct PanelCase {
   std::vector<std::string> years;
   const char* unit_table;  // of the unit of analysis
 };
+
+// Shown as the case it is in test names.
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
 
 // The small demo set has, in each panel, neither a person who joined a panel household later nor
 // one without a year-end record in a middle year. Makes both of two longitudinal persons of the

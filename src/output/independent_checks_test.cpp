@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "output/testing/output_fixture.h"
 #include "testing/run_program.h"
 
@@ -24,6 +26,9 @@ struct Case {
   const char* language;
   bool longitudinal;
 };
+
+// Shown as the case it is in test names.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class IndependentChecks : public ::testing::TestWithParam<Case> {};
 

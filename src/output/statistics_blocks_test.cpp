@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/value/cp1252.h"
 #include "output/statistics_section.h"
 
@@ -163,6 +165,9 @@ struct NumericCase {
   std::vector<const char*> weights;
   std::vector<std::string> expected;  // the lines after the headings of table 1
 };
+
+// Shown as the case it is in test names.
+void PrintTo(const NumericCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::string> Table(std::vector<std::string> rows, std::string mean,
                                std::vector<std::string> ranges) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/dbf/copy.h"
 #include "frame/scripted_screen.h"
 #include "output/testing/output_fixture.h"
@@ -23,6 +25,9 @@ struct Case {
   std::string filter;
   std::string expected;  // empty: only compared with the engine's export
 };
+
+// Shown as the case it is in test names.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class TextData : public ::testing::TestWithParam<Case> {};
 

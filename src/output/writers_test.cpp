@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 
 #include "output/line_file.h"
 #include "output/testing/output_fixture.h"
+#include "testing/case_name.h"
 
 namespace velk::output {
 namespace {
@@ -118,6 +120,9 @@ struct FailingColumn {
   const char* e00005_dic;  // the name E00005 shows for the dictionary
 };
 
+// Shown as the case it is in test names.
+void PrintTo(const FailingColumn& c, std::ostream* os) { *os << c.column; }
+
 class ErrorLines : public ::testing::TestWithParam<FailingColumn> {};
 
 TEST_P(ErrorLines, EndEachFileAfterTheColumnsBefore) {
@@ -161,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailingColumn{"anowt26", "/*** ERROR: Invalid variable anowt26.  Process stopped. */",
                       "/*** ERROR: Invalid variable/ERREUR: variable inconnue anowt26.  Process "
                       "stopped/Processus interrompu. */",
-                      "/*** ERROR: Invalid variable nowt26.  Process stopped.", "nowt26"}));
+                      "/*** ERROR: Invalid variable nowt26.  Process stopped.", "nowt26"}),
+    velk::test::NamedByPrintTo());
 
 // The writers leave the screens' tables as they found them, remove their line tables, replace the
 // files of an earlier run, and show their status messages.

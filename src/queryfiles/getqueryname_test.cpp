@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "queryfiles/query_set_fixture.h"
+#include "testing/case_name.h"
 
 namespace velk::queryfiles {
 namespace {
@@ -20,6 +23,9 @@ struct Pick {
   bool accepted;
   int answer = 0;  // to Q00010
 };
+
+// Shown as the case it is in test names.
+void PrintTo(const Pick& c, std::ostream* os) { *os << std::string(c.purpose) + " " + c.file; }
 
 class GetQueryName : public testing::QueryFilesTest, public ::testing::WithParamInterface<Pick> {
  protected:
@@ -116,7 +122,11 @@ const Pick kPicks[] = {
     {"unzip", "saved.ZIP", {}, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Picks, GetQueryName, ::testing::ValuesIn(kPicks));
+INSTANTIATE_TEST_SUITE_P(Picks, GetQueryName, ::testing::ValuesIn(kPicks),
+                         [](const ::testing::TestParamInfo<Pick>& i) {
+                           return velk::test::CaseName(std::to_string(i.index) + " " +
+                                                       i.param.purpose + " " + i.param.file);
+                         });
 
 TEST_F(GetQueryName, AcceptedOpenNamesTheQueryAndARefusalElsewhereMovesTheNextStart) {
   const sfs::path other = dir / "a.dir";

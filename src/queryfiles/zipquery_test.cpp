@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <ostream>
 
 #include "queryfiles/query_files_fixture.h"
 #include "queryfiles/unzipquery.h"
@@ -192,6 +193,9 @@ struct Hostile {
   const char* code;    // the message
   const char* named;   // a text the message shows
 };
+
+// Shown as the case it is in test names.
+void PrintTo(const Hostile& c, std::ostream* os) { *os << c.what; }
 
 class HostileArchive : public Zip, public ::testing::WithParamInterface<Hostile> {};
 

@@ -22,13 +22,27 @@ LONG_MEMO = ''.join('line %04d of a long memo\r\n' % i for i in range(120))
 V83_EDGE_MEMO = 'x' * 511
 
 
+def new_table(version, path, specs, **options):
+    """A table of `version` (the first byte of a table with a memo) made by the library.
+
+    The library names its table kinds; each kind's class starts from the version byte of its
+    header template and sets its memo bits on it. Where two kinds write the same byte, the plainer
+    (the one the other builds on) is taken.
+    """
+    kinds = [(len(c.__mro__), kind) for kind, c in dbf.table_types.items()
+             if c._dbfTableHeader[0] | c._yesMemoMask == version]
+    if not kinds:
+        raise SystemExit('the dbf library makes no table of version 0x%02X' % version)
+    return dbf.Table(path, specs, dbf_type=min(kinds)[1], **options)
+
+
 def v30(path):
     # Every field is nullable. This library gives a field the null bit of its position among all
     # fields, while the format hands bits out by rank among the nullable fields; the two agree only
     # when every field takes nulls.
-    t = dbf.Table(path, 'name C(12) null; amount N(8,2) null; flag L null; born D null; '
-                        'note M null; cnt I null; ratio B null; stamp T null; price Y null',
-                  dbf_type='vfp', codepage='cp1252')
+    t = new_table(0x30, path, 'name C(12) null; amount N(8,2) null; flag L null; born D null; '
+                            'note M null; cnt I null; ratio B null; stamp T null; price Y null',
+                  codepage='cp1252')
     t.open(dbf.READ_WRITE)
     t.append(('R\xe9mi', decimal.Decimal('9.6'), True, datetime.date(1996, 2, 29),
               'line one\r\nline two', -42, 0.125, datetime.datetime(2000, 12, 31, 1, 2, 3),
@@ -48,7 +62,7 @@ def v30(path):
 
 
 def v83(path):
-    t = dbf.Table(path, 'name C(10); amount N(6,1); flag L; born D; note M', dbf_type='db3')
+    t = new_table(0x83, path, 'name C(10); amount N(6,1); flag L; born D; note M')
     t.open(dbf.READ_WRITE)
     t.append(('abc', 3.5, False, datetime.date(2001, 1, 2), LONG_MEMO))
     t.append(('x', -1.0, True, None, ''))
@@ -59,7 +73,7 @@ def v83(path):
 
 
 def vf5(path):
-    t = dbf.Table(path, 'name C(10); note M; amount N(5,0)', dbf_type='fp')
+    t = new_table(0xF5, path, 'name C(10); note M; amount N(5,0)')
     t.open(dbf.READ_WRITE)
     t.append(('one', LONG_MEMO, 17))
     t.append(('two', 'second', -3))

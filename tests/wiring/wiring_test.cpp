@@ -1,31 +1,26 @@
-// The program wired as the start-up program wires it: after each subsystem's Installs, every
-// command and every hook that subsystem and the ones before it provide are in place, and the
-// query screens follow disableforms and enableforms. The ledger below says which subsystem
-// provides what; a command or hook that none provides yet is listed as later, and must be unset.
+// The program wired by the composition root, as the start-up program is: after each subsystem's
+// Installs, every command and every hook that subsystem and the ones before it provide are in
+// place, and the query screens follow disableforms and enableforms. The ledger below says which
+// subsystem provides what; a command or hook that none provides yet is listed as later, and must be
+// unset.
 
 #include <QMainWindow>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "assembly/forms/assemble_forms.h"
 #include "definition/forms/frm_variables.h"
-#include "definition/forms/install.h"
-#include "definition/install.h"
 #include "definition/testing/demo.h"
 #include "frame/commands.h"
 #include "frame/enabling.h"
 #include "frame/forms/install.h"
 #include "frame/forms/tbr_retrieval.h"
-#include "frame/install.h"
 #include "frame/window_set.h"
-#include "generation/forms/escape_filter.h"
-#include "generation/run_control.h"
-#include "output/forms/install.h"
-#include "output/install.h"
-#include "queryfiles/install.h"
 
 namespace {
 
@@ -102,23 +97,15 @@ class WiringTest : public QObject {
         }
       }
     };
-    velk::frame::Install(p);
-    velk::frame::forms::Install(p, window);
-    check(kLedger[0]);
-    QCOMPARE(velk::frame::WindowSetLoad(p), velk::frame::LoadResult::kLoaded);
-    velk::definition::Install(*d.q);
-    velk::definition::forms::QueryScreensForms& forms =
-        velk::definition::forms::Install(*d.q, window);
-    check(kLedger[1]);
-    velk::queryfiles::Install(*d.q);
-    check(kLedger[2]);
-    velk::generation::Install(p);
-    velk::generation::forms::Install(p);
-    check(kLedger[3]);
-    velk::output::Install(p);
-    velk::output::forms::Install(p, window);
-    check(kLedger[4]);
-    velk::frame::WindowSetInit(p);
+    size_t step = 0;
+    const auto assembled =
+        velk::assembly::forms::AssembleForms(*d.q, window, [&](std::string_view subsystem) {
+          QCOMPARE(std::string(subsystem), std::string(kLedger[step].subsystem));
+          check(kLedger[step++]);
+        });
+    QCOMPARE(assembled.result, velk::assembly::Assembled::kReady);
+    QCOMPARE(step, kLedger.size());
+    velk::definition::forms::QueryScreensForms& forms = *assembled.query_forms;
     for (const auto& c : kLater.commands) QVERIFY2(!p.commands.HasClick(c), c.c_str());
     for (const auto& h : kLater.hooks) QVERIFY2(!HookSet(p, h), h.c_str());
 
@@ -151,6 +138,29 @@ class WiringTest : public QObject {
     velk::frame::ReleaseWindowSet(p);
     QVERIFY(d.q->view == nullptr);
     QVERIFY(p.services.destroy_forms.empty());
+  }
+
+  // A front that leaves a hook empty is a wiring fault the start reports, naming the hook,
+  // before Init runs a single command through it.
+  void aHookLeftEmptyStopsTheStart() {
+    struct WithoutBrowse : velk::assembly::Front {
+      explicit WithoutBrowse(velk::frame::forms::MainWindow& w) : window(w) {}
+      void Frame(velk::frame::Program& p) override { velk::frame::forms::Install(p, window); }
+      velk::frame::forms::MainWindow& window;
+    };
+    velk::definition::testing::DemoProgram d;
+    velk::frame::forms::MainWindow window;
+    WithoutBrowse front(window);
+    QString what;
+    try {
+      velk::assembly::AssembleLogic(*d.q, front);
+    } catch (const std::logic_error& e) {
+      what = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(what.contains("frmbrowse") && what.contains("show_options"), qPrintable(what));
+    QVERIFY(!what.contains("destroy_forms"));
+    QVERIFY(!what.contains("submitquery"));
+    velk::frame::ReleaseWindowSet(*d.p);
   }
 };
 

@@ -27,25 +27,18 @@
 #include <iterator>
 #include <memory>
 
+#include "assembly/forms/assemble_forms.h"
 #include "definition/forms/form_testing.h"
-#include "definition/forms/install.h"
 #include "definition/forms/query_screens_forms.h"
-#include "definition/install.h"
 #include "definition/testing/demo.h"
-#include "frame/forms/install.h"
 #include "frame/forms/main_window.h"
 #include "frame/forms/qt_screen.h"
 #include "frame/forms/retrievgrid.h"
-#include "frame/install.h"
 #include "frame/messages.h"
 #include "frame/startup.h"
 #include "frame/text.h"
 #include "frame/window_set.h"
-#include "generation/forms/escape_filter.h"
 #include "generation/run_control.h"
-#include "output/forms/install.h"
-#include "output/install.h"
-#include "queryfiles/install.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -174,7 +167,7 @@ QStringList Rows(RetrievGrid* g) {
 int RowOf(RetrievGrid* g, const QString& text) { return static_cast<int>(Rows(g).indexOf(text)); }
 
 // The program on a fresh copy of a built program directory, as the start-up program runs it: the
-// Qt screen over the main window, each subsystem's Installs in dependency order.
+// Qt screen over the main window, every subsystem wired by the composition root.
 struct RealProgram {
   explicit RealProgram(Data data) {
     programdir = root.path() / "program dir";
@@ -188,18 +181,10 @@ struct RealProgram {
   }
   bool Start() {
     if (vf::startup(*p) != vf::StartupResult::kOpenWindowSet) return false;
-    vf::Install(*p);
-    vf::forms::Install(*p, window);
     loaded = true;
-    if (vf::WindowSetLoad(*p) != vf::LoadResult::kLoaded) return false;
-    vd::Install(*q);
-    forms = &vd::forms::Install(*q, window);
-    velk::queryfiles::Install(*q);
-    velk::generation::Install(*p);
-    velk::generation::forms::Install(*p);
-    velk::output::Install(*p);
-    velk::output::forms::Install(*p, window);
-    vf::WindowSetInit(*p);
+    const auto assembled = velk::assembly::forms::AssembleForms(*q, window);
+    if (assembled.result != velk::assembly::Assembled::kReady) return false;
+    forms = assembled.query_forms;
     window.move(60, 50);
     window.show();
     return Activate();

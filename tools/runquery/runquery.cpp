@@ -25,21 +25,18 @@
 #include <utility>
 #include <vector>
 
-#include "definition/install.h"
+#include "assembly/assemble.h"
 #include "definition/query_screens.h"
 #include "engine/session/session.h"
 #include "engine/value/cp1252.h"
 #include "frame/commands.h"
 #include "frame/error_trap.h"
-#include "frame/install.h"
 #include "frame/program.h"
 #include "frame/screen.h"
 #include "frame/startup.h"
 #include "frame/text.h"
 #include "frame/window_set.h"
 #include "generation/run_control.h"
-#include "output/install.h"
-#include "queryfiles/install.h"
 #include "queryfiles/open_query.h"
 #include "queryfiles/save_commands.h"
 #include "tools/runquery/shell_screen.h"
@@ -105,6 +102,30 @@ bool KnownOption(const std::string& name) {
   return false;
 }
 
+// The shell's side of the program: the menu's prompts (TakeMenuPrompts); a headless run has no menu
+// to put back, no event loop to end, and shows no browse window (its result stays on disk). The
+// output options dialog is its Submit with the options as set.
+class ShellFront : public assembly::Front {
+ public:
+  // `result_shown` becomes true when a run reaches the browse of its result table: the run
+  // produced its result.
+  explicit ShellFront(bool& result_shown) : result_shown_(result_shown) {}
+  void Frame(frame::Program& p) override {
+    tools::TakeMenuPrompts(p);
+    p.services.restore_menu = [] {};
+    p.services.end_event_loop = [] {};
+  }
+  void Definition(definition::QueryScreens& q) override {
+    q.p.services.show_options = [&p = q.p] { p.services.submitquery(); };
+  }
+  void Output(frame::Program& p) override {
+    p.services.frmbrowse = [&shown = result_shown_] { shown = true; };
+  }
+
+ private:
+  bool& result_shown_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,24 +180,13 @@ int main(int argc, char** argv) {
   bool result_shown = false;
   try {
     if (frame::startup(p) != frame::StartupResult::kOpenWindowSet) return 1;
-    frame::Install(p);
-    tools::TakeMenuPrompts(p);
-    if (frame::WindowSetLoad(p) != frame::LoadResult::kLoaded) {
+    ShellFront front(result_shown);
+    if (assembly::AssembleLogic(q, front) != assembly::Assembled::kReady) {
       frame::ReleaseWindowSet(p);
       return 1;
     }
-    definition::Install(q);
-    queryfiles::Install(q);
-    generation::Install(p);
-    output::Install(p);
-    // The run produced its result when it reached the browse of the result table.
-    p.services.frmbrowse = [&result_shown, browse = p.services.frmbrowse] {
-      result_shown = true;
-      if (browse) browse();
-    };
-    frame::WindowSetInit(p);
     // The query screen's first focus: the registry check.
-    if (p.services.queryregister) p.services.queryregister();
+    p.services.queryregister();
     p.g.glQueryregister = false;
 
     queryfiles::cmdopenquery_Click(q);
@@ -185,9 +195,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     // View Results, then Submit with the options as set and the weight the query holds.
-    queryfiles::cmdviewresults_Click(p, {.show_options = [&p] {
-                                       if (p.services.submitquery) p.services.submitquery();
-                                     }});
+    queryfiles::cmdviewresults_Click(p, {.show_options = p.services.show_options});
   } catch (const std::exception& e) {
     frame::ReportUntrapped(p, e, "runquery");
     screen.error_shown = true;

@@ -1,8 +1,8 @@
 #pragma once
 // The query definition's wiring, widget side: the query screens' forms are created over the main
 // window (the query definition screen becomes its centre), they follow disableforms and
-// enableforms, and they go with the window set's other forms at its release. The start-up program
-// calls it after definition::Install (../install.h).
+// enableforms, and they go with the window set's other forms at its release. The composition root
+// (assembly/forms/assemble_forms.h) calls it after definition::Install (../install.h).
 
 #include <QMainWindow>
 

@@ -11,7 +11,7 @@
 // One call runs one command; line breaks inside the text count as blanks. README.md gives the
 // rules (names, result columns, joins, errors).
 //
-// Errors are engine::Error with the platform's numbers: 10 syntax, 36 unrecognized keyword,
+// Errors are engine::Error with the engine's error numbers: 10 syntax, 36 unrecognized keyword,
 // 12 unknown field or variable, 13 unknown alias, 9 type mismatch, 1 missing file, 3 and 1705 from
 // opening, 39 numeric overflow, kInterrupted when the session's interrupt callback asks to stop.
 // The message names the token at fault and its position; Error::position() is that offset.

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ostream>
+
 #include "engine/command/command.h"
 #include "engine/error.h"
 #include "testing/temp_dir.h"
@@ -24,6 +26,9 @@ struct KillCase {
   const char* old_sql;  // the command that made the old target
   size_t old_columns;
 };
+
+// Shown as the case it is in test names.
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 
 class SelectKillTest : public testing::TestWithParam<KillCase> {
  protected:

@@ -112,7 +112,7 @@ void ParseInto(Scanner& s, IntoSpec& into) {
   } else {
     s.Unexpected();
   }
-  // Display options of the platform's SELECT; they do not change the table.
+  // Display options a SELECT may carry; they do not change the table.
   while (s.Accept("PLAIN") || s.Accept("NOCONSOLE")) {
   }
 }

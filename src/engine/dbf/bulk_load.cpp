@@ -33,7 +33,9 @@ uint32_t Table::Gather(std::string_view record) {
     pending_.reserve(kAppendBlock + record_length_ + 1);
   }
   pending_.append(record);
-  return ++count_;
+  ++count_;
+  CheckStates();
+  return count_;
 }
 
 void Table::FlushDirty() {
@@ -55,11 +57,13 @@ void Table::FlushDirty() {
 
 void Table::BeginDeferring() {
   if (mode_ == OpenMode::kExclusive && writable_) ++defer_depth_;
+  CheckStates();
 }
 
 void Table::EndDeferring() {
   if (defer_depth_ == 0) return;
   if (--defer_depth_ == 0) FlushAppends();
+  CheckStates();
 }
 
 DeferWrites::~DeferWrites() {
@@ -98,6 +102,7 @@ void Table::FlushAppends() {
     throw;
   }
   pending_.clear();
+  CheckStates();
 }
 
 }  // namespace velk::engine::dbf

@@ -76,6 +76,27 @@ fs::File OpenLocked(const fs::Path& path, OpenMode mode, bool& writable, int ext
 
 }  // namespace internal
 
+void Table::CheckStates() const {
+#ifndef NDEBUG
+  if (edit_recno_ != 0) {
+    assert(edit_recno_ <= count_);
+    assert(edit_.size() == record_length_ && edit_old_.size() == record_length_);
+  }
+  if (record_length_ == 0) {  // a header that never loaded: nothing can have been written
+    assert(pending_.empty() && edit_recno_ == 0 && dirty_first_ == 0);
+    return;
+  }
+  assert(pending_.size() % record_length_ == 0);
+  assert(PendingCount() <= count_);
+  assert(defer_depth_ == 0 || (mode_ == OpenMode::kExclusive && writable_));
+  assert((dirty_first_ == 0) == (dirty_last_ == 0));
+  if (dirty_first_ != 0) {
+    assert(window_first_ != 0 && dirty_first_ >= window_first_ && dirty_first_ <= dirty_last_);
+    assert(dirty_last_ < window_first_ + window_count_ && dirty_last_ <= OnFile());
+  }
+#endif
+}
+
 Table::~Table() {
   try {
     FlushAppends();
@@ -115,6 +136,7 @@ void Table::Refresh() {
   count_ = static_cast<uint32_t>(std::min<uint64_t>(n, holds));
   window_first_ = 0;
   window_count_ = 0;
+  CheckStates();
 }
 
 std::string_view Table::Record(uint32_t recno) {
@@ -338,6 +360,7 @@ void Table::BeginEdit(uint32_t recno) {
   edit_.assign(cur);
   edit_old_.assign(cur);
   edit_recno_ = recno;
+  CheckStates();
 }
 
 void Table::PutInEdit(int field, const Value& value) {
@@ -370,6 +393,7 @@ void Table::PutInEdit(int field, const Value& value) {
 }
 
 void Table::CommitEdit() {
+  CheckStates();
   if (edit_recno_ == 0) return;
   const uint32_t recno = edit_recno_;
   edit_recno_ = 0;
@@ -387,6 +411,7 @@ void Table::CommitEdit() {
                 edit_.data(), edit_.size());
     dirty_first_ = dirty_first_ == 0 ? recno : std::min(dirty_first_, recno);
     dirty_last_ = std::max(dirty_last_, recno);
+    CheckStates();
     return;
   }
   WriteAt(header_length_ + static_cast<uint64_t>(recno - 1) * record_length_, edit_.data(),

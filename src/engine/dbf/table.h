@@ -3,11 +3,30 @@
 // them out. This is the lowest layer of the engine: records by number, fields by index, values as
 // engine::Value. It knows nothing of aliases, filters or indexes.
 //
-// Writes go through at once: Put, Append, SetDeleted write the record (and, for Append, the header
-// count) to the file before they return, except for the Puts into a record opened with BeginEdit,
-// which change it in memory (every read of this table sees them) until CommitEdit writes it once,
-// and for the appends and commits of a table opened exclusively while it defers its writes
-// (DeferWrites), which reach the file a block at a time.
+// Write states. A table is in one of three, and every read of it sees its records as they stand
+// in memory, whatever has reached the file:
+//   write-through  Put, Append, AppendRecords, SetDeleted write the record (and, for an append, the
+//                  header count) to the file before they return. Records given to AppendRecord
+//                  (bulk loading) are gathered and written a block at a time even here.
+//   holding an edit  after BeginEdit(recno): Puts into that record change a copy in memory until
+//                  CommitEdit writes it once, and only when a byte changed. Any other write, a
+//                  Refresh, a flush and closing the table commit it first. Combines with either
+//                  of the other two.
+//   deferring      between BeginDeferring and EndDeferring (DeferWrites) on a table opened
+//                  exclusively and writable: appends are gathered and committed edits of records
+//                  in the read window stay there, marked dirty; they reach the file when a block
+//                  fills, before any write that does not defer (SetDeleted, Pack, Zap), on a flush
+//                  and at the outermost EndDeferring. On a table opened any other way the calls do
+//                  nothing and the table writes through.
+// Invariants, checked after each change of state in the debug build:
+//   - an edit is of a record that exists: 1 <= editing() <= RecordCount(), and its copy and the
+//     bytes it started from are whole records;
+//   - gathered records are whole and are the last of RecordCount(); the file holds the others;
+//   - only a table opened exclusively and writable defers;
+//   - dirty records lie in the read window, among those the file holds (a failed write may leave
+//     them dirty after deferring ended: the next flush writes them).
+// A failed write raises and leaves the file as it was before that write; what was gathered or
+// dirty stays so for the next flush.
 // Pack and Zap rebuild the file beside the old one and rename it into place, so a failure part-way
 // leaves the old file intact.
 //
@@ -16,6 +35,7 @@
 // raises Error 3, a permission failure 1705, a missing file 1, a file that is not a table 15; every
 // message names the path.
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -181,7 +201,10 @@ class Table {
   void CommitEdit();
   // Writes a field's bytes into the record being edited, as CopyFieldBytes does (the caller vouches
   // for their form). REQUIRES: editing() != 0.
-  void PutBytesInEdit(int field, const char* bytes) { CopyFieldBytes(field, bytes, edit_.data()); }
+  void PutBytesInEdit(int field, const char* bytes) {
+    assert(edit_recno_ != 0 && "PutBytesInEdit without BeginEdit");
+    CopyFieldBytes(field, bytes, edit_.data());
+  }
   uint32_t editing() const { return edit_recno_; }
   // A record with every field blank and no null flag set.
   std::string BlankRecord() const;
@@ -225,6 +248,8 @@ class Table {
  private:
   Table() = default;
   void LoadHeader();
+  // The invariants of the write states (above); nothing in a release build.
+  void CheckStates() const;
 
   void OpenMemo();
   void RequireWritable() const;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <ostream>
 
 #include "engine/dbf/copy.h"
 #include "engine/dbf/table.h"
@@ -183,8 +184,14 @@ TEST_P(WriteFault, LeavesTheOldFilesOrTheNew) {
   ADD_FAILURE() << "the operation still faults after 60 writes";
 }
 
+const char* const kFaults[] = {"_short", "_full", "_rename", "_crash"};
+
+// Shown as the case it is in test names.
+void PrintTo(const std::tuple<Case, Fault>& c, std::ostream* os) {
+  *os << std::get<0>(c).name << kFaults[static_cast<int>(std::get<1>(c))];
+}
+
 std::string CaseName(const testing::TestParamInfo<std::tuple<Case, Fault>>& info) {
-  static const char* const kFaults[] = {"_short", "_full", "_rename", "_crash"};
   std::string n = std::string(std::get<0>(info.param).name) +
                   kFaults[static_cast<int>(std::get<1>(info.param))];
   for (char& ch : n) {

@@ -15,40 +15,18 @@ using internal::Program;
 
 namespace {
 
-bool IsAreaFunction(Fn fn) {
-  switch (fn) {
-    case Fn::kDeleted:
-    case Fn::kRecNo:
-    case Fn::kRecCount:
-    case Fn::kEof:
-    case Fn::kBof:
-    case Fn::kFound:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsAreaFunction(Fn fn) { return InfoOf(fn).has(kAreaState); }
 
 // Calls whose value may differ between evaluations with the same arguments, or that compare texts
 // in the session's mode.
 bool IsFoldable(Fn fn) {
-  switch (fn) {
-    case Fn::kDate:
-    case Fn::kBetween:
-    case Fn::kInList:
-    case Fn::kMax:
-    case Fn::kMin:
-      return false;
-    default:
-      return !IsAreaFunction(fn);
-  }
+  const FunctionInfo& f = InfoOf(fn);
+  return !f.has(kAreaState) && !f.has(kVolatile) && !f.has(kComparesArgs);
 }
 
 bool ReadsMode(const BNode& n) {
   if (n.kind == BKind::kBinary) return IsComparison(n.op) && n.op != Op::kContains;
-  if (n.kind == BKind::kCall) {
-    return n.fn == Fn::kBetween || n.fn == Fn::kInList || n.fn == Fn::kMax || n.fn == Fn::kMin;
-  }
+  if (n.kind == BKind::kCall) return InfoOf(n.fn).has(kComparesArgs);
   return false;
 }
 
@@ -242,9 +220,9 @@ std::string Expression::OutsideRow(AreaHandle home,
         if (area_of(n.field) != home) return "a field of another work area";
         break;
       case BKind::kCall:
-        if (n.fn == Fn::kDate) return n.name + "()";
+        if (InfoOf(n.fn).has(kVolatile)) return n.name + "()";
         if (IsAreaFunction(n.fn) &&
-            !((n.fn == Fn::kDeleted || n.fn == Fn::kRecNo) && n.area_fixed && n.area == home)) {
+            !(InfoOf(n.fn).has(kRowState) && n.area_fixed && n.area == home)) {
           return n.name + "()";
         }
         break;

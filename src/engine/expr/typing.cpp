@@ -10,15 +10,54 @@
 namespace velk::engine::expr::internal {
 namespace {
 
-constexpr int kMaxNumericWidth = 20;
-
 using Cls = TypeClass;
 
-// A numeric type as digits before the point (a minus sign counts as one) and decimals.
-struct Shape {
-  int ints = 0;
-  int decs = 0;
+// Text concatenation sums the widths; a memo on either side gives a memo.
+FieldType Concatenation(const FieldType& a, const FieldType& b, bool nullable) {
+  if (a.type == 'M' || b.type == 'M') return FieldType{'M', 4, 0, nullable};
+  return Text(a.width + b.width, nullable);
+}
+
+bool IsConst(const BNode& n) { return n.kind == BKind::kConst && !n.slot.is_null(); }
+
+// Operand classes after bind-time checks. `known` is false when a non-firm operand leaves the
+// combination open; the caller then types what it can.
+struct Operands {
+  FieldType a, b;
+  Cls ca, cb;
+  bool checkable;
 };
+
+Operands OperandsOf(const Program& p, const BNode& n) {
+  const BNode& x = p.ArgNode(n, 0);
+  const BNode& y = p.ArgNode(n, 1);
+  Operands o{x.type, y.type, ClassOf(x.type.type), ClassOf(y.type.type), x.firm && y.firm};
+  if (o.ca == Cls::kUnknown) o.ca = o.cb;
+  if (o.cb == Cls::kUnknown) o.cb = o.ca;
+  o.checkable = o.checkable && o.ca != Cls::kUnknown;
+  return o;
+}
+
+// Whether an argument of class `have` fits the signature letter `want`.
+bool FitsLetter(char want, Cls have) {
+  switch (want) {
+    case 'c':
+      return have == Cls::kText;
+    case 'n':
+      return have == Cls::kNumber;
+    case 'd':
+      return have == Cls::kDate || have == Cls::kDateTime;
+    case 'l':
+      return have == Cls::kLogical;
+    case 'p':
+      return have == Cls::kText || have == Cls::kNumber || have == Cls::kDate ||
+             have == Cls::kDateTime;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
 
 Shape ShapeOf(const FieldType& t) {
   switch (t.type) {
@@ -42,10 +81,8 @@ FieldType Numeric(Shape s, bool nullable) {
   return FieldType{'N', width, decs, nullable};
 }
 
-FieldType Logical(bool nullable) { return FieldType{'L', 1, 0, nullable}; }
 FieldType Text(int width, bool nullable) { return FieldType{'C', std::max(0, width), 0, nullable}; }
 
-// The type both branches of IIF or NVL fit: texts of the wider width, numbers of the wider shape.
 FieldType Merge(const FieldType& a, const FieldType& b) {
   if (a.type == 'U') return FieldType{b.type, b.width, b.decimals, true};
   if (b.type == 'U') return FieldType{a.type, a.width, a.decimals, true};
@@ -64,18 +101,6 @@ FieldType Merge(const FieldType& a, const FieldType& b) {
   return FieldType{a.type, a.width, a.decimals, nullable};
 }
 
-// Text concatenation sums the widths; a memo on either side gives a memo.
-FieldType Concatenation(const FieldType& a, const FieldType& b, bool nullable) {
-  if (a.type == 'M' || b.type == 'M') return FieldType{'M', 4, 0, nullable};
-  return Text(a.width + b.width, nullable);
-}
-
-bool IsConst(const BNode& n) { return n.kind == BKind::kConst && !n.slot.is_null(); }
-
-constexpr int64_t kMaxTypedLength = 1 << 24;
-
-// The value of a constant whole-number argument, held within +-kMaxTypedLength so that width
-// arithmetic cannot overflow.
 bool ConstInt(const BNode& n, int64_t& out) {
   if (!IsConst(n) || !n.slot.is_number()) return false;
   Number t = n.slot.number().Trunc();
@@ -83,28 +108,6 @@ bool ConstInt(const BNode& n, int64_t& out) {
   out = std::clamp(out, -kMaxTypedLength, kMaxTypedLength);
   return true;
 }
-
-bool Fits(Cls want, Cls have) { return want == have || have == Cls::kUnknown; }
-
-// Operand classes after bind-time checks. `known` is false when a non-firm operand leaves the
-// combination open; the caller then types what it can.
-struct Operands {
-  FieldType a, b;
-  Cls ca, cb;
-  bool checkable;
-};
-
-Operands OperandsOf(const Program& p, const BNode& n) {
-  const BNode& x = p.ArgNode(n, 0);
-  const BNode& y = p.ArgNode(n, 1);
-  Operands o{x.type, y.type, ClassOf(x.type.type), ClassOf(y.type.type), x.firm && y.firm};
-  if (o.ca == Cls::kUnknown) o.ca = o.cb;
-  if (o.cb == Cls::kUnknown) o.cb = o.ca;
-  o.checkable = o.checkable && o.ca != Cls::kUnknown;
-  return o;
-}
-
-}  // namespace
 
 FieldType TypeOfValue(const Value& v) {
   switch (v.kind()) {
@@ -226,39 +229,17 @@ FieldType CallType(const Program& p, const BNode& n) {
     const BNode& a = p.ArgNode(n, k);
     nullable = nullable || a.type.nullable;
     const size_t at = std::min<size_t>(k, info.signature.size() - 1);
-    const char want = info.signature[at];
     const Cls c = ClassOf(a.type.type);
     if (!a.firm || c == Cls::kUnknown) continue;
-    bool ok = true;
-    switch (want) {
-      case 'c':
-        ok = c == Cls::kText;
-        break;
-      case 'n':
-        ok = c == Cls::kNumber;
-        break;
-      case 'd':
-        ok = c == Cls::kDate || c == Cls::kDateTime;
-        break;
-      case 'l':
-        ok = c == Cls::kLogical;
-        break;
-      case 'p':
-        ok = c == Cls::kText || c == Cls::kNumber || c == Cls::kDate || c == Cls::kDateTime;
-        break;
-      default:
-        break;
-    }
-    if (!ok) BadArgument(n);
+    if (!FitsLetter(info.signature[at], c)) BadArgument(n);
   }
-  auto arg = [&](uint32_t k) -> const BNode& { return p.ArgNode(n, k); };
-  auto arg_type = [&](uint32_t k) -> const FieldType& { return arg(k).type; };
   // Functions over several values of one kind.
-  if (n.fn == Fn::kBetween || n.fn == Fn::kInList || n.fn == Fn::kMax || n.fn == Fn::kMin) {
+  if (info.has(kComparesArgs)) {
     Cls first = Cls::kUnknown;
     for (uint32_t k = 0; k < n.count; ++k) {
-      const Cls c = ClassOf(arg_type(k).type);
-      if (!arg(k).firm || c == Cls::kUnknown) continue;
+      const BNode& a = p.ArgNode(n, k);
+      const Cls c = ClassOf(a.type.type);
+      if (!a.firm || c == Cls::kUnknown) continue;
       const bool date_like = c == Cls::kDate || c == Cls::kDateTime;
       const bool first_date_like = first == Cls::kDate || first == Cls::kDateTime;
       if (first != Cls::kUnknown && c != first && !(date_like && first_date_like)) {
@@ -267,123 +248,7 @@ FieldType CallType(const Program& p, const BNode& n) {
       if (first == Cls::kUnknown) first = c;
     }
   }
-  int64_t v1 = 0, v2 = 0;
-  switch (n.fn) {
-    case Fn::kAbs:
-    case Fn::kInt: {
-      if (!Fits(Cls::kNumber, ClassOf(arg_type(0).type))) return FieldType{'U', 0, 0, true};
-      Shape s = ShapeOf(arg_type(0));
-      if (n.fn == Fn::kInt) s.decs = 0;
-      return Numeric(s, nullable);
-    }
-    case Fn::kAllTrim:
-    case Fn::kLTrim:
-    case Fn::kRTrim:
-    case Fn::kTrim:
-    case Fn::kUpper:
-    case Fn::kLower:
-      if (arg_type(0).type == 'M') return FieldType{'M', 4, 0, nullable};
-      return Text(arg_type(0).width, nullable);
-    case Fn::kAsc:
-      return Numeric({3, 0}, nullable);
-    case Fn::kAt:
-    case Fn::kLen:
-      return Numeric({10, 0}, nullable);
-    case Fn::kRecNo:
-    case Fn::kRecCount:
-      return Numeric({10, 0}, false);
-    case Fn::kBetween:
-    case Fn::kInList:
-      return Logical(nullable);
-    case Fn::kEmpty:
-    case Fn::kIsNull:
-    case Fn::kDeleted:
-    case Fn::kEof:
-    case Fn::kBof:
-    case Fn::kFound:
-      return Logical(false);
-    case Fn::kChr:
-      return Text(1, nullable);
-    case Fn::kCtod:
-    case Fn::kDate:
-      return FieldType{'D', 8, 0, nullable};
-    case Fn::kDtoc:
-      return Text(10, nullable);
-    case Fn::kDtos:
-      return Text(8, nullable);
-    case Fn::kDay:
-    case Fn::kMonth:
-      return Numeric({2, 0}, nullable);
-    case Fn::kYear:
-      return Numeric({4, 0}, nullable);
-    case Fn::kIif:
-      return Merge(arg_type(1), arg_type(2));
-    case Fn::kNvl: {
-      FieldType t = Merge(arg_type(0), arg_type(1));
-      t.nullable = arg_type(0).nullable && arg_type(1).nullable;
-      return t;
-    }
-    case Fn::kMax:
-    case Fn::kMin: {
-      FieldType t = arg_type(0);
-      for (uint32_t k = 1; k < n.count; ++k) t = Merge(t, arg_type(k));
-      return t;
-    }
-    case Fn::kMod: {
-      const Shape x = ShapeOf(arg_type(0)), y = ShapeOf(arg_type(1));
-      return Numeric({y.ints, std::max(x.decs, y.decs)}, nullable);
-    }
-    case Fn::kRound: {
-      Shape s = ShapeOf(arg_type(0));
-      if (ConstInt(arg(1), v1)) {
-        s.ints += 1;  // 99.96 rounds to 100.0
-        s.decs = static_cast<int>(std::clamp<int64_t>(v1, 0, Number::kMaxScale));
-      }
-      return Numeric(s, nullable);
-    }
-    case Fn::kLeft:
-    case Fn::kRight: {
-      const int width = arg_type(0).width;
-      if (!ConstInt(arg(1), v1)) return Text(arg_type(0).type == 'M' ? 0 : width, nullable);
-      if (arg_type(0).type == 'C') v1 = std::min<int64_t>(v1, width);
-      return Text(static_cast<int>(std::clamp<int64_t>(v1, 0, kMaxTypedLength)), nullable);
-    }
-    case Fn::kSubstr: {
-      const bool memo = arg_type(0).type == 'M';
-      const int64_t width = memo ? 0 : arg_type(0).width;
-      if (!ConstInt(arg(1), v1)) return Text(static_cast<int>(width), nullable);
-      const int64_t rest = std::max<int64_t>(0, width - v1 + 1);
-      if (n.count < 3) return Text(static_cast<int>(memo ? 0 : rest), nullable);
-      if (!ConstInt(arg(2), v2)) return Text(static_cast<int>(rest), nullable);
-      v2 = std::clamp<int64_t>(v2, 0, kMaxTypedLength);
-      return Text(static_cast<int>(memo ? v2 : std::min(v2, rest)), nullable);
-    }
-    case Fn::kPadC:
-    case Fn::kPadL:
-    case Fn::kPadR:
-    case Fn::kSpace: {
-      const uint32_t k = n.fn == Fn::kSpace ? 0 : 1;
-      if (!ConstInt(arg(k), v1)) return Text(0, nullable);
-      return Text(static_cast<int>(std::clamp<int64_t>(v1, 0, kMaxTypedLength)), nullable);
-    }
-    case Fn::kReplicate: {
-      if (!ConstInt(arg(1), v1)) return Text(0, nullable);
-      const int64_t unit = arg_type(0).type == 'C' ? arg_type(0).width : 0;
-      return Text(static_cast<int>(std::clamp<int64_t>(unit * v1, 0, kMaxTypedLength)), nullable);
-    }
-    case Fn::kStr: {
-      if (n.count < 2) return Text(10, nullable);
-      if (!ConstInt(arg(1), v1)) return Text(0, nullable);
-      return Text(static_cast<int>(std::clamp<int64_t>(v1, 0, 255)), nullable);
-    }
-    case Fn::kVal: {
-      const int width = arg_type(0).type == 'C' ? arg_type(0).width : kMaxNumericWidth;
-      return Numeric({width, 2}, nullable);
-    }
-    case Fn::kNone:
-      break;
-  }
-  return FieldType{'U', 0, 0, true};
+  return info.type(CallTyping{p, n, nullable});
 }
 
 }  // namespace velk::engine::expr::internal
