@@ -8,7 +8,7 @@ list(FILTER query_set_fuzz_logic EXCLUDE REGEX "(_test|_fuzz|guard_probe)\\.cpp$
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 
-add_executable(query_set_fuzz ${PROJECT_SOURCE_DIR}/src/queryfiles/query_set_fuzz.cpp
+add_executable(query_set_fuzz ${PROJECT_SOURCE_DIR}/src/generation/query_set_fuzz.cpp
                ${PROJECT_SOURCE_DIR}/src/definition/testing/demo.cpp ${query_set_fuzz_logic})
 target_include_directories(query_set_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
 target_link_libraries(query_set_fuzz PRIVATE velk_engine PkgConfig::LIBZIP)
@@ -17,7 +17,7 @@ target_compile_definitions(query_set_fuzz PRIVATE VELK_MKCATALOGUE="$<TARGET_FIL
                            VELK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(query_set_fuzz mkcatalogue mkdemo)
 target_compile_options(query_set_fuzz PRIVATE -include
-                       ${PROJECT_SOURCE_DIR}/src/queryfiles/source_location_shim.h)
+                       ${PROJECT_SOURCE_DIR}/src/generation/source_location_shim.h)
 target_link_options(query_set_fuzz PRIVATE -fsanitize=fuzzer)
 
 # Each input opens a set and may run a query, so the bound is in inputs and time like the others
