@@ -156,6 +156,7 @@ void Load(QueryScreens& q) {
 
   // 6-7.
   g.glNewquery = false;
+  definition::LeaveThemeScreens(q);
   definition::FrmSubtheme_Show(q);
 
   // 8-9.
