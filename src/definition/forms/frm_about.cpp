@@ -1,6 +1,7 @@
 #include "definition/forms/frm_about.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -107,6 +108,16 @@ void FrmAbout::Redraw() {
 void FrmAbout::closeEvent(QCloseEvent* e) {
   e->ignore();
   frmAbout_cmdOK_Click(a_);
+}
+
+// Escape closes the box as its OK and its close button do.
+void FrmAbout::keyPressEvent(QKeyEvent* e) {
+  if (e->matches(QKeySequence::Cancel)) {
+    e->accept();
+    cmdOK->click();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 }  // namespace velk::definition::forms

@@ -125,6 +125,10 @@ FrmFind::FrmFind(QueryScreens& q, QWidget* parent)
           [this] { Guarded("cmdFind.Click", [this] { frmFind_cmdFind_Click(q_); }); });
   connect(cmdCancel, &QPushButton::clicked, this,
           [this] { Guarded("cmdCancel.Click", [this] { hidefrmfind(q_); }); });
+  // Enter in the search text presses Find Next, while it can be pressed.
+  connect(cboString->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    if (cmdFind->isEnabled()) cmdFind->click();
+  });
 
   q_.view = this;
   Draw();
@@ -177,7 +181,11 @@ void FrmFind::Draw() {
   }
 }
 
-void FrmFind::closeEvent(QCloseEvent* e) { e->ignore(); }
+// A close button a window manager shows anyway does what Cancel does.
+void FrmFind::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (e->spontaneous() && q_.s.find.visible) cmdCancel->click();
+}
 
 // The search box's whole text is selected when it gets the focus.
 bool FrmFind::eventFilter(QObject* watched, QEvent* e) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace velk::generation::forms {
 
@@ -35,7 +36,11 @@ bool EscapeFilter::eventFilter(QObject* watched, QEvent* event) {
 
 void Install(frame::Program& p) {
   QCoreApplication* app = QCoreApplication::instance();
-  app->installEventFilter(new EscapeFilter(p, app));
+  auto* filter = new EscapeFilter(p, app);
+  app->installEventFilter(filter);
+  // The filter reads the program: it goes with the program's forms, not later with the
+  // application.
+  p.services.destroy_forms.push_back([filter = QPointer<EscapeFilter>(filter)] { delete filter; });
   // Every event is handled, so the window is drawn and Escape is seen; the filter keeps every
   // other key and click from the screens while a run works.
   p.escape.pump = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };
