@@ -181,11 +181,7 @@ void FrmFind::Draw() {
   }
 }
 
-// A close button a window manager shows anyway does what Cancel does.
-void FrmFind::closeEvent(QCloseEvent* e) {
-  e->ignore();
-  if (e->spontaneous() && q_.s.find.visible) cmdCancel->click();
-}
+void FrmFind::closeEvent(QCloseEvent* e) { e->ignore(); }
 
 // The search box's whole text is selected when it gets the focus.
 bool FrmFind::eventFilter(QObject* watched, QEvent* e) {

@@ -105,7 +105,7 @@ bool FrmVariables::event(QEvent* e) {
 // box's Cancel in the search listing.
 void FrmVariables::closeEvent(QCloseEvent* e) {
   e->ignore();
-  if (!e->spontaneous() || !q_.s.variables_visible || !isEnabled()) return;
+  if (!q_.s.variables_visible || !isEnabled()) return;
   if (q_.s.variables_ok_cancel) {
     cmdCancel->click();
   } else if (q_.s.variables_previous) {

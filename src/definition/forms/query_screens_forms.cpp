@@ -239,7 +239,7 @@ bool FrmSubsubtheme::event(QEvent* e) {
 // shows anyway does what Previous does.
 void FrmSubsubtheme::closeEvent(QCloseEvent* e) {
   e->ignore();
-  if (e->spontaneous() && q_.s.subsubtheme_visible && isEnabled()) CmdPrevious->click();
+  if (q_.s.subsubtheme_visible && isEnabled()) CmdPrevious->click();
 }
 
 void FrmSubsubtheme::Draw(Part part) {

@@ -99,7 +99,7 @@ bool FrmOptions::event(QEvent* e) {
 // No close button of its own; one a window manager shows anyway does what Back does.
 void FrmOptions::closeEvent(QCloseEvent* e) {
   e->ignore();
-  if (e->spontaneous() && d_.o.visible) cmdCancel->click();
+  if (d_.o.visible && isEnabled()) cmdCancel->click();
 }
 
 void FrmOptions::Draw() {
@@ -167,7 +167,7 @@ bool FrmWeight::event(QEvent* e) {
 
 void FrmWeight::closeEvent(QCloseEvent* e) {
   e->ignore();
-  if (e->spontaneous() && d_.w.visible) cmdBack->click();
+  if (d_.w.visible && isEnabled()) cmdBack->click();
 }
 
 void FrmWeight::Draw() {

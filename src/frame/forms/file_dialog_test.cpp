@@ -113,7 +113,8 @@ class FileDialogTest : public QObject {
 
       WhenModal([&](QWidget* w) {
         buttons = ButtonTexts(w);
-        w->close();
+        // A Yes/No box takes only an answer.
+        static_cast<QMessageBox*>(w)->button(QMessageBox::No)->click();
       });
       screen.ShowMessage({.code = "Q00004", .title = "t", .text = "x", .buttons = Buttons::kYesNo});
       QVERIFY2(buttons.contains(fr ? "&Oui" : "&Yes"), qPrintable(buttons.join(",")));

@@ -43,7 +43,7 @@ class CodedBox : public QMessageBox {
     QMessageBox::keyPressEvent(e);
   }
   void closeEvent(QCloseEvent* e) override {
-    if (answer_only_ && e->spontaneous() && clickedButton() == nullptr) {
+    if (answer_only_ && clickedButton() == nullptr) {
       e->ignore();
       return;
     }
