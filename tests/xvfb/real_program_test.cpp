@@ -627,11 +627,16 @@ class RealProgramTest : public QObject {
       stayed = w->isVisible();
       Press(w, QDialogButtonBox::YesRole);
     });
-    vf::dispmess(*r.p, "Q00005");
+    // A short text under a long title: the box is as wide as its title needs.
+    const int answer = r.screen.ShowMessage({.code = "Q00005",
+                                             .title = "Question du systeme 00005",
+                                             .text = "x",
+                                             .icon = vf::Icon::kQuestion,
+                                             .buttons = vf::Buttons::kYesNo});
     QVERIFY(focused);
     QVERIFY(stayed);
-    QCOMPARE(r.p->g.gndispcode, vf::kAnswerYes);
-    QVERIFY2(title_room > 0, qPrintable(QString::number(title_room)));
+    QCOMPARE(answer, vf::kAnswerYes);
+    QVERIFY2(title_room >= 100, qPrintable(QString::number(title_room)));
     // The main window has the focus back for the menu's keys.
     QTRY_VERIFY(r.window.isActiveWindow());
     a.Then([](QWidget* w) {
