@@ -7,9 +7,9 @@
 #include "definition/commands.h"
 #include "definition/find.h"
 #include "definition/newquery.h"
-#include "definition/variables.h"
 #include "definition/testing/demo.h"
 #include "definition/unit_type.h"
+#include "definition/variables.h"
 #include "frame/enabling.h"
 
 namespace velk::definition {

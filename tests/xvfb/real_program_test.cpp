@@ -12,11 +12,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QComboBox>
-#include <QPushButton>
-#include <QWindow>
-#include <QToolButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -24,9 +21,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -39,15 +39,15 @@
 #include "definition/forms/query_screens_forms.h"
 #include "definition/install.h"
 #include "definition/testing/demo.h"
+#include "definition/themes.h"
+#include "definition/variables.h"
+#include "definition/years.h"
+#include "frame/commands.h"
+#include "frame/enabling.h"
 #include "frame/forms/install.h"
 #include "frame/forms/main_window.h"
 #include "frame/forms/qt_screen.h"
 #include "frame/forms/retrievgrid.h"
-#include "frame/commands.h"
-#include "frame/enabling.h"
-#include "definition/themes.h"
-#include "definition/years.h"
-#include "definition/variables.h"
 #include "frame/install.h"
 #include "frame/messages.h"
 #include "frame/startup.h"

@@ -129,7 +129,8 @@ FrmFind::FrmFind(QueryScreens& q, QWidget* parent)
           [this] { Guarded("cmdCancel.Click", [this] { hidefrmfind(q_); }); });
   // Enter in the search text presses Find Next, while it can be pressed, and only that: no
   // button of the box is pressed by Enter on its own account (eventFilter).
-  for (QPushButton* b : {static_cast<QPushButton*>(cmdFind), static_cast<QPushButton*>(cmdCancel)}) {
+  for (QPushButton* b :
+       {static_cast<QPushButton*>(cmdFind), static_cast<QPushButton*>(cmdCancel)}) {
     b->setAutoDefault(false);
     b->setDefault(false);
   }

@@ -147,9 +147,7 @@ class MainWindowFrameTest : public QObject {
         {"button", [&] { QTest::mouseClick(f.Button("cmdorderby"), Qt::LeftButton); }},
         {"pad", [&] { f.Menu()->pad("mnucmdorderby")->trigger(); }},
         {"shortcut",
-         [&] {
-           QTest::keyClick(&f.window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-         }},
+         [&] { QTest::keyClick(&f.window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier); }},
     };
     for (const Case& c : cases) {
       for (bool on : {false, true}) {

@@ -49,6 +49,7 @@ class CodedBox : public QMessageBox {
     }
     QMessageBox::closeEvent(e);
   }
+
  private:
   bool answer_only_;
 };
