@@ -2,6 +2,7 @@
 
 #include "definition/commands.h"
 #include "definition/table_helpers.h"
+#include "definition/themes.h"
 #include "frame/error_trap.h"
 #include "frame/guards.h"
 #include "frame/language.h"
@@ -122,8 +123,10 @@ void newquery(QueryScreens& q, std::string_view origin) {
   EnableCommand(p, "mnuimport");
   NoVariablesChosen(p);
 
-  // 17. Every form drawn again; no theme is ticked, so no sub theme is listed.
+  // 17. Every form drawn again; no theme is ticked, so no sub theme is listed, and the variables
+  // screen, whose list is now the whole dictionary, goes with the sub sub theme screen.
   q.s.subtheme_grid_visible = false;
+  LeaveThemeScreens(q);
   Redraw(q, Part::kAll);
 }
 

@@ -123,6 +123,13 @@ void GrdSubsubtheme_Click(QueryScreens& q) {
 
 void CmdPrevious_Click(QueryScreens& q) { FrmSubtheme_Show(q); }
 
+bool QueryScreenInUse(const QueryScreens& q) {
+  // A run, the output options, the browse and the save dialogs take the Query pad away; the Query
+  // Wizard takes the forms; the variables screen and the Find box keep Open and New off while up.
+  return CommandEnabled(q.p, "mnuquery") && q.p.commands.forms_on() && !q.s.variables_visible &&
+         !q.s.find.visible;
+}
+
 void FrmSubtheme_GotFocus(QueryScreens& q) {
   frame::Program& p = q.p;
   p.screen.PlaceStatus({.auto_center = true});
@@ -138,6 +145,8 @@ void FrmSubtheme_GotFocus(QueryScreens& q) {
     } after{p};
     if (p.services.queryregister) p.services.queryregister();
   }
+  // Activation alone gives back no command that another screen, a dialog or a run took away.
+  if (!QueryScreenInUse(q)) return;
   EnableCommand(p, "cmdopenquery");
   EnableCommand(p, "cmdnewquery");
   RedrawMenu(p);
@@ -157,8 +166,11 @@ void FrmSubtheme_Show(QueryScreens& q) {
 void ShowWherefrom(QueryScreens& q) {
   const std::string from = q.p.g.gcwherefrom;
   if (frame::SameNoCase(from, "FrmVariables")) {
+    // The run's last progress text goes whichever screen the run returns to.
+    q.p.screen.HideStatus();
     FrmVariables_Show(q, from);
   } else if (frame::SameNoCase(from, "FrmSubsubtheme")) {
+    q.p.screen.HideStatus();
     q.s.subsubtheme_visible = true;
     Redraw(q, Part::kScreens);
   } else {
@@ -166,8 +178,20 @@ void ShowWherefrom(QueryScreens& q) {
   }
 }
 
-void FrmSubtheme_LostFocus(QueryScreens& q) { q.p.g.gcwherefrom = "FrmSubtheme"; }
-void FrmSubsubtheme_LostFocus(QueryScreens& q) { q.p.g.gcwherefrom = "FrmSubsubtheme"; }
+void LeaveThemeScreens(QueryScreens& q) {
+  q.s.variables_visible = false;
+  q.s.subsubtheme_visible = false;
+  q.p.g.GNRecsFiltered = 1;
+  q.p.g.gcwherefrom = "FrmSubtheme";
+  Redraw(q, Part::kScreens);
+}
+
+void FrmSubtheme_LostFocus(QueryScreens& q) {
+  if (!q.p.escape.armed) q.p.g.gcwherefrom = "FrmSubtheme";
+}
+void FrmSubsubtheme_LostFocus(QueryScreens& q) {
+  if (!q.p.escape.armed) q.p.g.gcwherefrom = "FrmSubsubtheme";
+}
 
 void cmdSubmit_Click(QueryScreens& q) { q.p.commands.RunClick("cmdviewresults"); }
 

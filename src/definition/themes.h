@@ -24,8 +24,11 @@ void CmdPrevious_Click(QueryScreens& q);
 
 // The query screen gets the focus: the status window centred; the first time in a run of the
 // program (glQueryregister) I00048 shows on it while the registry check runs, then it is hidden;
-// Open and New enabled.
+// Open and New enabled, but only while the query screen is the one in use (QueryScreenInUse): a
+// window's activation never gives back what a run, a dialog or another screen took away.
 void FrmSubtheme_GotFocus(QueryScreens& q);
+// No run, dialog, Query Wizard, variables screen or Find box holds the commands.
+bool QueryScreenInUse(const QueryScreens& q);
 // Shown (by Previous, an untick of the sub sub theme, the variables screen, the end of a dialog or
 // a run): the sub sub theme screen, the status window and the options dialog hidden; Open and New
 // enabled.
@@ -34,6 +37,12 @@ void FrmSubtheme_Show(QueryScreens& q);
 // screen (which skips its set-up while glQueryrun is true), the sub sub theme screen, or else the
 // query screen.
 void ShowWherefrom(QueryScreens& q);
+// The query is replaced (New, Open, a new unit or type): no theme is ticked any more, so the
+// variables screen and the sub sub theme screen go and nothing leads back to them; the query
+// screen is the screen to return to.
+void LeaveThemeScreens(QueryScreens& q);
+// While a run's commands work (Escape armed) the screen to come back to stays the one the run
+// was started from, whatever window the user activates meanwhile.
 void FrmSubtheme_LostFocus(QueryScreens& q);
 void FrmSubsubtheme_LostFocus(QueryScreens& q);
 

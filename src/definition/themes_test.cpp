@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "definition/commands.h"
+#include "definition/find.h"
+#include "definition/newquery.h"
 #include "definition/testing/demo.h"
 #include "definition/unit_type.h"
+#include "definition/variables.h"
 #include "frame/enabling.h"
 
 namespace velk::definition {
@@ -212,14 +217,76 @@ TEST(QueryScreen, SubmitRunsViewResults) {
   EXPECT_EQ(runs, 1);
 }
 
+// The query screen's activation gives Open and New back only while nothing else holds them: not
+// during a run or a dialog (the Query pad off), the Query Wizard (the forms off), nor over the
+// variables screen or the Find box.
+TEST(QueryScreen, ActivationGivesBackNothingAnotherScreenOrARunTookAway) {
+  struct Case {
+    const char* name;
+    std::function<void(Screens&)> hold;
+    bool given_back;
+  };
+  const Case cases[] = {
+      {"query screen in use", [](Screens&) {}, true},
+      {"a run or a dialog", [](Screens& s) { DisableCommand(*s.d.p, "mnuquery"); }, false},
+      {"the Query Wizard", [](Screens& s) { frame::disableforms(*s.d.p); }, false},
+      {"the variables screen", [](Screens& s) { s.d.q->s.variables_visible = true; }, false},
+      {"the Find box", [](Screens& s) { s.d.q->s.find.visible = true; }, false},
+  };
+  for (const Case& c : cases) {
+    Screens s;
+    FrmSubtheme_GotFocus(*s.d.q);  // the first focus's registry check out of the way
+    DisableCommand(*s.d.p, "cmdopenquery");
+    DisableCommand(*s.d.p, "cmdnewquery");
+    c.hold(s);
+    FrmSubtheme_GotFocus(*s.d.q);
+    EXPECT_EQ(s.OpenAndNew(), c.given_back) << c.name;
+  }
+  // While the run's commands work, losing the focus leaves the screen the run returns to.
+  Screens s;
+  s.d.p->g.gcwherefrom = "FrmVariables";
+  s.d.p->escape.armed = true;
+  FrmSubtheme_LostFocus(*s.d.q);
+  FrmSubsubtheme_LostFocus(*s.d.q);
+  EXPECT_EQ(s.d.p->g.gcwherefrom, "FrmVariables");
+}
+
+// New (and every reset of the query) takes the variables screen and the sub sub theme screen
+// away: their lists no longer belong to the query, and nothing leads back to them.
+TEST(QueryScreen, ANewQueryLeavesNoThemeScreenBehind) {
+  Screens s;
+  s.Theme("03000");
+  s.Subtheme("03100");
+  s.Subsubtheme("03110");
+  ASSERT_TRUE(s.d.q->s.variables_visible);
+  ASSERT_EQ(s.d.p->g.GNRecsFiltered, 4);
+  newquery(*s.d.q, "CMDNEWQUERY");
+  EXPECT_FALSE(s.d.q->s.variables_visible);
+  EXPECT_FALSE(s.d.q->s.subsubtheme_visible);
+  EXPECT_EQ(s.d.p->g.gcwherefrom, "FrmSubtheme");
+  // Selected Variables and its OK afterwards come back to the query screen alone.
+  engine::WorkArea& vars = s.d.p->session.Area("tblvarbi");
+  vars.GoTop();
+  vars.Replace("lchosen", engine::Value::Logical(true));
+  frame::variableschosen(*s.d.p);
+  s.d.screen.Answer(frame::kAnswerOk);  // I00059
+  cmdpreview_Click(*s.d.q);
+  ASSERT_TRUE(s.d.q->s.variables_visible);
+  FrmVariables_cmdOK_Click(*s.d.q);
+  EXPECT_FALSE(s.d.q->s.variables_visible);
+  EXPECT_FALSE(s.d.q->s.subsubtheme_visible);
+}
+
 // The end of a run shows the screen the user came from, through the hook the frame calls.
 TEST(ShowWherefrom, ShowsTheScreenTheRunCameFrom) {
   {
     Screens s;
     s.d.p->g.gcwherefrom = "FrmVariables";
     s.d.p->g.glQueryrun = true;  // set by the run: the screen skips its set-up
+    s.d.p->screen.ShowStatus("", "working");
     s.d.p->services.show_wherefrom();
     EXPECT_TRUE(s.d.q->s.variables_visible);
+    EXPECT_FALSE(s.d.p->screen.StatusVisible());  // the run's last progress text goes
     EXPECT_FALSE(s.d.p->g.glQueryrun);
     EXPECT_EQ(s.d.p->g.gcwherefrom, "FrmVariables");
     EXPECT_FALSE(s.OpenAndNew());

@@ -90,7 +90,7 @@ void FrmVariables_Show(QueryScreens& q, std::string_view active_form) {
 }
 
 void FrmVariables_LostFocus(QueryScreens& q) {
-  q.p.g.gcwherefrom = "FrmVariables";
+  if (!q.p.escape.armed) q.p.g.gcwherefrom = "FrmVariables";
   Redraw(q, Part::kVariables);
 }
 

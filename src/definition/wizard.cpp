@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "definition/commands.h"
+#include "definition/themes.h"
 #include "definition/wizard_detail.h"
 #include "engine/value/cp1252.h"
 #include "frame/enabling.h"
@@ -202,13 +203,9 @@ void hidefrmwhere(Wizard& w) {
   p.g.glfirstrestrict = true;
   frame::enableforms(p);
   w.visible = false;
-  if (frame::SameNoCase(p.g.gcwherefrom, "FrmVariables")) {
-    w.q.s.variables_visible = true;
-  } else if (frame::SameNoCase(p.g.gcwherefrom, "FrmSubsubtheme")) {
-    w.q.s.subsubtheme_visible = true;
-  }
-  Redraw(w.q, Part::kScreens);
   detail::Draw(w);
+  // Through the screen's own Show, so the variables screen takes Open and New away again.
+  ShowWherefrom(w.q);
   RedrawMenu(p);
 }
 

@@ -260,6 +260,22 @@ TEST(RestrictionPage, CancelGivesBackTheOpeningRows) {
   EXPECT_EQ(t.d.p->session.Area("tblwhere").RecCount(), 1u);
 }
 
+// Closing the wizard shows the screen it was opened over through that screen's Show: over the
+// variables screen Open and New stay off, over the query screen they come back.
+TEST(Wizard, ClosesThroughTheShowOfTheScreenItCameFrom) {
+  for (const char* from : {"FrmVariables", "FrmSubtheme"}) {
+    Wiz t;
+    t.Open();
+    t.d.p->g.gcwherefrom = from;
+    CmdCancel_Click(t.w);
+    const bool variables = std::string_view(from) == "FrmVariables";
+    EXPECT_EQ(t.d.q->s.variables_visible, variables) << from;
+    EXPECT_EQ(CommandEnabled(*t.d.p, "cmdopenquery"), !variables) << from;
+    EXPECT_EQ(CommandEnabled(*t.d.p, "cmdnewquery"), !variables) << from;
+    EXPECT_TRUE(CommandEnabled(*t.d.p, "cmdrestrict")) << from;
+  }
+}
+
 TEST(SortOrderPage, KeysAddedToggledRemovedAndCancelled) {
   Wiz t;
   t.Open(kPageOrder);

@@ -61,10 +61,12 @@ extern const std::vector<MenuItem> kMenuItems;
 std::string_view PadOfPopup(std::string_view popup);
 const MenuItem* FindMenuItem(const MenuRef& ref);
 
-// Where a shortcut that several entries share goes: to the entry defined first in the menu (the
-// pads left to right, then the popups in the order of their pads). So Ctrl+R reaches the pad
-// Restrict..., Ctrl+O the pad Order by..., Ctrl+S Query > Save and Ctrl+D Query > Delete; the other
-// entries keep their labels. Each shortcut is bound once.
+// The entry each shortcut reaches. Every entry has a key of its own, so a key reaches the entry
+// that shows it; where the menu's letters collided (R, O, S, D) the Query pad's entries and the
+// pad Restrict... keep the plain key and the others take Shift with the same letter (Tables >
+// Remove, whose R is taken twice, takes Ctrl+Shift+M). Should two entries ever share a key, it
+// goes to the entry defined first (the pads left to right, then the popups in the order of their
+// pads). Each shortcut is bound once.
 struct ShortcutOwner {
   std::string_view shortcut;
   MenuRef entry;

@@ -139,7 +139,7 @@ TEST_F(EnablingTest, EveryPathHonoursTheSlot) {
       {"shortcut", "cmdorderby",
        [](Program& q) {
          bool ran = false;
-         PressShortcut(q, "Ctrl+O", &ran);
+         PressShortcut(q, "Ctrl+Shift+O", &ran);
          return ran;
        }},
       {"shortcut of a bar", "cmdnewquery",
@@ -186,18 +186,24 @@ TEST_F(EnablingTest, ACommandWithNothingToRunStaysDisabled) {
   EXPECT_FALSE(ChooseMenuEntry(p, {.popup = "view", .bar = 3}));
 }
 
-TEST(ShortcutOwnersTest, SharedKeysGoToTheFirstEntryDefined) {
+// A key shown beside an entry reaches that entry: no two entries share one, Open has Ctrl+O.
+TEST(ShortcutOwnersTest, EachKeyReachesTheEntryThatShowsIt) {
   std::map<std::string, std::string> owner;
+  size_t with_key = 0;
+  for (const auto& m : kMenuItems) with_key += m.shortcut.empty() ? 0 : 1;
   for (const auto& o : ShortcutOwners()) {
     owner[std::string(o.shortcut)] =
         o.entry.is_pad() ? std::string(o.entry.pad)
                          : std::string(o.entry.popup) + "." + std::to_string(o.entry.bar);
+    const MenuItem* m = FindMenuItem(o.entry);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->shortcut, o.shortcut);
   }
+  EXPECT_EQ(owner.size(), with_key);
+  EXPECT_EQ(owner["Ctrl+O"], "query.1");
   EXPECT_EQ(owner["Ctrl+R"], "mnucmdrestrict");
-  EXPECT_EQ(owner["Ctrl+O"], "mnucmdorderby");
   EXPECT_EQ(owner["Ctrl+S"], "query.3");
   EXPECT_EQ(owner["Ctrl+D"], "query.5");
-  EXPECT_EQ(owner.size(), 17u);  // each distinct key of the menu bound once
 }
 
 }  // namespace

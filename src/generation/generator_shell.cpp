@@ -130,6 +130,19 @@ void RestoreGuards(frame::Program& p, std::string_view owner) {
                            owner);
 }
 
+RunGuards::RunGuards(frame::Program& p, std::string owner) : p_(p), owner_(std::move(owner)) {
+  RecordGuards(p);
+}
+
+RunGuards::~RunGuards() {
+  if (p_.g.glkill || p_.g.named.count("nsqlwrcurrentworkarea") == 0) return;
+  try {
+    RestoreGuards(p_, owner_);
+  } catch (const std::exception& e) {
+    frame::ReportUntrapped(p_, e, owner_);
+  }
+}
+
 void ShowCallingForm(frame::Program& p) {
   if (frame::SameNoCase(p.g.gcwherefrom, "FRMVARIABLES")) p.g.glQueryrun = true;
   // The screen itself comes back through the query definition's hook.

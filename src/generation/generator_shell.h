@@ -40,6 +40,21 @@ void RecordParameters(frame::Program& p, std::optional<bool> out_of_scope);
 void RecordGuards(frame::Program& p);
 void RestoreGuards(frame::Program& p, std::string_view owner);
 
+// The guards taken as a generator starts, before anything it reads selects another table, so
+// they record the caller's table. The generator's end restores them; a refusal before that gives
+// them back here; a stopped run (glkill) leaves them to killquery.
+class RunGuards {
+ public:
+  RunGuards(frame::Program& p, std::string owner);
+  RunGuards(const RunGuards&) = delete;
+  RunGuards& operator=(const RunGuards&) = delete;
+  ~RunGuards();
+
+ private:
+  frame::Program& p_;
+  std::string owner_;
+};
+
 // The screen gcwherefrom names shown again (Services::show_wherefrom); a run started from the
 // variables screen lets that screen skip its set-up once.
 void ShowCallingForm(frame::Program& p);

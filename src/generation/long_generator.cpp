@@ -79,6 +79,7 @@ void RunLongitudinal(frame::Program& p, RunState& state, LongSpan span) {
   const bool panel = span == LongSpan::kPanel;
   engine::Session& s = p.session;
   const engine::dbf::OpenMode opening = BeginRun(p);
+  RunGuards guards(p, std::string(Owner(span)));
   if (!SaveFirst(p)) return;
 
   // The query read once; its restriction and sort rows, and a command too long for the command
@@ -135,7 +136,6 @@ void RunLongitudinal(frame::Program& p, RunState& state, LongSpan span) {
   }
 
   StartCommands(p);
-  RecordGuards(p);
   s.Area("tblvarbi").SetFilter("");
   const fs::Path listing = fs::Resolve(frame::ToPath(g.gcsqlfile));
   if (!frame::AllTrim(g.gcsqlfile).empty() && fs::FileExists(listing)) fs::Delete(listing);

@@ -78,8 +78,12 @@ TEST_P(LongRun, AnswersTheQuestionAsSqliteDoes) {
   Longitudinal(x).Choose(c.choice);
   frame::Program& p = x.p();
   if (std::string(c.name) == "late") RemoveFromMiddleYear(p, "1995", "1996", "1998");
+  p.session.Select("tbltheme");
+  const int caller = p.session.current_number();
   submitquery(p, BuiltInGenerators());
   EXPECT_TRUE(x.d.screen.MessageCodes().empty());
+  // The table current before the run is current after it.
+  EXPECT_EQ(p.session.current_number(), caller);
   const std::string columns = x.CloseCompleteResult();
   const fs::Path sql = x.querydir / "q1.SQL";
   ASSERT_TRUE(fs::FileExists(sql));

@@ -25,6 +25,7 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   frame::Globals& g = p.g;
   engine::Session& s = p.session;
   const engine::dbf::OpenMode opening = BeginRun(p);
+  RunGuards guards(p, "sqlwrite");
 
   if (!SaveFirst(p)) return;
 
@@ -51,7 +52,6 @@ void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
   }
 
   StartCommands(p);
-  RecordGuards(p);
   s.Area("tblvarbi").SetFilter("");
 
   if (call.lFirstyear) {

@@ -132,11 +132,14 @@ void getqueryname(frame::Program& p, std::string_view cwherefrom) {
   const bool naming = what == "open" || what == "saveAs";
   const std::string querydir_before = g.gcQuerydir;
   std::string start = g.gcQuerydir;
+  // After a refused name the dialog opens again where the user was, with the name typed.
+  std::string typed;
 
   for (;;) {
     std::optional<std::string> chosen = p.screen.GetFile({.prompt = std::string(purpose->prompt),
                                                           .button = std::string(purpose->button),
                                                           .start_dir = start,
+                                                          .file_name = typed,
                                                           .types = {std::string(purpose->type)},
                                                           .must_exist = what != "saveAs",
                                                           .save = what == "saveAs"});
@@ -149,6 +152,8 @@ void getqueryname(frame::Program& p, std::string_view cwherefrom) {
     const std::string path = frame::RTrim(*chosen);
     const std::string name = frame::TRIMFILENAME(path);
     const std::string dir = DirectoryOf(path);
+    start = dir;
+    typed = path.substr(dir.size());
 
     const bool rule1 = what == "open" ? ValidExistingQueryName(name) : ValidNewQueryName(name, dir);
     if (!rule1 && what != "delete") {
@@ -160,7 +165,6 @@ void getqueryname(frame::Program& p, std::string_view cwherefrom) {
         frame::dispmess(p, "E00003");
         continue;
       }
-      start = dir;
     }
     if (what == "saveAs" && SameDirectory(dir, g.gcTempdir)) {
       frame::dispmess(p, "E00107");

@@ -128,6 +128,21 @@ INSTANTIATE_TEST_SUITE_P(Picks, GetQueryName, ::testing::ValuesIn(kPicks),
                                                        i.param.purpose + " " + i.param.file);
                          });
 
+// A name refused by the name rules: the dialog opens again where the user was, the name typed
+// still in its box.
+TEST_F(GetQueryName, ARefusedNameReopensWhereTheUserWasWithTheName) {
+  const sfs::path other = dir / "a.dir";
+  sfs::create_directories(other);
+  d.screen.ChooseFile((other / "my query.SQT").string());
+  d.screen.ChooseFile(std::nullopt);
+  getqueryname(p(), "saveAs");
+  EXPECT_EQ(d.screen.MessageCodes(), Lines{"E00106"});
+  const auto dialogs = d.screen.FileDialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].start_dir, (other / "").string());
+  EXPECT_EQ(dialogs[1].file_name, "my query.SQT");
+}
+
 TEST_F(GetQueryName, AcceptedOpenNamesTheQueryAndARefusalElsewhereMovesTheNextStart) {
   const sfs::path other = dir / "a.dir";
   sfs::create_directories(other);

@@ -224,6 +224,7 @@ void Load(QueryScreens& q, const SavedQuery& saved) {
 
   // 6-7.
   g.glNewquery = false;
+  definition::LeaveThemeScreens(q);
   definition::FrmSubtheme_Show(q);
 
   // 8-9.

@@ -497,7 +497,12 @@ TEST_F(QueryFilesTest, OpenAnnouncesUnusableYearsAndTheUnitsMessages) {
   cmdnewquery_Click(p());
   d.screen.Clear();
   d.screen.ChooseFile(PathIn("years.SQT"));
+  // Open over the theme screens takes them away: their lists are not the opened query's.
+  d.q->s.variables_visible = d.q->s.subsubtheme_visible = true;
+  p().g.GNRecsFiltered = 4;
   cmdopenquery_Click(*d.q);
+  EXPECT_FALSE(d.q->s.variables_visible || d.q->s.subsubtheme_visible);
+  EXPECT_EQ(p().g.GNRecsFiltered, 1);
   EXPECT_EQ(d.screen.MessageCodes(), (Lines{"I00046", "I00003"}));
   const frame::ScriptedScreen::Shown& years =
       *std::find_if(d.screen.shown().begin(), d.screen.shown().end(),

@@ -11,15 +11,22 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -31,6 +38,12 @@
 #include "definition/forms/form_testing.h"
 #include "definition/forms/query_screens_forms.h"
 #include "definition/testing/demo.h"
+#include "definition/themes.h"
+#include "definition/variables.h"
+#include "definition/years.h"
+#include "frame/commands.h"
+#include "frame/enabling.h"
+#include "frame/forms/install.h"
 #include "frame/forms/main_window.h"
 #include "frame/forms/qt_screen.h"
 #include "frame/forms/retrievgrid.h"
@@ -99,6 +112,9 @@ class Answerer {
     if (steps_.empty()) {
       unexpected << s.name + " " + s.title + ": " + s.labels.join(" / ");
       w->close();
+      // A box offering only Yes and No takes an answer, not a close.
+      if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->button(QMessageBox::No))
+        box->button(QMessageBox::No)->click();
       return;
     }
     Step step = std::move(steps_.front());
@@ -137,6 +153,27 @@ void ChooseDirectory(QWidget* w, const QString& dir) {
 }
 
 QPoint Off(const QRect& a, const QRect& b) { return a.center() - b.center(); }
+
+// Runs `fn` each time `watched` receives an event of `type`, as long as it lives.
+class OnEvent : public QObject {
+ public:
+  OnEvent(QObject* watched, QEvent::Type type, std::function<void()> fn)
+      : watched_(watched), type_(type), fn_(std::move(fn)) {
+    watched_->installEventFilter(this);
+  }
+  ~OnEvent() override {
+    if (watched_) watched_->removeEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == watched_ && e->type() == type_) fn_();
+    return false;
+  }
+
+ private:
+  QPointer<QObject> watched_;
+  QEvent::Type type_;
+  std::function<void()> fn_;
+};
 
 // `w` centred on `on`, give or take the toolkit's allowance for a window frame when it places a
 // dialog (up to 10 pixels across and 40 down, which a server without a window manager never
@@ -206,6 +243,29 @@ struct RealProgram {
     for (int r = grid->currentIndex().row(); r < row; ++r) QTest::keyClick(grid, Qt::Key_Down);
     QCOMPARE(grid->currentIndex().row(), row);
     QTest::keyClick(grid, Qt::Key_Space);
+  }
+
+  // Ticks the row of `alias` whose `field` is `value` as a click on its box does, then runs
+  // the list's click.
+  void Tick(const char* alias, const char* field, const char* value,
+            const std::function<void()>& click) {
+    velk::engine::WorkArea& t = p->session.Area(alias);
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      if (vf::RTrim(t.Get(field).text()) == value) break;
+    }
+    QVERIFY2(!t.Eof(), value);
+    t.Replace("lchosen", velk::engine::Value::Logical(true));
+    click();
+  }
+  // A cross-sectional person query on the variables screen: a year, the theme "Demographics",
+  // its sub theme of age, sex and marital status and `variables` ticked there.
+  void Define(const char* year, const std::vector<const char*>& variables) {
+    Tick("tblyear", "cyear", year, [this] { vd::Grdyear_Click(*q); });
+    Tick("tbltheme", "ct_code", "02000", [this] { vd::GrdTheme_Click(*q); });
+    Tick("tblsthem", "ct_code", "02100", [this] { vd::GrdSubtheme_Click(*q); });
+    for (const char* v : variables) {
+      Tick("tblvarbi", "v_name", v, [this] { vd::grdvariables_Click(*q); });
+    }
   }
 
   velk::test::TempDir root;
@@ -397,6 +457,214 @@ class RealProgramTest : public QObject {
     QVERIFY2(off.manhattanLength() <= 4, qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
     QVERIFY(ss->screen()->availableGeometry().contains(ss->frameGeometry()));
     vd::forms::testing::Shot(ss, "xvfb_subsubtheme");
+    QVERIFY2(a.unexpected.isEmpty(), qPrintable(a.unexpected.join(" | ")));
+  }
+
+  // Picking a field of the Query Wizard from its open list with the mouse: the pick is the
+  // field in hand (its long name shown, its codes offered) and Add restricts that field.
+  void wizardFieldPickedWithTheMouse() {
+    RealProgram r(Data::kFull);
+    Answerer a(&r.window);
+    QVERIFY(r.Start());
+    r.Define("1996", {"age26", "sex26", "marst26"});
+    QVERIFY(r.Activate());
+    a.Then([](QWidget*) {});  // the wizard itself: left to the test
+    QTest::keyClick(&r.window, Qt::Key_R, Qt::ControlModifier);
+    auto* wizard = r.window.findChild<QDialog*>("frmwhere");
+    QVERIFY(wizard != nullptr);
+    QTRY_VERIFY(wizard->isVisible());
+    auto* fields = wizard->findChild<QComboBox*>("CboFields");
+    QTRY_VERIFY(fields->hasFocus());
+    QCOMPARE(fields->currentText(), QString("age26"));
+    QTest::mouseClick(fields, Qt::LeftButton);
+    QAbstractItemView* list = fields->view();
+    QTRY_VERIFY(list->isVisible());
+    // The list lets go of the release of the click that opened it for a double click's time.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    const int row = fields->findText("marst26");
+    QVERIFY(row > 0);
+    const QRect at = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(fields->currentText(), QString("marst26"));
+    QCOMPARE(wizard->findChild<QLineEdit*>("Edtlname")->text(), QString("Marital status"));
+    auto* page = wizard->findChild<QWidget*>("Pgerestrict");
+    QTest::mouseClick(page->findChild<QPushButton*>("CmdAdd"), Qt::LeftButton);
+    auto* rows = wizard->findChild<QListWidget*>("GrdRestriction");
+    QCOMPARE(rows->count(), 1);
+    QVERIFY2(rows->item(0)->text().contains("marst26"), qPrintable(rows->item(0)->text()));
+    vd::forms::testing::Shot(wizard, "xvfb_wizard_mouse_pick");
+    QTest::mouseClick(page->findChild<QPushButton*>("CmdCancel"), Qt::LeftButton);
+    QTRY_VERIFY(!wizard->isVisible());
+    QVERIFY2(a.unexpected.isEmpty(), qPrintable(a.unexpected.join(" | ")));
+  }
+
+  // While a run's commands work no command can be reached and none comes back on, whatever the
+  // user presses or clicks and whichever window is activated or deactivated; the run then ends
+  // as it would have, back on the variables screen with its progress window gone.
+  void nothingReachesACommandDuringARun() {
+    RealProgram r(Data::kFull);
+    Answerer a(&r.window);
+    QVERIFY(r.Start());
+    r.Define("1996", {"age26", "sex26"});
+    vf::Program& p = *r.p;
+    const std::filesystem::path saved = r.programdir / "queries" / "during";
+    const QString saved_as = QString::fromStdString(saved.string() + ".SQT");
+    // Every box and dialog of the run answered as a user who goes ahead would.
+    for (int i = 0; i < 12; ++i) {
+      a.Then([saved_as](QWidget* w) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+          dialog->findChild<QLineEdit*>("fileNameEdit")->setText(saved_as);
+          Press(w, QDialogButtonBox::AcceptRole);
+        } else if (w->objectName() == "FrmBrowse") {
+          w->close();
+        } else {
+          const bool question = w->objectName().startsWith('Q');
+          Press(w, question ? QDialogButtonBox::YesRole : QDialogButtonBox::AcceptRole);
+        }
+      });
+    }
+    auto snapshot = [&p] {
+      QStringList on;
+      for (const auto& slot : vf::kCommandSlots) {
+        on << QString("%1 %2 %3 %4")
+                  .arg(QString::fromUtf8(slot.key.data(), int(slot.key.size())))
+                  .arg(p.g.Gamenuflags[size_t(slot.slot - 1)])
+                  .arg(vf::ButtonEnabled(p, slot.key))
+                  .arg(vf::EntryEnabled(p, slot.entry));
+      }
+      return on;
+    };
+    QStringList faults;
+    bool tried = false;
+    // The checks run as the status window opens on the run's first message, the commands armed.
+    OnEvent opening(r.screen.status(), QEvent::Show, [&] {
+      if (!tried && p.escape.armed) {
+        tried = true;
+        const QStringList before = snapshot();
+        const std::string from = p.g.gcwherefrom;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          for (QEvent::Type type : {QEvent::WindowActivate, QEvent::FocusIn,
+                                    QEvent::WindowDeactivate, QEvent::FocusOut}) {
+            QEvent e(type);
+            QCoreApplication::sendEvent(w, &e);
+          }
+        }
+        for (auto* b : r.window.findChildren<QToolButton*>()) {
+          QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QTest::mouseClick(r.subtheme()->cmdSubmit, Qt::LeftButton);
+        for (const auto& o : vf::ShortcutOwners()) {
+          const QKeySequence seq(QString::fromUtf8(o.shortcut.data(), int(o.shortcut.size())));
+          QTest::keyClick(&r.window, seq[0].key(), seq[0].keyboardModifiers());
+        }
+        for (const auto& slot : vf::kCommandSlots) {
+          if (slot.button.empty()) continue;  // a menu entry alone: chosen below
+          if (vf::PressButton(p, slot.key)) faults << "pressed " + QString(slot.key.data());
+        }
+        for (const auto& m : vf::kMenuItems) {
+          if (!m.action.empty() && vf::ChooseMenuEntry(p, m.ref)) {
+            faults << "chose " + QString::fromUtf8(m.prompt.data(), int(m.prompt.size()));
+          }
+        }
+        const QStringList after = snapshot();
+        for (int i = 0; i < before.size(); ++i) {
+          if (before[i] != after[i]) faults << before[i] + " -> " + after[i];
+        }
+        if (p.g.gcwherefrom != from) faults << "return screen " + QString(p.g.gcwherefrom.c_str());
+      }
+    });
+    // Started from the variables screen, with the View Results key.
+    auto* vars = r.forms->variables();
+    vars->activateWindow();
+    QTRY_VERIFY(vars->isActiveWindow());
+    QTest::keyClick(vars, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* options = r.window.findChild<QWidget*>("frmOptions");
+    QTRY_VERIFY(options != nullptr && options->isVisible());
+    QTest::mouseClick(options->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    QVERIFY(tried);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(" | ")));
+    QVERIFY2(a.unexpected.isEmpty(), qPrintable(a.unexpected.join(" | ")));
+    QVERIFY(std::filesystem::exists(saved.string() + ".SQL"));
+    // The run came back to the screen it was started from, and its progress went.
+    QVERIFY(r.q->s.variables_visible);
+    QVERIFY(!r.screen.StatusVisible());
+    QVERIFY(!vf::ButtonEnabled(p, "cmdopenquery"));
+    QVERIFY(vf::ButtonEnabled(p, "cmdviewresults"));
+  }
+
+  // A box that offers only Yes and No takes only an answer: Escape and its close button do
+  // nothing, Yes answers. A box with Cancel keeps Escape as Cancel. Each takes the keyboard
+  // focus as it opens, though no window manager gives it one, and shows its whole title.
+  void yesNoBoxesTakeOnlyAnAnswer() {
+    RealProgram r(Data::kFull);
+    Answerer a(&r.window);
+    QVERIFY(r.Start());
+    bool stayed = false, focused = false;
+    int title_room = 0;
+    a.Then([&](QWidget* w) {
+      QTRY_VERIFY(w->isActiveWindow());
+      focused = true;
+      title_room = w->width() - w->fontMetrics().horizontalAdvance(w->windowTitle());
+      QTest::keyClick(w, Qt::Key_Escape);
+      // The title bar's close button, as the window system reports it.
+      w->windowHandle()->close();
+      QTest::qWait(50);
+      stayed = w->isVisible();
+      Press(w, QDialogButtonBox::YesRole);
+    });
+    // A short text under a long title: the box is as wide as its title needs.
+    const int answer = r.screen.ShowMessage({.code = "Q00005",
+                                             .title = "Question du systeme 00005",
+                                             .text = "x",
+                                             .icon = vf::Icon::kQuestion,
+                                             .buttons = vf::Buttons::kYesNo});
+    QVERIFY(focused);
+    QVERIFY(stayed);
+    QCOMPARE(answer, vf::kAnswerYes);
+    QVERIFY2(title_room >= 100, qPrintable(QString::number(title_room)));
+    // The main window has the focus back for the menu's keys.
+    QTRY_VERIFY(r.window.isActiveWindow());
+    a.Then([](QWidget* w) {
+      QTRY_VERIFY(w->isActiveWindow());
+      QTest::keyClick(w, Qt::Key_Escape);
+    });
+    vf::dispmess(*r.p, "W00001");
+    QCOMPARE(r.p->g.gndispcode, vf::kAnswerCancel);
+    QVERIFY2(a.unexpected.isEmpty(), qPrintable(a.unexpected.join(" | ")));
+  }
+
+  // The variables screen opens on the main window below its menu and toolbar; the status window
+  // keeps the place it opened at while messages follow one another.
+  void screensKeepTheMainWindowsBarsInSight() {
+    RealProgram r(Data::kFull);
+    Answerer a(&r.window);
+    QVERIFY(r.Start());
+    r.Define("1996", {"age26"});
+    auto* vars = r.forms->variables();
+    QTRY_VERIFY(vars->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(vars));
+    const QRect bars = QRect(r.window.mapToGlobal(QPoint(0, 0)),
+                             QSize(r.window.width(), r.subtheme()->mapTo(&r.window, QPoint()).y()));
+    QVERIFY2(!vars->frameGeometry().intersects(bars),
+             qPrintable(QString("%1,%2").arg(vars->frameGeometry().y()).arg(bars.bottom())));
+    QVERIFY(vars->screen()->availableGeometry().contains(vars->frameGeometry()));
+    vd::forms::testing::Shot(vars, "xvfb_variables_placed");
+
+    r.p->screen.PlaceStatus({.auto_center = false, .top = 275, .left = 163});
+    vf::dispmess(*r.p, "I00039", {}, true);
+    auto* status = r.screen.status();
+    QTRY_VERIFY(status->isVisible());
+    const QPoint first = status->pos();
+    r.p->screen.PlaceStatus({.auto_center = true});
+    vf::dispmess(*r.p, "I00052", "1 (1996)", true);
+    r.p->screen.PlaceStatus({.auto_center = false, .top = 360, .left = 0});
+    vf::dispmess(*r.p, "I00053", {}, true);
+    QCOMPARE(status->pos(), first);
+    r.p->screen.HideStatus();
+    vf::dispmess(*r.p, "I00053", {}, true);
+    QVERIFY(status->pos() != first);  // a new opening takes the new place
+    r.p->screen.HideStatus();
     QVERIFY2(a.unexpected.isEmpty(), qPrintable(a.unexpected.join(" | ")));
   }
 };

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -107,6 +108,16 @@ void FrmAbout::Redraw() {
 void FrmAbout::closeEvent(QCloseEvent* e) {
   e->ignore();
   frmAbout_cmdOK_Click(a_);
+}
+
+// Escape closes the box as its OK and its close button do.
+void FrmAbout::keyPressEvent(QKeyEvent* e) {
+  if (e->matches(QKeySequence::Cancel)) {
+    e->accept();
+    cmdOK->click();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 }  // namespace velk::definition::forms

@@ -35,6 +35,7 @@ class FrmAbout : public QWidget, public AboutView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   About& a_;

@@ -56,9 +56,13 @@ class AboutBoxTest : public QObject {
       QVERIFY(!b.form->isVisible());
       QVERIFY(!b.about.visible);
     }
-    // The close button hides it as OK does.
+    // The close button and Escape hide it as OK does.
     vd::frmAbout_Show(b.about);
     b.form->close();
+    QVERIFY(!b.form->isVisible());
+    QVERIFY(!b.about.visible);
+    vd::frmAbout_Show(b.about);
+    QTest::keyClick(b.form.get(), Qt::Key_Escape);
     QVERIFY(!b.form->isVisible());
     QVERIFY(!b.about.visible);
   }

@@ -5,9 +5,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -125,6 +127,14 @@ FrmFind::FrmFind(QueryScreens& q, QWidget* parent)
           [this] { Guarded("cmdFind.Click", [this] { frmFind_cmdFind_Click(q_); }); });
   connect(cmdCancel, &QPushButton::clicked, this,
           [this] { Guarded("cmdCancel.Click", [this] { hidefrmfind(q_); }); });
+  // Enter in the search text presses Find Next, while it can be pressed, and only that: no
+  // button of the box is pressed by Enter on its own account (eventFilter).
+  for (QPushButton* b :
+       {static_cast<QPushButton*>(cmdFind), static_cast<QPushButton*>(cmdCancel)}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+  cboString->installEventFilter(this);
 
   q_.view = this;
   Draw();
@@ -179,8 +189,15 @@ void FrmFind::Draw() {
 
 void FrmFind::closeEvent(QCloseEvent* e) { e->ignore(); }
 
-// The search box's whole text is selected when it gets the focus.
+// The search box's whole text is selected when it gets the focus; Enter in it is Find Next.
 bool FrmFind::eventFilter(QObject* watched, QEvent* e) {
+  if ((watched == cboString || watched == cboString->lineEdit()) && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (cmdFind->isEnabled()) cmdFind->click();
+      return true;
+    }
+  }
   if (watched == cboString->lineEdit() && e->type() == QEvent::FocusIn) {
     QTimer::singleShot(0, cboString->lineEdit(), &QLineEdit::selectAll);
   }

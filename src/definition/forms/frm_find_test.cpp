@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 
 #include "definition/commands.h"
 #include "definition/find.h"
@@ -32,6 +33,29 @@ using velk::definition::forms::testing::Shot;
 // The background of a detail box, read from its drawing (right of any text).
 QColor Background(QLineEdit* box) {
   return box->grab().toImage().pixelColor(box->width() - 6, box->height() / 2);
+}
+
+QPalette DarkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(40, 40, 40));
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    dark.setColor(group, QPalette::Text, QColor(190, 190, 190));
+    dark.setColor(group, QPalette::WindowText, QColor(190, 190, 190));
+  }
+  return dark;
+}
+
+// The darkest pixel inside a box's frame: its text's colour where it shows a text.
+int DarkestInside(QLineEdit* box) {
+  const QImage image = box->grab().toImage();
+  int darkest = 255;
+  for (int y = 4; y < image.height() - 4; ++y) {
+    for (int x = 4; x < image.width() - 4; ++x) {
+      darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+    }
+  }
+  return darkest;
 }
 
 struct Forms {
@@ -104,8 +128,10 @@ class FrmFindTest : public QObject {
     QVERIFY(box->cmdFind->isEnabled());
     QTest::mouseClick(box->cmdFind, Qt::LeftButton);
     QCOMPARE(f.Listed(), QStringList{"atINC34"});
-    QTest::mouseClick(box->cmdFind, Qt::LeftButton);
+    // Enter in the search text presses Find Next.
+    QTest::keyClick(box->cboString->lineEdit(), Qt::Key_Return);
     QCOMPARE(f.Listed(), QStringList{"cfINC24"});
+    QCOMPARE(box->cboString->currentText(), QString("inc"));
 
     // All: a type word matched shows in capitals in a white type box; the length box stays grey.
     box->optAll->click();
@@ -117,6 +143,14 @@ class FrmFindTest : public QObject {
     QVERIFY2(f.v->txttype->text().startsWith("NUM"), qPrintable(f.v->txttype->text()));
     QCOMPARE(Background(f.v->txttype), QColor(255, 255, 255));
     QCOMPARE(Background(f.v->txtlength), QColor(192, 192, 192));
+    // The grey boxes' texts read dark on their grey, in the light palette and in a dark one.
+    for (const QPalette& palette : {QApplication::palette(), DarkPalette()}) {
+      f.v->setPalette(palette);
+      QVERIFY(!f.v->txtlength->text().isEmpty());
+      QVERIFY2(DarkestInside(f.v->txtlength) < 80,
+               qPrintable(QString::number(DarkestInside(f.v->txtlength))));
+    }
+    f.v->setPalette(QApplication::palette());
     Shot(box, "find_box_" + language);
     Shot(f.v, "find_match_" + language);
 

@@ -12,6 +12,7 @@
 #include "definition/variables.h"
 #include "frame/error_trap.h"
 #include "frame/forms/controls.h"
+#include "frame/forms/placement.h"
 #include "frame/forms/qt_text.h"
 #include "frame/forms/retrievgrid.h"
 
@@ -104,8 +105,20 @@ bool FrmVariables::event(QEvent* e) {
   return QWidget::event(e);
 }
 
-// The screen has no Close: its buttons and the other screens leave it.
-void FrmVariables::closeEvent(QCloseEvent* e) { e->ignore(); }
+// The screen has no Close of its own; a close button a window manager shows anyway does what the
+// listing's way back does: Cancel in the selected listing, Previous in the default one, the Find
+// box's Cancel in the search listing.
+void FrmVariables::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (!q_.s.variables_visible || !isEnabled()) return;
+  if (q_.s.variables_ok_cancel) {
+    cmdCancel->click();
+  } else if (q_.s.variables_previous) {
+    CmdPrevious->click();
+  } else if (q_.p.services.hidefrmfind) {
+    Guarded("cmdCancel.Click", [this] { q_.p.services.hidefrmfind(); });
+  }
+}
 
 void FrmVariables::DrawDetails() {
   const VariableDetails d = CurrentVariable(q_);
@@ -120,8 +133,8 @@ void FrmVariables::DrawDetails() {
   for (auto [box, white] : {std::pair{txttype, f.type_white},
                             {txtlength, f.length_white},
                             {txtformat, f.format_white}}) {
-    box->setStyleSheet(white ? "QLineEdit { background-color: rgb(255, 255, 255); }"
-                             : "QLineEdit { background-color: rgb(192, 192, 192); }");
+    box->setStyleSheet(white ? "QLineEdit { background-color: rgb(255, 255, 255); color: black; }"
+                             : "QLineEdit { background-color: rgb(192, 192, 192); color: black; }");
   }
 }
 
@@ -150,6 +163,12 @@ void FrmVariables::Draw(Part part) {
   }
   if (all(Part::kScreens)) {
     if (q_.s.variables_visible && !isVisible()) {
+      if (!placed_) {
+        // The first time beside the unit and theme lists, below the menu and the toolbar; after
+        // that where the user left it.
+        placed_ = true;
+        frame::forms::PlaceBelowBars(this);
+      }
       show();
       raise();
       activateWindow();

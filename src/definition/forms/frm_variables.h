@@ -40,6 +40,7 @@ class FrmVariables : public QWidget {
   void Guarded(const char* routine, const std::function<void()>& fn);
   QueryScreens& q_;
   std::string long_name_field_;
+  bool placed_ = false;
 };
 
 }  // namespace velk::definition::forms

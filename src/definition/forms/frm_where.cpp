@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,10 +48,18 @@ QString Bound(Wizard& w, const std::string& binding) {
   return text;
 }
 
+// A box already holding `items` keeps them (its open list and the row the user is picking in it
+// with them); only its current item follows.
 void Fill(QComboBox* box, const std::vector<std::string>& items, int item) {
-  box->clear();
-  for (const std::string& s : items) box->addItem(ToQt(s));
-  if (item >= 0 && item < box->count()) box->setCurrentIndex(item);
+  bool same = box->count() == static_cast<int>(items.size());
+  for (int i = 0; same && i < box->count(); ++i) {
+    same = box->itemText(i) == ToQt(items[static_cast<size_t>(i)]);
+  }
+  if (!same) {
+    box->clear();
+    for (const std::string& s : items) box->addItem(ToQt(s));
+  }
+  if (item >= 0 && item < box->count() && box->currentIndex() != item) box->setCurrentIndex(item);
 }
 
 QPushButton* Button(QWidget* parent, const char* name) {
@@ -73,6 +82,9 @@ FrmWhere::FrmWhere(Wizard& w, QWidget* parent) : QDialog(parent), w_(w) {
   // Page 1: the sort order.
   auto* order = new QWidget;
   order->setObjectName("PgeOrdby");
+  // A click on the page itself (not on one of its controls).
+  order_page_ = order;
+  order->installEventFilter(this);
   auto* og = new QGridLayout(order);
   OrderInstr = new QPlainTextEdit(order);
   OrderInstr->setReadOnly(true);
@@ -133,6 +145,7 @@ FrmWhere::FrmWhere(Wizard& w, QWidget* parent) : QDialog(parent), w_(w) {
   CboFields->setObjectName("CboFields");
   CboFields->installEventFilter(this);
   Edtlname = new QLineEdit(restrict_page);
+  Edtlname->setObjectName("Edtlname");
   Edtlname->setReadOnly(true);
   LblOperator = new QLabel(restrict_page);
   CboOperator = new QComboBox(restrict_page);
@@ -256,11 +269,16 @@ FrmWhere::~FrmWhere() {
 bool FrmWhere::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
     const bool in = event->type() == QEvent::FocusIn;
-    if (watched == Txtvalue && !in) {
+    // The value box is judged only while it is the one in use: a pick of a coded field hides it.
+    if (watched == Txtvalue && !in && w_.r.value_box) {
       frame::RunReported(w_.p, "Txtvalue.LostFocus", [this] { Txtvalue_LostFocus(w_); });
-    } else if (watched == CboFields) {
+    } else if (watched == CboFields &&
+               static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+      // The box's own open list takes the focus for a while: the box has not lost it.
       in ? CboFields_GotFocus(w_) : CboFields_LostFocus(w_);
     }
+  } else if (event->type() == QEvent::MouseButtonPress && watched == order_page_) {
+    frame::RunReported(w_.p, "PgeOrdby.Click", [this] { PgeOrdby_Click(w_); });
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -52,6 +52,7 @@ class FrmWhere : public QDialog, public WizardView {
   void DrawSortList();
 
   Wizard& w_;
+  QWidget* order_page_ = nullptr;
   bool drawing_ = false;
 };
 

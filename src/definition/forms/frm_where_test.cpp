@@ -115,6 +115,12 @@ class FrmWhereTest : public QObject {
     QCOMPARE(form->Grdordbyflds->item(0, 0)->text(), QString("A"));
     QCOMPARE(form->Grdordbyflds->item(0, 1)->text(), QString("sex26_1997"));
     Shot(form, "wizard_order_" + language);
+    // A click on the page itself, beside its controls, leaves no key picked to add or remove.
+    form->Grdqueryflds->setCurrentRow(0);
+    QVERIFY(form->OrdCmdAdd->isEnabled());
+    QWidget* page = form->findChild<QWidget*>("PgeOrdby");
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(2, page->height() - 2));
+    QVERIFY(!form->OrdCmdAdd->isEnabled() && !form->OrdCmdRemove->isEnabled());
     QTest::mouseClick(form->CmdSaveOrder, Qt::LeftButton);
     QVERIFY(!form->isVisible());
   }

@@ -235,8 +235,12 @@ bool FrmSubsubtheme::event(QEvent* e) {
   return QWidget::event(e);
 }
 
-// The screen has no Close: only Previous and the grid leave it.
-void FrmSubsubtheme::closeEvent(QCloseEvent* e) { e->ignore(); }
+// The screen has no Close: only Previous and the grid leave it; a close button a window manager
+// shows anyway does what Previous does.
+void FrmSubsubtheme::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (q_.s.subsubtheme_visible && isEnabled()) CmdPrevious->click();
+}
 
 void FrmSubsubtheme::Draw(Part part) {
   auto all = [&](Part x) { return part == Part::kAll || part == x; };

@@ -96,7 +96,11 @@ bool FrmOptions::event(QEvent* e) {
   return QWidget::event(e);
 }
 
-void FrmOptions::closeEvent(QCloseEvent* e) { e->ignore(); }
+// No close button of its own; one a window manager shows anyway does what Back does.
+void FrmOptions::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (d_.o.visible && isEnabled()) cmdCancel->click();
+}
 
 void FrmOptions::Draw() {
   setWindowTitle(ToQt(DialogProperty(d_, "frmOptions.Caption")));
@@ -161,7 +165,10 @@ bool FrmWeight::event(QEvent* e) {
   return QWidget::event(e);
 }
 
-void FrmWeight::closeEvent(QCloseEvent* e) { e->ignore(); }
+void FrmWeight::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (d_.w.visible && isEnabled()) cmdBack->click();
+}
 
 void FrmWeight::Draw() {
   setWindowTitle(ToQt(DialogProperty(d_, "frmWeight.Caption")));

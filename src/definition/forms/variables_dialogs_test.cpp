@@ -183,6 +183,35 @@ class VariablesDialogsTest : public QObject {
     QCOMPARE(runs, std::vector<std::string>{"default"});
   }
 
+  // A close button a window manager shows anyway does what the window's own way back does:
+  // Back on the options and weight dialogs (the commands given back), Previous on the variables
+  // screen's default listing.
+  void closeButtonsDoWhatCancelDoes() {
+    Forms f;
+    f.t.Years({"1996"});
+    f.t.Variables({"age26"});
+    auto* o = f.dialog_forms->options();
+    vd::frmOptions_Show(f.dialogs);
+    vd::DisableCommand(*f.t.d.p, "mnuquery");  // as View Results leaves it
+    o->close();
+    QVERIFY(!o->isVisible());
+    QVERIFY(vd::CommandEnabled(*f.t.d.p, "mnuquery"));
+    vd::frmOptions_Show(f.dialogs);
+    o->chkWeight->click();
+    QTest::mouseClick(o->cmdOK, Qt::LeftButton);
+    auto* w = f.dialog_forms->weight();
+    QVERIFY(w->isVisible());
+    w->close();
+    QVERIFY(!w->isVisible() && o->isVisible());
+
+    f.Walk("02000", "02100");
+    QVERIFY(f.v->isVisible());
+    f.v->close();
+    QVERIFY(!f.v->isVisible());
+    QVERIFY(!f.t.d.q->s.variables_visible);
+    QVERIFY(vd::CommandEnabled(*f.t.d.p, "cmdopenquery"));
+  }
+
   void dialogsInFrench() {
     Forms f("F");
     vd::frmOptions_Show(f.dialogs);

@@ -4,6 +4,7 @@
 
 #include "definition/install.h"
 #include "engine/session/session.h"
+#include "frame/enabling.h"
 #include "frame/text.h"
 #include "frame/window_set.h"
 #include "testing/run_program.h"
@@ -95,6 +96,8 @@ void DemoProgram::Start() {
   if (frame::WindowSetLoad(*p) != frame::LoadResult::kLoaded) {
     throw std::logic_error("the demo program's window set failed to load");
   }
+  // The slots as the program's Load leaves them, whose frame Install is not run here.
+  if (!p->services.initmenuflags) frame::initmenuflags(*p);
   Install(*q);
   frame::WindowSetInit(*p);
   screen.Clear();

@@ -4,6 +4,7 @@
 
 #include "frame/forms/file_dialog.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -16,6 +17,8 @@
 #include <QTimer>
 #include <QtTest>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "frame/forms/qt_language.h"
 #include "frame/forms/qt_screen.h"
@@ -99,9 +102,18 @@ class FileDialogTest : public QObject {
   void theToolkitSpeaksTheProgramsLanguage() {
     QWidget main;
     QtScreen screen(&main);
+    test::TempDir dir;
+    const std::filesystem::path some = dir.path() / "q1.SQT";
+    std::ofstream(some, std::ios::binary) << std::string("\0\1\2\3", 4);
     for (const char* lang : {"F", "E"}) {
       QVERIFY(UseToolkitLanguage(lang));
       const bool fr = IsFrench(lang);
+      // The kind of a folder and of a file of no known type, as the file dialogs list them.
+      QAbstractFileIconProvider kinds;
+      QCOMPARE(kinds.type(QFileInfo(QString::fromStdString(dir.path().string()))),
+               QString(fr ? "Dossier" : "Folder"));
+      QCOMPARE(kinds.type(QFileInfo(QString::fromStdString(some.string()))),
+               QString(fr ? "inconnu" : "unknown"));
       QStringList buttons;
       WhenModal([&](QWidget* w) {
         buttons = ButtonTexts(w);
@@ -113,7 +125,8 @@ class FileDialogTest : public QObject {
 
       WhenModal([&](QWidget* w) {
         buttons = ButtonTexts(w);
-        w->close();
+        // A Yes/No box takes only an answer.
+        static_cast<QMessageBox*>(w)->button(QMessageBox::No)->click();
       });
       screen.ShowMessage({.code = "Q00004", .title = "t", .text = "x", .buttons = Buttons::kYesNo});
       QVERIFY2(buttons.contains(fr ? "&Oui" : "&Yes"), qPrintable(buttons.join(",")));

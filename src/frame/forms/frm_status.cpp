@@ -27,10 +27,12 @@ void FrmStatus::ShowMessage(const QString& title, const QString& text,
                             const StatusPlacement& where) {
   setWindowTitle(title);
   lblmess_->setText(text);
-  if (main_ != nullptr) {
-    QRect m = main_->geometry();
+  // Placed as it opens; while it stays up it keeps its place, each message replacing the last
+  // one's text where the user reads it (a new place applies the next time it opens).
+  if (main_ != nullptr && !isVisible()) {
+    const QRect m = main_->frameGeometry();
     if (where.auto_center) {
-      move(m.center() - rect().center());
+      move(m.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
     } else {
       move(m.left() + where.left, m.top() + where.top);
     }

@@ -15,7 +15,8 @@ class FrmStatus : public QDialog {
   Q_OBJECT
  public:
   explicit FrmStatus(QWidget* main_window);
-  // Shows the window with its title and text, placed as `where` says relative to the main window.
+  // Shows the window with its title and text; a window that was hidden is first placed as `where`
+  // says relative to the main window, one already shown stays where it is.
   void ShowMessage(const QString& title, const QString& text, const StatusPlacement& where);
   QString text() const;
 

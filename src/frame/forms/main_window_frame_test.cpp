@@ -57,6 +57,7 @@ struct Frame {
     for (const auto& m : kMenuItems) {
       const std::string key(m.action);
       if (key.empty() || p->commands.HasClick(key)) continue;
+      counted.insert(key);
       p->commands.SetClick(key, [this, key] { ++runs[key]; });
     }
     p->services.build_menu();
@@ -81,6 +82,7 @@ struct Frame {
   std::unique_ptr<Program> p;
   MainWindow window;
   std::map<std::string, int> runs;
+  std::set<std::string> counted;  // the commands whose Click the fixture stands in for
 };
 
 void Save(QWidget* w, const QString& name) {
@@ -144,7 +146,8 @@ class MainWindowFrameTest : public QObject {
     const Case cases[] = {
         {"button", [&] { QTest::mouseClick(f.Button("cmdorderby"), Qt::LeftButton); }},
         {"pad", [&] { f.Menu()->pad("mnucmdorderby")->trigger(); }},
-        {"shortcut", [&] { QTest::keyClick(&f.window, Qt::Key_O, Qt::ControlModifier); }},
+        {"shortcut",
+         [&] { QTest::keyClick(&f.window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier); }},
     };
     for (const Case& c : cases) {
       for (bool on : {false, true}) {
@@ -164,6 +167,28 @@ class MainWindowFrameTest : public QObject {
     enabletoolbutton(*f.p, "mnuquery");
     QTest::keyClick(&f.window, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(f.runs["cmdnewquery"], 1);
+  }
+
+  // With every command enabled, the key shown beside an entry runs that entry's command and no
+  // other.
+  void eachShortcutReachesTheEntryShowingIt() {
+    Frame f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    for (const auto& slot : kCommandSlots) enabletoolbutton(*f.p, slot.key);
+    int pressed = 0;
+    for (const auto& m : kMenuItems) {
+      const std::string key(m.action);
+      // A command the frame runs itself (Quit, the language, the Data Directory) is not pressed.
+      if (m.shortcut.empty() || !f.counted.contains(key)) continue;
+      f.runs.clear();
+      const QKeySequence seq(QString::fromUtf8(m.shortcut.data(), int(m.shortcut.size())));
+      QTest::keyClick(&f.window, seq[0].key(), seq[0].keyboardModifiers());
+      ++pressed;
+      QVERIFY2(f.runs[key] == 1, m.shortcut.data());
+      QVERIFY2(f.runs.size() == 1, m.shortcut.data());
+    }
+    QVERIFY(pressed >= 12);
   }
 
   void everyCatalogueRowResolves() {

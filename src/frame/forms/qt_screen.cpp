@@ -1,6 +1,10 @@
 #include "frame/forms/qt_screen.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QStatusBar>
 
@@ -10,12 +14,53 @@
 #include "frame/forms/wait_window.h"
 
 namespace velk::frame::forms {
+namespace {
+
+// A message box whose whole title shows and that, offering only Yes and No, takes only an answer:
+// there Escape and the title bar's close button do nothing. (It takes the keyboard focus as every
+// modal window does, GiveModalWindowsTheFocus.)
+class CodedBox : public QMessageBox {
+ public:
+  CodedBox(QWidget* owner, bool answer_only) : QMessageBox(owner), answer_only_(answer_only) {}
+
+  void FitTitle() {
+    QFont bold = font();
+    bold.setBold(true);
+    // The title bar also holds the window's icon and its buttons.
+    const int wanted = QFontMetrics(bold).horizontalAdvance(windowTitle()) + 140;
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+      grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (answer_only_ && e->matches(QKeySequence::Cancel)) {
+      e->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(e);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    if (answer_only_ && clickedButton() == nullptr) {
+      e->ignore();
+      return;
+    }
+    QMessageBox::closeEvent(e);
+  }
+
+ private:
+  bool answer_only_;
+};
+
+}  // namespace
 
 QtScreen::QtScreen(QWidget* main_window)
     : main_(main_window), status_(new FrmStatus(main_window)) {}
 
 int QtScreen::ShowMessage(const MessageBox& box) {
-  QMessageBox m(Owner());
+  CodedBox m(Owner(), box.buttons == Buttons::kYesNo);
   m.setObjectName(QString::fromStdString(box.code));
   m.setWindowTitle(ToQt(box.title));
   m.setText(ToQt(box.text));
@@ -39,6 +84,7 @@ int QtScreen::ShowMessage(const MessageBox& box) {
       m.setEscapeButton(QMessageBox::Ok);
       break;
     case Buttons::kYesNo:
+      // No escape button: the box waits for Yes or No.
       m.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       break;
     case Buttons::kOkCancel:
@@ -47,6 +93,7 @@ int QtScreen::ShowMessage(const MessageBox& box) {
       m.setEscapeButton(QMessageBox::Cancel);
       break;
   }
+  m.FitTitle();
   m.exec();
   auto* clicked = m.clickedButton();
   switch (clicked ? m.standardButton(clicked) : QMessageBox::NoButton) {

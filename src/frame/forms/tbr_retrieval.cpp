@@ -34,7 +34,7 @@ const Member kMembers[] = {
     {"cmdsaveasquery", "cmdsaveasquery", "saveas.bmp", "", "Save Query as"},
     {"cmdnewquery", "cmdnewquery", "new.bmp", "", "Create New Query"},
     kSeparator,
-    {"cmdviewresults", "cmdviewresults", "view.bmp", "", "View Query Sql"},
+    {"cmdviewresults", "cmdviewresults", "view.bmp", "", "View Results"},
     {"cmdPreview", "cmdpreview", "preview.bmp", "", "View Selected Variables"},
     {"cmdFind", "cmdfind", "find.bmp", "", "Search Data Definitions"},
     kSeparator,

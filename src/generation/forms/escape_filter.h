@@ -2,7 +2,8 @@
 // The Escape key during a run. Generated commands run on the GUI thread; while a generator call has
 // Escape armed (Program::escape), an application-wide event filter turns the key into glkill, and
 // the engine's interrupt callback lets Qt handle the events waiting for it, so the key is seen
-// while a long command runs.
+// while a long command runs. Every other key, click and wheel turn is swallowed meanwhile: the
+// screens the run reads stay as the run found them.
 
 #include <QObject>
 
