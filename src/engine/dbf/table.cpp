@@ -117,7 +117,7 @@ void Table::Refresh() {
   window_count_ = 0;
 }
 
-std::string_view Table::Record(uint32_t recno) {
+std::string_view Table::FetchRecord(uint32_t recno) {
   if (recno == edit_recno_ && recno != 0) return edit_;
   if (recno == 0 || recno > count_) {
     throw Error(kRecordOutOfRange,
