@@ -181,6 +181,33 @@ const Chain* KeyIndex::Find(std::string_view key, uint32_t& hint) const {
       return &chains_[next];
     }
     if (Same(KeyAt(hint), key)) return &chains_[hint];
+    if (sorted_ && Less(KeyAt(hint), key)) {
+      // A key further on, when the driving table holds units the built one lacks (or the other
+      // way round): gallop from the hint, then search the last stride.
+      const uint32_t n = static_cast<uint32_t>(chains_.size());
+      uint32_t lo = next, hi = next, step = 1;
+      while (hi < n && Less(KeyAt(hi), key)) {
+        lo = hi + 1;
+        hi = lo + step;
+        step *= 2;
+      }
+      hi = std::min(hi, n);
+      while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (Less(KeyAt(mid), key)) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      // On a miss the hint moves to the last key before this one, where the next lookup starts.
+      if (lo < n && Same(KeyAt(lo), key)) {
+        hint = lo;
+        return &chains_[lo];
+      }
+      hint = lo - 1;
+      return nullptr;
+    }
   }
   const uint32_t e = FindEntry(key);
   if (e == kNoEntry) return nullptr;

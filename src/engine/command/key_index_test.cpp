@@ -70,6 +70,17 @@ TEST(KeyIndex, FindsWhatWasInsertedInAnyOrderAndLength) {
     ExpectSameAsMap(keys, absent);
     std::sort(keys.begin(), keys.end());
     ExpectSameAsMap(keys, absent);
+    // A driving table in the same order, holding keys the built one lacks: one hint throughout.
+    KeyIndex sorted;
+    for (const std::string& k : keys) sorted.Insert(k);
+    std::vector<std::string> probes = keys;
+    probes.insert(probes.end(), absent.begin(), absent.end());
+    std::sort(probes.begin(), probes.end());
+    uint32_t hint = kNoEntry;
+    for (const std::string& k : probes) {
+      const bool there = std::binary_search(keys.begin(), keys.end(), k);
+      EXPECT_EQ(sorted.Find(k, hint) != nullptr, there) << k;
+    }
   }
 }
 
