@@ -3,9 +3,10 @@
 # questions written by hand for SQLite (the sqlite3 shell) and DuckDB (its npm package), on the
 # same demo data; see bench/RESULTS.md, "Query runs".
 #
-#   bench/runs/run.sh BUILD_DIR [RUNS] [PERSONS]
+#   bench/runs/run.sh BUILD_DIR [RUNS] [PERSONS] [WORKLOADS]
 #
-# RUNS is at most 5 here (a round of every workload takes minutes).
+# RUNS is at most 5 here (a round of every workload takes minutes). WORKLOADS names the ones to
+# run ("cs1 lg6"), every one by default. Our runs have every output off but the kept result.
 #
 # Written once into BUILD_DIR/bench-data/runs-PERSONS (delete it to write it again): the demo data of
 # PERSONS persons a year (mkdemo, 1995-2001), the program directory (mkcatalogue), the saved
@@ -15,8 +16,8 @@
 # resident set of the process. The peers' rows are checked against ours (count and checksum).
 set -euo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 3 ]; then
-  echo "usage: bench/runs/run.sh BUILD_DIR [RUNS] [PERSONS]" >&2
+if [ $# -lt 1 ] || [ $# -gt 4 ]; then
+  echo "usage: bench/runs/run.sh BUILD_DIR [RUNS] [PERSONS] [WORKLOADS]" >&2
   exit 2
 fi
 build="$(cd "$1" && pwd)"
@@ -219,11 +220,12 @@ for n in 1 2 3 4 5; do select[cs$n]="$(union_years "$n")"; done
 for y in "${years[@]}"; do select[x$y]="$(x_year_sql "$y")"; done
 select[lg6]="$(lg_sql)"
 workloads=(cs1 cs2 cs3 cs4 cs5 x1996 x1997 x1998 x1999 x2000 x2001 lg6)
+[ -z "${4:-}" ] || read -r -a workloads <<<"$4"
 for w in "${workloads[@]}"; do
   sqlite_sql "$w" "${select[$w]}" >"$peer/$w.sqlite.sql"
   [ -z "$have_duck" ] || duck_sql "$w" "${select[$w]}" >"$peer/$w.duck.sql"
 done
-options=(--set writetxt=on --set keeptab=on --set writesas=off --set writelbl=off
+options=(--set writetxt=off --set keeptab=on --set writesas=off --set writelbl=off
   --set writecde=off --set printrpt=off --set lunivariate=off --set zipfiles=off)
 
 # One timed run: "ms peak_kb" of the whole process (bench/measure), which must succeed.
@@ -321,14 +323,16 @@ for w in "${workloads[@]}"; do
   [ "$w" = lg6 ] && lg="$o" lgl="$l"
 done
 echo "(imp+SQL, imp+Duck: the peer's import of the tables plus its query, over ours)"
-sum=$(awk '{ s += $1 } END { print s }' "$peer/one_year.txt.$$")
-awk -v lg="$lg" -v sum="$sum" -v lgl="$lgl" 'BEGIN {
-  printf "\nlongitudinal, 6 years: %d ms; six one-year runs: %d ms; ratio %.2f (target 2.0: %s)\n",
-    lg, sum, lg / sum, (lg <= 2 * sum ? "met" : "MISSED")
-  printf "longitudinal against SQLite wide query: %.2f (target 1.0: %s)\n", lg / lgl,
-    (lg <= lgl ? "met" : "MISSED")
-}'
-awk 'NR == 1 { one = $2 } { printf "%s%d year(s): %d ms, %.0f ms a year", (NR > 1 ? "; " : "\ncross-sectional per year: "), $1, $2, $2 / $1 } END { printf "\n" }' \
-  "$peer/per_year.txt.$$"
+if [ -z "${4:-}" ]; then  # the summaries need every workload
+  sum=$(awk '{ s += $1 } END { print s }' "$peer/one_year.txt.$$")
+  awk -v lg="$lg" -v sum="$sum" -v lgl="$lgl" 'BEGIN {
+    printf "\nlongitudinal, 6 years: %d ms; six one-year runs: %d ms; ratio %.2f (target 2.0: %s)\n",
+      lg, sum, lg / sum, (lg <= 2 * sum ? "met" : "MISSED")
+    printf "longitudinal against SQLite wide query: %.2f (target 1.0: %s)\n", lg / lgl,
+      (lg <= lgl ? "met" : "MISSED")
+  }'
+  awk 'NR == 1 { one = $2 } { printf "%s%d year(s): %d ms, %.0f ms a year", (NR > 1 ? "; " : "\ncross-sectional per year: "), $1, $2, $2 / $1 } END { printf "\n" }' \
+    "$peer/per_year.txt.$$"
+fi
 rm -f "$peer/per_year.txt.$$" "$peer/one_year.txt.$$"
 echo "targets: cs1 x SQLite <= 1.0, x DuckDB <= 2.0, imp+SQL and imp+Duck > 1; time linear in years"
