@@ -10,6 +10,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "engine/bytes.h"
 #include "engine/command/command.h"
 #include "engine/command/key_index.h"
 #include "engine/command/result_table.h"
@@ -184,9 +185,10 @@ bool Runner::BuildPass(CorePlan& core, size_t t) {
     }
     if (!usable) continue;
     const uint32_t row = rows++;
+    const size_t at = level.store.size();
+    level.store.resize(at + level.row_bytes);
     for (const Segment& s : level.segments) {
-      level.store.insert(level.store.end(), rec.data() + s.offset,
-                         rec.data() + s.offset + s.length);
+      bytes::CopySmall(level.store.data() + at + s.start, rec.data() + s.offset, s.length);
     }
     level.next.push_back(kNoRow);
     Chain* chain = level.build_keys.empty() ? &level.all : &level.index.Insert(key_);
@@ -229,7 +231,7 @@ void Runner::Descend(CorePlan& core, size_t i) {
     for (; row != kNoRow; row = level.next[row]) {
       const char* stored = level.store.data() + static_cast<size_t>(row) * level.row_bytes;
       for (const Segment& s : level.segments) {
-        std::memcpy(level.scratch.data() + s.offset, stored + s.start, s.length);
+        bytes::CopySmall(level.scratch.data() + s.offset, stored + s.start, s.length);
       }
       slot.record = level.scratch;
       if (!TestAll(level.residual, ctx)) continue;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/bytes.h"
 #include "engine/fs/file.h"
 #include "engine/value/value.h"
 
@@ -231,7 +232,7 @@ class Table {
   // what EncodeField writes for their value.
   void CopyFieldBytes(int field, const char* bytes, char* record) const {
     const Field& f = fields_[static_cast<size_t>(field)];
-    std::memcpy(record + f.offset, bytes, static_cast<size_t>(f.width));
+    bytes::CopySmall(record + f.offset, bytes, static_cast<size_t>(f.width));
     if (f.null_bit >= 0) {
       char& flags = record[null_flags_offset_ + f.null_bit / 8];
       flags = static_cast<char>(flags & ~(1 << (f.null_bit % 8)));
