@@ -42,7 +42,7 @@ TEST(KeyIndex, FindsWhatWasInsertedInAnyOrderAndLength) {
   // Keys of 8 to 16 bytes are compared a word at a time: these differ in the first, the last or
   // an overlapping byte, and in bytes of 0x80 and above.
   const std::vector<std::string> ascending = {
-      "01000001", "01000002", "0100000\x80", "01A00000", "\xff" "0000000",
+      "01000001", "01000002", "0100000\x80", "01A00000", "\3770000000",
   };
   ExpectSameAsMap(ascending, {"01000000", "01000003", "0100000\x7f", "0100000"});
   const std::vector<std::string> twelve = {

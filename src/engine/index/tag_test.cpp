@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <random>
-#include <string>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace velk::engine::index {
