@@ -91,4 +91,6 @@ abs_build="$(cd "$build" && pwd)"
 "$(dirname "$0")/command/run.sh" "$abs_build" "$runs" 200000 r
 "$(dirname "$0")/output/run.sh" "$abs_build" "$runs"
 "$(dirname "$0")/runs/run.sh" "$abs_build" "$runs"
+# How whole runs grow from 25,000 to 400,000 persons a year (at most 5 rounds a size).
+"$(dirname "$0")/runs/growth.sh" "$abs_build" "$((runs < 5 ? runs : 5))"
 "$(dirname "$0")/panel/run.sh" "$abs_build" "$runs"

@@ -3,11 +3,12 @@
 # questions written by hand for SQLite (the sqlite3 shell) and DuckDB (its npm package), on the
 # same demo data; see bench/RESULTS.md, "Query runs".
 #
-#   bench/runs/run.sh BUILD_DIR [RUNS] [PERSONS]
+#   bench/runs/run.sh BUILD_DIR [RUNS] [PERSONS] [WORKLOADS]
 #
-# RUNS is at most 5 here (a round of every workload takes minutes).
+# RUNS is at most 5 here (a round of every workload takes minutes). WORKLOADS names the ones to
+# run ("cs1 lg6"), every one by default. Our runs have every output off but the kept result.
 #
-# Written once into BUILD_DIR/bench-data/runs (delete it to write it again): the demo data of
+# Written once into BUILD_DIR/bench-data/runs-PERSONS (delete it to write it again): the demo data of
 # PERSONS persons a year (mkdemo, 1995-2001), the program directory (mkcatalogue), the saved
 # queries, the peers' CSV files and databases. The peers' import (dBase -> CSV -> import, indexes
 # on the join keys) is timed when it is made. Then RUNS rounds, each running every workload once
@@ -15,8 +16,8 @@
 # resident set of the process. The peers' rows are checked against ours (count and checksum).
 set -euo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 3 ]; then
-  echo "usage: bench/runs/run.sh BUILD_DIR [RUNS] [PERSONS]" >&2
+if [ $# -lt 1 ] || [ $# -gt 4 ]; then
+  echo "usage: bench/runs/run.sh BUILD_DIR [RUNS] [PERSONS] [WORKLOADS]" >&2
   exit 2
 fi
 build="$(cd "$1" && pwd)"
@@ -36,7 +37,7 @@ done
 command -v sqlite3 >/dev/null || { echo "bench/runs/run.sh: sqlite3 is not installed" >&2; exit 1; }
 py=/usr/bin/python3
 
-root="$build/bench-data/runs"
+root="$build/bench-data/runs-$persons"
 data="$root/data" program="$root/program" queries="$root/queries" peer="$root/peer"
 years=(1996 1997 1998 1999 2000 2001)
 
@@ -219,12 +220,12 @@ for n in 1 2 3 4 5; do select[cs$n]="$(union_years "$n")"; done
 for y in "${years[@]}"; do select[x$y]="$(x_year_sql "$y")"; done
 select[lg6]="$(lg_sql)"
 workloads=(cs1 cs2 cs3 cs4 cs5 x1996 x1997 x1998 x1999 x2000 x2001 lg6)
+[ -z "${4:-}" ] || read -r -a workloads <<<"$4"
 for w in "${workloads[@]}"; do
   sqlite_sql "$w" "${select[$w]}" >"$peer/$w.sqlite.sql"
   [ -z "$have_duck" ] || duck_sql "$w" "${select[$w]}" >"$peer/$w.duck.sql"
 done
-echo "SELECT 1;" >"$peer/trivial.duck.sql"
-options=(--set writetxt=on --set keeptab=on --set writesas=off --set writelbl=off
+options=(--set writetxt=off --set keeptab=on --set writesas=off --set writelbl=off
   --set writecde=off --set printrpt=off --set lunivariate=off --set zipfiles=off)
 
 # One timed run: "ms peak_kb" of the whole process (bench/measure), which must succeed.
@@ -236,7 +237,9 @@ timed() {
 }
 ours() { timed "$runquery" --program "$program" --data "$data" "${options[@]}" "$queries/$1.SQT"; }
 lite() { timed sqlite3 -init /dev/null "$peer/peer.sqlite" ".read $peer/$1.sqlite.sql"; }
-ducky() { timed node "$have_duck" "$peer/peer.duckdb" "$peer/$1.duck.sql"; }
+ducky() {
+  VELK_STATEMENT_MS="$peer/statement.ms" timed node "$have_duck" "$peer/peer.duckdb" "$peer/$1.duck.sql"
+}
 
 # The rows: ours (the kept result) against each peer's result table. The peers' SELECTs give the
 # columns in the order of ours.
@@ -255,7 +258,7 @@ check() {
   echo "$mine"
 }
 
-declare -A t_ours t_lite t_duck peak_ours peak_lite peak_duck
+declare -A t_ours t_lite t_duck t_duckin peak_ours peak_lite peak_duck
 median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 max() { tr ' ' '\n' | sed '/^$/d' | sort -n | tail -1; }
 # A warm-up round (page cache, the peers' databases), then the measured rounds, interleaved.
@@ -279,23 +282,24 @@ for ((i = 0; i < runs; ++i)); do
   for w in "${workloads[@]}"; do
     record ours "$w" ours
     record lite "$w" lite
-    [ -z "$have_duck" ] || record duck "$w" ducky
+    if [ -n "$have_duck" ]; then
+      record duck "$w" ducky
+      t_duckin[$w]+=" $(tail -1 "$peer/statement.ms" | cut -d. -f1)"
+    fi
   done
-  [ -z "$have_duck" ] || record duck trivial ducky
 done
-duck_base=0
-[ -z "$have_duck" ] || duck_base=$(median <<<"${t_duck[trivial]}")
 
 m() { median <<<"$1"; }
 mb() { awk -v k="$(max <<<"$1")" 'BEGIN { printf "%.0f", k / 1024 }'; }
 printf 'Query runs over %s persons a year (median of %d interleaved runs; load %s)\n' "$persons" \
   "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"
 [ -z "$have_duck" ] ||
-  printf 'DuckDB figures less node start and database open (%d ms)\n' "$duck_base"
-printf '\n%-7s %6s %9s %8s %8s %7s %8s %8s %9s %9s %7s %7s\n' workload rows "ours ms" \
-  "SQLite" "x SQLite" "DuckDB" "x DuckDB" "imp+SQL" "imp+Duck" "MB ours" "SQLite" "DuckDB"
+  printf 'DuckDB (all threads): its whole process, and its statements timed inside it\n'
+printf '\n%-7s %6s %9s %8s %8s %7s %7s %7s %7s %8s %9s %7s %7s %7s\n' workload rows "ours ms" \
+  "SQLite" "x SQLite" "Duck" "x Duck" "Duck st" "x st" "imp+SQL" "imp+Duck" "MB ours" "SQLite" \
+  "DuckDB"
 for w in "${workloads[@]}"; do
-  o=$(m "${t_ours[$w]}") l=$(m "${t_lite[$w]}") d="" imp_l="" imp_d=""
+  o=$(m "${t_ours[$w]}") l=$(m "${t_lite[$w]}") d="" ds="" imp_l="" imp_d=""
   case "$w" in
     cs*) parts=(person); for ((k = 0; k < ${w#cs}; ++k)); do parts+=("y${years[k]}"); done ;;
     x*) parts=("y${w#x}") ;;
@@ -303,29 +307,32 @@ for w in "${workloads[@]}"; do
   esac
   imp_l=$(( $(import_ms sqlite "${parts[@]}") + l ))
   if [ -n "$have_duck" ]; then
-    d=$(( $(m "${t_duck[$w]}") - duck_base )); [ "$d" -ge 1 ] || d=1
-    imp_d=$(( $(import_ms duck "${parts[@]}") + d ))
+    d=$(m "${t_duck[$w]}")
+    ds=$(m "${t_duckin[$w]}"); [ "$ds" -ge 1 ] || ds=1
+    imp_d=$(( $(import_ms duck "${parts[@]}") + ds ))
   fi
-  awk -v w="$w" -v r="${rows[$w]% *}" -v o="$o" -v l="$l" -v d="$d" -v il="$imp_l" -v id="$imp_d" \
-    -v po="$(mb "${peak_ours[$w]}")" -v pl="$(mb "${peak_lite[$w]}")" \
+  awk -v w="$w" -v r="${rows[$w]% *}" -v o="$o" -v l="$l" -v d="$d" -v ds="$ds" -v il="$imp_l" \
+    -v id="$imp_d" -v po="$(mb "${peak_ours[$w]}")" -v pl="$(mb "${peak_lite[$w]}")" \
     -v pd="$([ -z "$have_duck" ] || mb "${peak_duck[$w]}")" 'BEGIN {
-    printf "%-7s %6d %9d %8d %8.2f %7s %8s %8.2f %9s %9s %7s %7s\n", w, r, o, l, o / l, d,
-      (d == "" ? "" : sprintf("%.2f", o / d)), il / o, (id == "" ? "" : sprintf("%.2f", id / o)),
-      po, pl, pd
+    printf "%-7s %6d %9d %8d %8.2f %7s %7s %7s %7s %8.2f %9s %7s %7s %7s\n", w, r, o, l, o / l, d,
+      (d == "" ? "" : sprintf("%.2f", o / d)), ds, (ds == "" ? "" : sprintf("%.2f", o / ds)),
+      il / o, (id == "" ? "" : sprintf("%.2f", id / o)), po, pl, pd
   }'
   [ "$w" = lg6 ] || [[ "$w" == x* ]] || echo "${w#cs} $o" >>"$peer/per_year.txt.$$"
   [[ "$w" == x* ]] && echo "$o" >>"$peer/one_year.txt.$$"
   [ "$w" = lg6 ] && lg="$o" lgl="$l"
 done
 echo "(imp+SQL, imp+Duck: the peer's import of the tables plus its query, over ours)"
-sum=$(awk '{ s += $1 } END { print s }' "$peer/one_year.txt.$$")
-awk -v lg="$lg" -v sum="$sum" -v lgl="$lgl" 'BEGIN {
-  printf "\nlongitudinal, 6 years: %d ms; six one-year runs: %d ms; ratio %.2f (target 2.0: %s)\n",
-    lg, sum, lg / sum, (lg <= 2 * sum ? "met" : "MISSED")
-  printf "longitudinal against SQLite wide query: %.2f (target 1.0: %s)\n", lg / lgl,
-    (lg <= lgl ? "met" : "MISSED")
-}'
-awk 'NR == 1 { one = $2 } { printf "%s%d year(s): %d ms, %.0f ms a year", (NR > 1 ? "; " : "\ncross-sectional per year: "), $1, $2, $2 / $1 } END { printf "\n" }' \
-  "$peer/per_year.txt.$$"
+if [ -z "${4:-}" ]; then  # the summaries need every workload
+  sum=$(awk '{ s += $1 } END { print s }' "$peer/one_year.txt.$$")
+  awk -v lg="$lg" -v sum="$sum" -v lgl="$lgl" 'BEGIN {
+    printf "\nlongitudinal, 6 years: %d ms; six one-year runs: %d ms; ratio %.2f (target 2.0: %s)\n",
+      lg, sum, lg / sum, (lg <= 2 * sum ? "met" : "MISSED")
+    printf "longitudinal against SQLite wide query: %.2f (target 1.0: %s)\n", lg / lgl,
+      (lg <= lgl ? "met" : "MISSED")
+  }'
+  awk 'NR == 1 { one = $2 } { printf "%s%d year(s): %d ms, %.0f ms a year", (NR > 1 ? "; " : "\ncross-sectional per year: "), $1, $2, $2 / $1 } END { printf "\n" }' \
+    "$peer/per_year.txt.$$"
+fi
 rm -f "$peer/per_year.txt.$$" "$peer/one_year.txt.$$"
 echo "targets: cs1 x SQLite <= 1.0, x DuckDB <= 2.0, imp+SQL and imp+Duck > 1; time linear in years"

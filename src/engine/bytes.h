@@ -4,7 +4,9 @@
 // (docs/formats/). Every helper takes and gives raw bytes through `void*`, so callers holding
 // `char` or `unsigned char` buffers use them alike; none of them needs an aligned address.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace velk::engine::bytes {
 
@@ -35,6 +37,30 @@ inline void PutLe32(void* p, uint32_t v) {
 inline void PutBe32(void* p, uint32_t v) {
   unsigned char* u = U(p);
   for (int i = 0; i < 4; ++i) u[i] = static_cast<unsigned char>(v >> (8 * (3 - i)));
+}
+
+// Copies `n` bytes that do not overlap; a field or a key of at most 16 bytes in two loads and
+// two stores instead of a call (the copies of a join's fields, row after row).
+inline void CopySmall(void* to, const void* from, size_t n) {
+  char* d = static_cast<char*>(to);
+  const char* s = static_cast<const char*>(from);
+  if (n >= 8 && n <= 16) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) d[i] = s[i];
+  } else {
+    std::memcpy(d, s, n);
+  }
 }
 
 }  // namespace velk::engine::bytes

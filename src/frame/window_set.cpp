@@ -1,6 +1,7 @@
 #include "frame/window_set.h"
 
 #include "engine/error.h"
+#include "engine/fs/file.h"
 #include "engine/session/session.h"
 #include "frame/data_dir.h"
 #include "frame/enabling.h"
@@ -105,6 +106,8 @@ bool LoadSteps(Program& p) {
       !VELK_TRAPPED(p, kLoad, engine::fs::MakeDirs(ToPath(g.gcTempdir)))) {
     return false;
   }
+  // The run's temporary tables live there and go with the run: they are never synced.
+  engine::fs::SetScratchDirectory(ToPath(g.gcTempdir));
   InitialValues(g);
 
   // 5-7: databases, the main window, the settings Load changes (the start-up program switched

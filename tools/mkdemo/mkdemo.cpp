@@ -15,7 +15,9 @@ namespace {
 
 namespace demo = velk::tools::demo;
 
-constexpr int kMaxPersons = 200000;
+// Within the catalogue's key widths: a cohort numbers at most 359,999 households in six
+// characters (about 2.4 persons each) and 999,999 persons in eight.
+constexpr int kMaxPersons = 800000;
 
 constexpr const char* kHelp =
     "usage: mkdemo --catalogue DIR --out DATADIR [--seed N] [--persons N] [--first-year YYYY]\n"
@@ -32,7 +34,7 @@ constexpr const char* kHelp =
     "\n"
     "  --seed N             the seed of the data (default 1)\n"
     "  --persons N          persons a year: the sample before 1992 has N, each panel N/2, so that\n"
-    "                       two overlapping panels give about N (default 2000, at most 200000)\n"
+    "                       two overlapping panels give about N (default 2000, at most 800000)\n"
     "  --first-year YYYY    first data year (default 1990)\n"
     "  --last-year YYYY     last data year (default 2004)\n"
     "  --drop TABLE[@YYYY]  leave out that table: in every year, or in one year only\n"

@@ -75,6 +75,20 @@ std::vector<Person> Members(Rng& r, int cohort, int start, int size) {
 
 }  // namespace
 
+std::string HouseholdNumber(int cohort, int sequence) {
+  if (sequence < 1 || sequence > kMaxHouseholds) {
+    throw ModelError(
+        "too many households for six-character household numbers: ask for fewer persons");
+  }
+  // The sequence's first place counts on past 9 through A..Z, so numbers up to 99999 are the
+  // plain digits and every later one sorts after them, byte by byte.
+  const int lead = sequence / 10000;
+  char num[32];
+  std::snprintf(num, sizeof num, "%d%c%04d", cohort,
+                static_cast<char>(lead < 10 ? '0' + lead : 'A' + (lead - 10)), sequence % 10000);
+  return num;
+}
+
 int PanelCount(int last_year) {
   if (last_year < 1992) return 0;
   return (last_year - 1993) / 3 + 1;  // truncated toward zero, as the panel list is built
@@ -149,15 +163,9 @@ Population BuildPopulation(const PopulationOptions& o) {
           }
         }
       }
-      if (seq >= 99999) {
-        throw ModelError(
-            "too many households for six-digit household numbers: ask for fewer persons");
-      }
       Household h;
       h.cohort = c.number;
-      char num[32];
-      std::snprintf(num, sizeof num, "%d%05d", c.number, seq + 1);
-      h.number = num;
+      h.number = HouseholdNumber(c.number, seq + 1);
       const int hh_index = static_cast<int>(pop.households.size());
       for (Person& p : m) {
         p.household = hh_index;

@@ -48,7 +48,7 @@ struct Person {
 };
 
 struct Household {
-  std::string number;  // cohort (1 digit) and sequence (5 digits)
+  std::string number;  // cohort (1 digit) and sequence (5 places, HouseholdNumber)
   int cohort = 0;
   std::vector<int> members;  // indexes into Population::persons, in id order
 };
@@ -75,6 +75,14 @@ struct PopulationOptions {
 // Throws ModelError when the years or the size cannot be represented (identifier widths, panels
 // without a code).
 Population BuildPopulation(const PopulationOptions& o);
+
+// The households one cohort can number in the catalogue's six characters.
+inline constexpr int kMaxHouseholds = 36 * 10000 - 1;
+
+// The household number of a cohort's `sequence`-th household (from 1): the cohort's digit and
+// five places, the first of which goes on from 9 to A..Z ("000001", "099999", "0A0000", "0Z9999"),
+// so that numbers sort in sequence order. Throws ModelError past kMaxHouseholds.
+std::string HouseholdNumber(int cohort, int sequence);
 
 // The panels whose labels fall within the data: INT((last - 1993) / 3) + 1, none before 1992.
 int PanelCount(int last_year);

@@ -22,6 +22,23 @@ inline bool Same(std::string_view a, std::string_view b) {
   return a == b;
 }
 
+// The order of two keys, byte by byte as memcmp gives it; keys of one length of 8 to 16 bytes
+// compare as two big-endian words, without a call.
+inline bool Less(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n == b.size() && n >= 8 && n <= 16) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    if (a0 != b0) return __builtin_bswap64(a0) < __builtin_bswap64(b0);
+    // The last eight bytes overlap the first eight for a key shorter than 16; those agree.
+    std::memcpy(&a1, a.data() + n - 8, 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return __builtin_bswap64(a1) < __builtin_bswap64(b1);
+  }
+  return a < b;
+}
+
 }  // namespace
 
 uint32_t KeyIndex::Hash(std::string_view key) {
@@ -80,7 +97,7 @@ void KeyIndex::Insert(std::string_view key, uint32_t& entry, bool& added) {
       added = false;
       return;
     }
-    if (key < last) {
+    if (Less(key, last)) {
       sorted_ = false;
       BuildSlots(SlotsFor(std::max(chains_.capacity(), chains_.size() + 1)));
     }
@@ -130,7 +147,7 @@ uint32_t KeyIndex::FindEntry(std::string_view key) const {
     uint32_t lo = 0, hi = static_cast<uint32_t>(chains_.size());
     while (lo < hi) {
       const uint32_t mid = lo + (hi - lo) / 2;
-      if (KeyAt(mid) < key) {
+      if (Less(KeyAt(mid), key)) {
         lo = mid + 1;
       } else {
         hi = mid;
@@ -164,6 +181,33 @@ const Chain* KeyIndex::Find(std::string_view key, uint32_t& hint) const {
       return &chains_[next];
     }
     if (Same(KeyAt(hint), key)) return &chains_[hint];
+    if (sorted_ && Less(KeyAt(hint), key)) {
+      // A key further on, when the driving table holds units the built one lacks (or the other
+      // way round): gallop from the hint, then search the last stride.
+      const uint32_t n = static_cast<uint32_t>(chains_.size());
+      uint32_t lo = next, hi = next, step = 1;
+      while (hi < n && Less(KeyAt(hi), key)) {
+        lo = hi + 1;
+        hi = lo + step;
+        step *= 2;
+      }
+      hi = std::min(hi, n);
+      while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (Less(KeyAt(mid), key)) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      // On a miss the hint moves to the last key before this one, where the next lookup starts.
+      if (lo < n && Same(KeyAt(lo), key)) {
+        hint = lo;
+        return &chains_[lo];
+      }
+      hint = lo - 1;
+      return nullptr;
+    }
   }
   const uint32_t e = FindEntry(key);
   if (e == kNoEntry) return nullptr;

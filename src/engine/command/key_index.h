@@ -32,7 +32,8 @@ class KeyIndex {
   const Chain* Find(std::string_view key) const;
   // The same, trying first the entries at and after `hint` (the entry an earlier lookup found, or
   // kNoEntry): tables stored in the order of the table that drives the join find their next key
-  // there without hashing. Sets `hint` to the entry found.
+  // there without hashing. Sets `hint` to the entry found (while the keys lie sorted, on a miss
+  // to the last key before `key`).
   const Chain* Find(std::string_view key, uint32_t& hint) const;
   size_t size() const { return chains_.size(); }
   void Clear();

@@ -9,9 +9,10 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <unordered_set>
 
+#include "engine/bytes.h"
 #include "engine/command/command.h"
+#include "engine/command/key_index.h"
 #include "engine/command/result_table.h"
 #include "engine/command/row_key.h"
 #include "engine/command/select_plan.h"
@@ -134,13 +135,13 @@ class Runner {
   std::vector<std::vector<Value>> value_rows_;
   std::vector<Value> hidden_;
   uint32_t row_count_ = 0;
-  std::unordered_set<std::string> seen_;
+  KeyIndex seen_;  // the rows kept so far, by their bytes (a chain's head set once kept)
   // Groups of the current SELECT, in order of first appearance.
   struct GroupRow {
     std::vector<Value> values;
     std::vector<int64_t> counts;
   };
-  std::unordered_map<std::string, uint32_t> group_index_;
+  KeyIndex group_index_;  // a group's key to its number in groups_ (the chain's head)
   std::vector<GroupRow> groups_;
 };
 
@@ -184,9 +185,10 @@ bool Runner::BuildPass(CorePlan& core, size_t t) {
     }
     if (!usable) continue;
     const uint32_t row = rows++;
+    const size_t at = level.store.size();
+    level.store.resize(at + level.row_bytes);
     for (const Segment& s : level.segments) {
-      level.store.insert(level.store.end(), rec.data() + s.offset,
-                         rec.data() + s.offset + s.length);
+      bytes::CopySmall(level.store.data() + at + s.start, rec.data() + s.offset, s.length);
     }
     level.next.push_back(kNoRow);
     Chain* chain = level.build_keys.empty() ? &level.all : &level.index.Insert(key_);
@@ -229,7 +231,7 @@ void Runner::Descend(CorePlan& core, size_t i) {
     for (; row != kNoRow; row = level.next[row]) {
       const char* stored = level.store.data() + static_cast<size_t>(row) * level.row_bytes;
       for (const Segment& s : level.segments) {
-        std::memcpy(level.scratch.data() + s.offset, stored + s.start, s.length);
+        bytes::CopySmall(level.scratch.data() + s.offset, stored + s.start, s.length);
       }
       slot.record = level.scratch;
       if (!TestAll(level.residual, ctx)) continue;
@@ -288,8 +290,9 @@ void Runner::Emit(CorePlan& core) {
 void Runner::Group(CorePlan& core) {
   key_.clear();
   for (auto& g : core.group_keys) AppendKey(g.Evaluate(), key_);
-  auto [it, fresh] = group_index_.try_emplace(key_, static_cast<uint32_t>(groups_.size()));
-  if (fresh) {
+  Chain& entry = group_index_.Insert(key_);
+  if (entry.head == kNoRow) {
+    entry.head = static_cast<uint32_t>(groups_.size());
     GroupRow g;
     g.values.resize(core.columns.size());
     g.counts.resize(core.columns.size());
@@ -299,7 +302,7 @@ void Runner::Group(CorePlan& core) {
     }
     groups_.push_back(std::move(g));
   }
-  GroupRow& g = groups_[it->second];
+  GroupRow& g = groups_[entry.head];
   for (size_t k = 0; k < core.columns.size(); ++k) {
     OutColumn& c = core.columns[k];
     if (c.aggregate == Aggregate::kNone) continue;
@@ -346,13 +349,16 @@ void Runner::Sink(const std::vector<Value>* hidden) {
     return;
   }
   if (dedupe_) {
-    std::string key;
-    if (out_->raw()) {
-      key = record_;
-    } else {
-      for (const Value& v : values_) AppendKey(v, key);
+    // The row's bytes go into the set's one buffer: no allocation a row.
+    std::string_view key = record_;
+    if (!out_->raw()) {
+      key_.clear();
+      for (const Value& v : values_) AppendKey(v, key_);
+      key = key_;
     }
-    if (!seen_.insert(std::move(key)).second) return;
+    Chain& seen = seen_.Insert(key);
+    if (seen.head != kNoRow) return;
+    seen.head = 0;
   }
   if (out_->raw()) {
     rows_.insert(rows_.end(), record_.begin(), record_.end());
@@ -445,10 +451,10 @@ Result Runner::Run() {
   values_.assign(plan_.specs.size(), Value());
   for (size_t c = 0; c < plan_.cores.size(); ++c) {
     CorePlan& core = plan_.cores[c];
-    group_index_.clear();
+    group_index_.Clear();
     groups_.clear();
     // A member after the last plain UNION deduplicates its own rows only, with DISTINCT.
-    if (c >= plan_.union_prefix) seen_.clear();
+    if (c >= plan_.union_prefix) seen_.Clear();
     dedupe_ = c < plan_.union_prefix || core.distinct;
     PlanCopies(core);
     Drive(core);

@@ -209,14 +209,6 @@ void Table::DecodeRow(std::string_view rec, const RowPlan& plan, std::span<Value
   }
 }
 
-bool Table::IsNull(std::string_view rec, int field) const {
-  int bit = fields_[field].null_bit;
-  if (bit < 0) return false;
-  unsigned char byte =
-      static_cast<unsigned char>(rec[static_cast<size_t>(null_flags_offset_ + bit / 8)]);
-  return (byte >> (bit % 8)) & 1;
-}
-
 void Table::Get(std::string_view rec, int field, Value& out) {
   if (field < 0 || static_cast<size_t>(field) >= fields_.size()) {
     throw Error(kVariableNotFound,

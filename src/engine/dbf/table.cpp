@@ -139,7 +139,7 @@ void Table::Refresh() {
   CheckStates();
 }
 
-std::string_view Table::Record(uint32_t recno) {
+std::string_view Table::FetchRecord(uint32_t recno) {
   if (recno == edit_recno_ && recno != 0) return edit_;
   if (recno == 0 || recno > count_) {
     throw Error(kRecordOutOfRange,

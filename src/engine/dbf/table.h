@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/bytes.h"
 #include "engine/fs/file.h"
 #include "engine/value/value.h"
 
@@ -126,9 +127,26 @@ class Table {
 
   // The bytes of record `recno` (1-based), deletion flag first, valid until the next call on this
   // table. REQUIRES: 1 <= recno <= RecordCount().
-  std::string_view Record(uint32_t recno);
+  std::string_view Record(uint32_t recno) {
+    // A record of the read window, when none is being edited or gathered, without a call: scans
+    // and joins ask for record after record.
+    if (recno - window_first_ < window_count_ && recno != edit_recno_ && recno <= count_ &&
+        pending_.empty()) {
+      last_read_ = recno;
+      return std::string_view(
+          window_.data() + static_cast<size_t>(recno - window_first_) * record_length_,
+          record_length_);
+    }
+    return FetchRecord(recno);
+  }
   static bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == '*'; }
-  bool IsNull(std::string_view record, int field) const;
+  bool IsNull(std::string_view record, int field) const {
+    const int bit = fields_[static_cast<size_t>(field)].null_bit;
+    if (bit < 0) return false;
+    const auto byte =
+        static_cast<unsigned char>(record[static_cast<size_t>(null_flags_offset_ + bit / 8)]);
+    return (byte >> (bit % 8)) & 1;
+  }
   // Decodes one field of a record from Record(); memo fields read the memo file. A field number
   // that is not one of the table's (FieldIndex's -1 among them) raises kVariableNotFound.
   void Get(std::string_view record, int field, Value& out);
@@ -238,7 +256,7 @@ class Table {
   // what EncodeField writes for their value.
   void CopyFieldBytes(int field, const char* bytes, char* record) const {
     const Field& f = fields_[static_cast<size_t>(field)];
-    std::memcpy(record + f.offset, bytes, static_cast<size_t>(f.width));
+    bytes::CopySmall(record + f.offset, bytes, static_cast<size_t>(f.width));
     if (f.null_bit >= 0) {
       char& flags = record[null_flags_offset_ + f.null_bit / 8];
       flags = static_cast<char>(flags & ~(1 << (f.null_bit % 8)));
@@ -262,6 +280,8 @@ class Table {
   // Records gathered in pending_ and the number of the last record the file holds.
   uint32_t PendingCount() const { return static_cast<uint32_t>(pending_.size() / record_length_); }
   uint32_t OnFile() const { return count_ - PendingCount(); }
+  // Record() for every record but one of the read window.
+  std::string_view FetchRecord(uint32_t recno);
   // Gathers one whole record past the last (deferred or bulk appends).
   uint32_t Gather(std::string_view record);
   // Writes the changed records of the read window.

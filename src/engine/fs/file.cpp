@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "engine/error.h"
 
@@ -163,7 +165,37 @@ int64_t File::ModifiedNs() const {
   return t;
 }
 
+namespace {
+
+Path& ScratchDirectory() {
+  static Path dir;
+  return dir;
+}
+
+// The directory as the file system names it (symbolic links and `..` gone), so that two
+// spellings of one directory compare equal; the text as given when that cannot be learnt.
+Path Canonical(const Path& dir) {
+  std::error_code ec;
+  Path c = std::filesystem::weakly_canonical(dir, ec);
+  return ec ? dir.lexically_normal() : c;
+}
+
+}  // namespace
+
+void SetScratchDirectory(const Path& dir) {
+  Path c = dir.empty() ? Path() : Canonical(dir);
+  // A trailing separator goes: the comparison is with a file's parent path.
+  if (!c.empty() && !c.has_filename()) c = c.parent_path();
+  ScratchDirectory() = c;
+}
+
+bool InScratchDirectory(const Path& file) {
+  const Path& dir = ScratchDirectory();
+  return !dir.empty() && !file.empty() && Canonical(file.parent_path()) == dir;
+}
+
 void File::Sync() {
+  if (InScratchDirectory(path_)) return;
   if (CurrentOs().FSync(fd_) != 0) {
     throw Error(kIoError, "cannot write " + path_.string() + ": " + std::strerror(errno));
   }

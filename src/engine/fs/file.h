@@ -82,6 +82,7 @@ class File {
   void WriteAt(uint64_t offset, const void* buf, size_t n);
   uint64_t Size() const;
   int64_t ModifiedNs() const;
+  // fsync(2), except for a file directly in the scratch directory (SetScratchDirectory).
   void Sync();
   void Truncate(uint64_t size);
   // flock(2) with LOCK_NB: false when another opener holds a conflicting lock.
@@ -96,6 +97,15 @@ class File {
   int fd_ = -1;
   Path path_;
 };
+
+// Files directly in `dir` do not outlive the run that made them (a program's temporary tables,
+// their memo and index files): syncing them buys nothing, since a crash ends the run that needs
+// them, and on a busy disk it costs more than the run's own work. File::Sync leaves them alone;
+// every other file keeps its sync. An empty path means no such directory (the default). Set it
+// before the work that writes there; it is not thread-safe.
+void SetScratchDirectory(const Path& dir);
+// Whether `file` lies directly in the scratch directory.
+bool InScratchDirectory(const Path& file);
 
 // The engine's error number for an errno of open(2).
 int OpenErrorCode(int err);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/error.h"
+#include "engine/fs/file.h"
 #include "testing/temp_dir.h"
 
 namespace velk::engine::fs {
@@ -79,6 +80,46 @@ TEST(Fs, WildcardMatching) {
   for (const auto& c : cases) {
     EXPECT_EQ(MatchPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
   }
+}
+
+// Counts the syncs that reach the system.
+class SyncCountingOs : public Os {
+ public:
+  int FSync(int fd) override {
+    ++syncs;
+    return Os::FSync(fd);
+  }
+  int syncs = 0;
+};
+
+TEST(Fs, FilesOfTheScratchDirectoryAreNotSynced) {
+  test::TempDir t;
+  std::filesystem::create_directories(t.path() / "temp" / "deeper");
+  SyncCountingOs os;
+  ScopedOs use(os);
+  SetScratchDirectory(t.path() / "temp" / "");
+  struct Clear {
+    ~Clear() { SetScratchDirectory({}); }
+  } clear;
+  const struct {
+    Path file;
+    int syncs;
+  } cases[] = {
+      {t.path() / "temp" / "X1ASQL.dbf", 0},
+      {t.path() / "temp" / "deeper" / ".." / "X1A51996.cdx", 0},
+      {t.path() / "temp" / "deeper" / "kept.dbf", 1},
+      {t.path() / "result.dbf", 1},
+  };
+  for (const auto& c : cases) {
+    os.syncs = 0;
+    WriteFileAtomically(c.file, "bytes", "index file");
+    EXPECT_EQ(os.syncs, c.syncs) << c.file;
+    EXPECT_TRUE(FileExists(c.file)) << c.file;
+  }
+  SetScratchDirectory({});
+  os.syncs = 0;
+  WriteFileAtomically(t.path() / "temp" / "X1ASQL.dbf", "again", "table");
+  EXPECT_EQ(os.syncs, 1);
 }
 
 }  // namespace

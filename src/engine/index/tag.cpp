@@ -1,6 +1,7 @@
 #include "engine/index/tag.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <utility>
@@ -52,6 +53,13 @@ Tag::Tag(TagDef def)
       key_length_(static_cast<size_t>(def_.key.length)),
       width_(key_length_ + 4) {
   assert(def_.key.length >= 1 && def_.key.length <= kMaxKeyLength);
+  Touch();
+}
+
+void Tag::Touch() {
+  // One counter for every tag, so that a tag made where another stood has a version of its own.
+  static std::atomic<uint64_t> versions{0};
+  version_ = ++versions;
 }
 
 void Tag::Stored(std::string_view key, char* out) const {
@@ -66,9 +74,11 @@ void Tag::Stored(std::string_view key, char* out) const {
 void Tag::Clear() {
   chunks_.clear();
   size_ = 0;
+  Touch();
 }
 
 void Tag::Build(TagBuilder entries) {
+  Touch();
   assert(entries.key_length_ == key_length_);
   Clear();
   const size_t n = entries.size();
@@ -154,6 +164,7 @@ bool Tag::Insert(std::string_view key, uint32_t recno) {
   } else if (AtEnd(p)) {
     p = {chunks_.size() - 1, ChunkCount(chunks_.size() - 1)};
   }
+  Touch();
   std::string& c = chunks_[p.chunk];
   c.insert(p.offset * width_, e, width_);
   ++size_;
@@ -169,6 +180,7 @@ bool Tag::Insert(std::string_view key, uint32_t recno) {
 bool Tag::Erase(std::string_view key, uint32_t recno) {
   const Position p = Find(key, recno);
   if (AtEnd(p)) return false;
+  Touch();
   std::string& c = chunks_[p.chunk];
   c.erase(p.offset * width_, width_);
   if (c.empty()) chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(p.chunk));
@@ -225,6 +237,26 @@ Tag::Position Tag::Seek(std::string_view key) const {
   char e[kMaxWidth];
   Stored(key, e);
   return Bound(e, key_length_, false);
+}
+
+Tag::Position Tag::SeekFrom(std::string_view key, Position from) const {
+  if (from.chunk < chunks_.size() && from.offset < ChunkCount(from.chunk)) {
+    char e[kMaxWidth];
+    Stored(key, e);
+    // When the entry before `from` is before `key`, so is every earlier one: the first entry
+    // from there on that is not before `key` is the answer. A few steps, then a search.
+    const Position before = RawPrev(from);
+    if (!AtEnd(before) && std::memcmp(At(before), e, key_length_) >= 0) {
+      return Bound(e, key_length_, false);
+    }
+    Position p = from;
+    for (int step = 0; step < 8 && !AtEnd(p); ++step, p = RawNext(p)) {
+      if (std::memcmp(At(p), e, key_length_) >= 0) return p;
+    }
+    if (AtEnd(p)) return p;
+    return Bound(e, key_length_, false);
+  }
+  return Seek(key);
 }
 
 Tag::Position Tag::SeekPrefix(std::string_view prefix) const {

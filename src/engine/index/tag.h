@@ -93,6 +93,13 @@ class Tag {
   // First entry in the tag's order whose key is at or after `key` (for a descending tag: at or
   // below it); End() when none. The key was found when KeyEquals(result, key).
   Position Seek(std::string_view key) const;
+  // The same, looking first at and just after `from` (a position taken under the current
+  // version(), such as an earlier Seek's result): a relation walking its child in the child's
+  // order finds each key a few entries on, without a search. Any `from` gives Seek's answer.
+  Position SeekFrom(std::string_view key, Position from) const;
+  // Changes with every change of the entries, and differs between any two tags: a position stays
+  // good while the version it was taken under holds.
+  uint64_t version() const { return version_; }
   // First entry whose key begins with `prefix` or, when none does, where such a key would stand.
   Position SeekPrefix(std::string_view prefix) const;
   // The entry (key, recno) itself, End() when it is not there.
@@ -125,6 +132,8 @@ class Tag {
   size_t width_;  // key plus the record number, big-endian
   std::vector<std::string> chunks_;
   size_t size_ = 0;
+  uint64_t version_;
+  void Touch();
 };
 
 }  // namespace velk::engine::index

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace velk::engine::index {
@@ -181,6 +183,67 @@ TEST(IndexTagTest, WritesKeepTheOrder) {
     EXPECT_TRUE(t.Insert(K("x", 3), 1));
     EXPECT_EQ(Forward(t), (std::vector<Entry>{{K("x", 3), 1}}));
   }
+}
+
+TEST(IndexTagTest, SeekFromAnyPositionGivesSeeksAnswer) {
+  struct Config {
+    bool descending, unique;
+  };
+  for (const Config c : {Config{false, false}, Config{true, false}, Config{false, true}}) {
+    SCOPED_TRACE(std::to_string(c.descending) + std::to_string(c.unique));
+    // Several chunks: every third key missing, every fifth held twice.
+    std::vector<Entry> entries;
+    uint32_t recno = 0;
+    for (int k = 0; k < 4500; ++k) {
+      if (k % 3 == 1) continue;
+      char key[8];
+      std::snprintf(key, sizeof key, "k%04d", k);
+      entries.emplace_back(key, ++recno);
+      if (k % 5 == 0) entries.emplace_back(key, ++recno);
+    }
+    const Tag t = Make(CharDef(6, c.descending, c.unique), entries);
+    std::vector<std::string> probes = {K("", 6), K("a", 6), K("z", 6)};
+    for (int k = 0; k < 4500; k += 97) {
+      for (int d : {0, 1, 2}) {
+        char key[8];
+        std::snprintf(key, sizeof key, "k%04d", k + d);
+        probes.push_back(K(key, 6));
+      }
+    }
+    std::vector<Tag::Position> froms = {t.End()};
+    int i = 0;
+    for (auto p = t.First(); !t.AtEnd(p); p = t.Next(p)) {
+      if (i++ % 41 == 0) froms.push_back(p);
+    }
+    for (const Tag::Position& from : froms) {
+      for (const std::string& k : probes) {
+        ASSERT_EQ(t.SeekFrom(k, from), t.Seek(k))
+            << k << " from " << from.chunk << "/" << from.offset;
+      }
+    }
+  }
+}
+
+TEST(IndexTagTest, VersionChangesWithTheEntriesAndDiffersBetweenTags) {
+  Tag t = Make(CharDef(3), {{"a", 1}, {"b", 2}});
+  const Tag other = Make(CharDef(3), {{"a", 1}, {"b", 2}});
+  EXPECT_NE(t.version(), other.version());
+  uint64_t v = t.version();
+  auto changed = [&] {
+    const bool c = t.version() != v;
+    v = t.version();
+    return c;
+  };
+  EXPECT_FALSE(t.Insert(K("a", 3), 1));
+  EXPECT_FALSE(changed());
+  EXPECT_TRUE(t.Insert(K("c", 3), 3));
+  EXPECT_TRUE(changed());
+  EXPECT_TRUE(t.Erase(K("a", 3), 1));
+  EXPECT_TRUE(changed());
+  t.Update(K("b", 3), K("d", 3), 2);
+  EXPECT_TRUE(changed());
+  t.Clear();
+  EXPECT_TRUE(changed());
 }
 
 }  // namespace

@@ -693,7 +693,13 @@ bool WorkArea::Seek(const Value& key) {
   } else {
     index::EncodeKey(key, spec, k);
   }
-  for (auto p = tag.Seek(k); !tag.AtEnd(p) && tag.KeyEquals(p, k); p = tag.Next(p)) {
+  const index::Tag::Position at = seek_tag_ == &tag && seek_version_ == tag.version()
+                                      ? tag.SeekFrom(k, seek_from_)
+                                      : tag.Seek(k);
+  seek_tag_ = &tag;
+  seek_version_ = tag.version();
+  seek_from_ = at;
+  for (auto p = at; !tag.AtEnd(p) && tag.KeyEquals(p, k); p = tag.Next(p)) {
     uint32_t r = tag.Recno(p);
     if (Visible(r)) {
       Place(r);

@@ -19,6 +19,7 @@
 
 #include "engine/container/database.h"
 #include "engine/dbf/table.h"
+#include "engine/index/tag.h"
 #include "engine/value/value.h"
 
 namespace velk::engine::index {
@@ -250,6 +251,11 @@ class WorkArea {
   const TagState* walk_tag_ = nullptr;
   uint32_t walk_recno_ = 0;
   std::string walk_key_;
+  // Where the last Seek's search ended, in which tag and under which of its versions: a child
+  // of a relation is sought key after key in its own order.
+  const index::Tag* seek_tag_ = nullptr;
+  uint64_t seek_version_ = 0;
+  index::Tag::Position seek_from_;
   bool indexes_dirty_ = false;
   std::string index_error_;  // why the structural index file could not be read, else empty
   std::vector<std::unique_ptr<session_detail::Relation>> relations_;
