@@ -15,8 +15,8 @@
 // (c) a longitudinal fill: CREATE TABLE, APPEND FROM the latest year, then REPLACE ALL through a
 //     relation for each of 6 years;
 // (r) the shape of a whole person run: FROM FORCE loadcntl INNER JOIN dec31m, LEFT JOIN eight unit
-//     tables with year conditions, 26 columns, a restriction, INTO TABLE. bench/command/hand_join.cpp
-//     is the same query written by hand.
+//     tables with year conditions, 26 columns, a restriction, INTO TABLE.
+//     bench/command/hand_join.cpp is the same query written by hand.
 
 #include <sys/resource.h>
 

@@ -4,8 +4,8 @@
 //   dbf2csv OUT_DIR TABLE.dbf...     writes OUT_DIR/NAME.csv for each table NAME.dbf
 //
 // Character fields lose their trailing blanks, numbers their padding; logicals become T or F and
-// dates YYYY-MM-DD (blank dates and numbers an empty value). Deleted records and hidden system fields
-// are left out. A text holding a comma, a quote or a line break is quoted.
+// dates YYYY-MM-DD (blank dates and numbers an empty value). Deleted records and hidden system
+// fields are left out. A text holding a comma, a quote or a line break is quoted.
 
 #include <cctype>
 #include <cstdio>
@@ -52,7 +52,8 @@ void Convert(const std::filesystem::path& out_dir, const std::filesystem::path& 
   buffer.reserve(1 << 20);
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i) buffer += ',';
-    for (char c : fields[i].name) buffer += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : fields[i].name)
+      buffer += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   buffer += '\n';
   t.Scan([&](const char* rec) {

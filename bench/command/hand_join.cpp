@@ -30,7 +30,8 @@ namespace {
 using velk::bench::DbfBytes;
 using velk::bench::DbfField;
 
-const char* const kTables[] = {"loadcntl", "dec31m", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8"};
+const char* const kTables[] = {"loadcntl", "dec31m", "t1", "t2", "t3",
+                               "t4",       "t5",     "t6", "t7", "t8"};
 constexpr int kUnits = 8;
 
 // The integer in a numeric field's bytes (blanks before and after, an optional minus sign); fields
@@ -183,7 +184,8 @@ std::string Header(const std::vector<Column>& cols, uint32_t records, uint32_t r
     offset += static_cast<uint32_t>(width);
     d += 32;
   };
-  for (const Column& c : cols) descriptor(c.name, c.field.type, c.field.width, c.field.decimals, 0x02);
+  for (const Column& c : cols)
+    descriptor(c.name, c.field.type, c.field.width, c.field.decimals, 0x02);
   descriptor("_NullFlags", '0', static_cast<int>((cols.size() + 7) / 8), 0, 0x05);
   h[d] = '\r';
   return h;
@@ -195,7 +197,8 @@ std::vector<std::vector<std::string>> SideColumns() {
   std::vector<std::vector<std::string>> c = {{"icswt26", "dv1", "dv2", "dfill0"}};
   for (int t = 1; t <= kUnits; ++t) {
     c.emplace_back();
-    for (char v : std::string(t <= 4 ? "abc" : "ab")) c.back().push_back("t" + std::to_string(t) + v);
+    for (char v : std::string(t <= 4 ? "abc" : "ab"))
+      c.back().push_back("t" + std::to_string(t) + v);
   }
   return c;
 }

@@ -77,14 +77,22 @@ int SaveQuery(int argc, char** argv) {
       longitudinal = true;
     } else if (a.starts_with("--") && i + 1 < argc) {
       const std::string v = argv[++i];
-      if (a == "--program") program_dir = v;
-      else if (a == "--data") data_dir = v;
-      else if (a == "--unit") unit = v;
-      else if (a == "--weight") weight = v;
-      else if (a == "--years") years = Split(v);
-      else if (a == "--vars") vars = Split(v);
-      else if (a == "--where") where = v;
-      else return 2;
+      if (a == "--program")
+        program_dir = v;
+      else if (a == "--data")
+        data_dir = v;
+      else if (a == "--unit")
+        unit = v;
+      else if (a == "--weight")
+        weight = v;
+      else if (a == "--years")
+        years = Split(v);
+      else if (a == "--vars")
+        vars = Split(v);
+      else if (a == "--where")
+        where = v;
+      else
+        return 2;
     } else if (out.empty()) {
       out = a;
     } else {
@@ -159,7 +167,9 @@ int PrintSchema(const std::string& table, const std::string& name) {
     if (f.type == '0') continue;  // the hidden null flags
     const bool number = f.type == 'N' || f.type == 'F' || f.type == 'B' || f.type == 'I';
     columns += (columns.empty() ? "" : ", ") + f.name +
-               (!number ? " TEXT" : f.decimals > 0 || f.type == 'B' ? " DOUBLE" : " BIGINT");
+               (!number                           ? " TEXT"
+                : f.decimals > 0 || f.type == 'B' ? " DOUBLE"
+                                                  : " BIGINT");
   }
   std::printf("CREATE TABLE %s (%s);\n", name.c_str(), columns.c_str());
   return 0;

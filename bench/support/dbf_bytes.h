@@ -61,8 +61,7 @@ class DbfBytes {
   // The field named `name` (any case); throws when there is none.
   const DbfField& Field(std::string_view name) const {
     for (const DbfField& f : fields_) {
-      if (f.name.size() == name.size() &&
-          strncasecmp(f.name.data(), name.data(), name.size()) == 0)
+      if (f.name.size() == name.size() && strncasecmp(f.name.data(), name.data(), name.size()) == 0)
         return f;
     }
     throw std::runtime_error(path_ + ": no field " + std::string(name));
@@ -87,10 +86,10 @@ class DbfBytes {
     if (std::fread(to, 1, n, file_) != n) throw std::runtime_error(path_ + " is cut short");
   }
   static uint32_t Byte(const std::string& s, size_t at) { return static_cast<uint8_t>(s[at]); }
-  static uint32_t U16(const std::string& s, size_t at) { return Byte(s, at) | Byte(s, at + 1) << 8; }
-  static uint32_t U32(const std::string& s, size_t at) {
-    return U16(s, at) | U16(s, at + 2) << 16;
+  static uint32_t U16(const std::string& s, size_t at) {
+    return Byte(s, at) | Byte(s, at + 1) << 8;
   }
+  static uint32_t U32(const std::string& s, size_t at) { return U16(s, at) | U16(s, at + 2) << 16; }
 
   std::string path_;
   std::FILE* file_;

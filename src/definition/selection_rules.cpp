@@ -180,8 +180,8 @@ bool Offers(frame::Program& p, std::string_view v_name, const std::string& code,
 void validateselectvar(frame::Program& p, bool& lselected) {
   frame::KeepCurrentArea keep_area(p.session);
   engine::WorkArea& vars = p.session.Area("tblvarbi");
-  const bool accepted = Offers(p, TextOf(vars, "v_name"), TextOf(vars, "ct_code"),
-                               OfferField(p, ChosenUnit(p)));
+  const bool accepted =
+      Offers(p, TextOf(vars, "v_name"), TextOf(vars, "ct_code"), OfferField(p, ChosenUnit(p)));
   if (!accepted) frame::dispmess(p, "I00026");
   lselected = accepted;
 }
@@ -239,8 +239,9 @@ std::vector<std::string> ChosenVariablesNotOffered(frame::Program& p) {
   for (const Chosen& c : chosen) {
     // The unit's keys are columns of every result whatever the themes say; the generators
     // unchoose them.
-    const bool key = std::any_of(keys.begin(), keys.end(),
-                                 [&](const std::string& k) { return frame::SameNoCase(k, c.name); });
+    const bool key = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
+      return frame::SameNoCase(k, c.name);
+    });
     if (key) continue;
     // A table with rows of its own (a unique identifier) below the unit holds several rows for
     // one unit: the theme of identifiers offers every table's identifier to every unit, but the

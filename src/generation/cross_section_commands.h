@@ -44,7 +44,8 @@ struct GroupCommand {
   std::string target;  // X1A5Z9J<k>
 };
 
-// A column whose nulls become the variable's not-applicable code, a literal of the command language.
+// A column whose nulls become the variable's not-applicable code, a literal of the command
+// language.
 struct NotApplicableColumn {
   std::string name;
   std::string code;

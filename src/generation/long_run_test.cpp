@@ -110,8 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"1996", "1997", "1998"},
                   "age26_1998 more than 30",
                   {{"age26_1998", "DESC"}, {"personid", "ASC"}}}},
-        LongCase{"reference_year",
-                 {"01", "icswt26", {"year99", "resp99", "age26"}, {"1996", "1997", "1998"}, "", {}}},
+        LongCase{
+            "reference_year",
+            {"01", "icswt26", {"year99", "resp99", "age26"}, {"1996", "1997", "1998"}, "", {}}},
         LongCase{"late",
                  {"01", "icswt26", {"age26", "hlth36"}, {"1995", "1996", "1997", "1998"}, "", {}}},
         LongCase{

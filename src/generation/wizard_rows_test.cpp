@@ -94,8 +94,7 @@ TEST(WizardRows, WhatTheWizardAddsTheRunRuns) {
     vd::CmdAdd_Click(w);
     ASSERT_EQ(vd::LiveRestrictions(*t.d.p).size(), c.added ? 1u : 0u) << c.value;
     if (!c.added) continue;
-    const auto clauses =
-        ValidateClauses(*t.d.p, {{"age26", "Numeric"}, {"intvdt99", "Date"}});
+    const auto clauses = ValidateClauses(*t.d.p, {{"age26", "Numeric"}, {"intvdt99", "Date"}});
     ASSERT_TRUE(clauses.has_value()) << c.value << " " << t.d.screen.LastMessage()->text;
     std::string where;
     for (const std::string& piece : clauses->where.pieces) where += piece;

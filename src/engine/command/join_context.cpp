@@ -24,8 +24,8 @@ std::optional<expr::FieldHandle> JoinContext::FindField(std::string_view alias,
       // Taking either table would be a guess: the two may hold different values (a sample's
       // latest year beside a year table's own), and the wrong one gives a plausible result.
       throw Error(kAmbiguousField, "Field '" + std::string(name) + "' is ambiguous: tables " +
-                                       slots_[TableOf(*found)].area->alias() + " and " +
-                                       a.alias() + " both hold it; name it with its table");
+                                       slots_[TableOf(*found)].area->alias() + " and " + a.alias() +
+                                       " both hold it; name it with its table");
     }
     found = static_cast<expr::FieldHandle>(i * kFieldsPerTable + static_cast<size_t>(f));
   }

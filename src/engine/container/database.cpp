@@ -31,9 +31,9 @@ std::vector<dbf::FieldSpec> ContainerFields() {
 std::string StoredText(const fs::Path& p) {
   std::optional<std::string> text = fs::ToText(p);
   if (!text) {
-    throw Error(kInvalidArgument,
-                "The path holds a character outside Windows-1252 and cannot be stored: " +
-                    p.string());
+    throw Error(
+        kInvalidArgument,
+        "The path holds a character outside Windows-1252 and cannot be stored: " + p.string());
   }
   return *text;
 }

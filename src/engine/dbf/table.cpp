@@ -387,7 +387,8 @@ void Table::PutInEdit(int field, const Value& value) {
     }
   } catch (...) {
     std::memcpy(rec + f.offset, field_was.data(), field_was.size());
-    if (!flags_was.empty()) std::memcpy(rec + null_flags_offset_, flags_was.data(), flags_was.size());
+    if (!flags_was.empty())
+      std::memcpy(rec + null_flags_offset_, flags_was.data(), flags_was.size());
     throw;
   }
 }

@@ -230,9 +230,8 @@ uint32_t WorkArea::AppendFrom(const fs::Path& source) {
   auto src = dbf::Table::Open(p, dbf::OpenMode::kShared);
   std::vector<Value> blank;
   for (size_t i = 0; i < columns_.size(); ++i) {
-    blank.push_back(columns_[i].default_expr.empty()
-                        ? dbf::BlankValue(table_->fields()[i])
-                        : DefaultOf(i));
+    blank.push_back(columns_[i].default_expr.empty() ? dbf::BlankValue(table_->fields()[i])
+                                                     : DefaultOf(i));
   }
   uint32_t n = dbf::AppendFrom(*table_, *src, blank);
   RebuildAllTags();
