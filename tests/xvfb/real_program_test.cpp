@@ -405,6 +405,9 @@ class RealProgramTest : public QObject {
     QCOMPARE(qobject_cast<QFileDialog*>(r.window.findChild<QFileDialog*>()), nullptr);
     QCOMPARE(Rows(years), (QStringList{"1996", "1995", "1994", "1993", "1992", "1991", "1990"}));
     QCOMPARE(r.subtheme()->lblyear->text(), QString("Reference years 1990-1996"));
+    // No window manager gives the main window the focus back after the dialog closes; a grid of
+    // an inactive window cannot take the keyboard focus.
+    QVERIFY(r.Activate());
     r.TickWithKeys(years, "1990");
     QVERIFY2(a.unexpected.isEmpty(), qPrintable(a.unexpected.join(" | ")));
     QCOMPARE(r.p->session.Area("tblyear").Get("cyear").text(), std::string("1990"));
