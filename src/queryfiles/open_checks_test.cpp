@@ -265,6 +265,25 @@ class KilledAtRename : public engine::fs::Os {
   bool fired_ = false;
 };
 
+// Runs `attempt` with the process killed at its nth write, then at its nth rename, for n = 1, 2,
+// ... while the kill fires (`attempt` says whether it did); the number of attempts a kill stopped.
+int KillAtEachWriteAndRename(
+    const std::function<bool(engine::fs::Os&, const std::function<bool()>& fired)>& attempt) {
+  int kills = 0;
+  for (int nth = 1;; ++nth, ++kills) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    engine::fs::FaultyOs os;
+    os.Arm(engine::fs::FaultyOs::Fault::kCrash, nth);
+    if (!attempt(os, [&] { return os.fired(); })) break;
+  }
+  for (int nth = 1;; ++nth, ++kills) {
+    SCOPED_TRACE("rename " + std::to_string(nth));
+    KilledAtRename os(nth);
+    if (!attempt(os, [&] { return os.fired(); })) break;
+  }
+  return kills;
+}
+
 TEST_F(OpenChecks, ASaveKilledAtAnyWriteOrRenameLeavesTheOldSetOrTheNew) {
   auto set = [this] { return Set(); };
   auto put_back = [this](const std::map<std::string, std::string>& files) { PutBack(files); };
@@ -279,31 +298,19 @@ TEST_F(OpenChecks, ASaveKilledAtAnyWriteOrRenameLeavesTheOldSetOrTheNew) {
   ASSERT_NE(now, old);
   ASSERT_EQ(now.count("GOOD.SOT"), 0u);
 
-  int kills = 0;
-  auto killed_then_recovered = [&](engine::fs::Os& os, const std::function<bool()>& fired) {
-    put_back(old_files);
-    {
-      engine::fs::ScopedOs use(os);
-      prcsavequery(p(), "save");
-    }
-    if (!fired()) return false;
-    ++kills;
-    RecoverSet(dir / "good");
-    const auto after = set();
-    EXPECT_TRUE(after == old || after == now) << kills;
-    return true;
-  };
-  for (int nth = 1;; ++nth) {
-    SCOPED_TRACE("write " + std::to_string(nth));
-    engine::fs::FaultyOs os;
-    os.Arm(engine::fs::FaultyOs::Fault::kCrash, nth);
-    if (!killed_then_recovered(os, [&] { return os.fired(); })) break;
-  }
-  for (int nth = 1;; ++nth) {
-    SCOPED_TRACE("rename " + std::to_string(nth));
-    KilledAtRename os(nth);
-    if (!killed_then_recovered(os, [&] { return os.fired(); })) break;
-  }
+  const int kills =
+      KillAtEachWriteAndRename([&](engine::fs::Os& os, const std::function<bool()>& fired) {
+        put_back(old_files);
+        {
+          engine::fs::ScopedOs use(os);
+          prcsavequery(p(), "save");
+        }
+        if (!fired()) return false;
+        RecoverSet(dir / "good");
+        const auto after = set();
+        EXPECT_TRUE(after == old || after == now);
+        return true;
+      });
   EXPECT_GT(kills, 10);
   EXPECT_EQ(set(), now);
 }
@@ -331,34 +338,22 @@ TEST_F(OpenChecks, AnUnzipKilledAtAnyWriteOrRenameLeavesTheOldSetOrTheArchived) 
   const auto later = Set(), later_files = Files(dir);
   ASSERT_NE(later, archived);
 
-  int kills = 0;
-  auto killed_then_recovered = [&](engine::fs::Os& os, const std::function<bool()>& fired) {
-    PutBack(later_files);
-    d.screen.Clear();
-    d.screen.ChooseFile(PathIn("archive.zip"));
-    d.screen.Answer(frame::kAnswerYes);
-    {
-      engine::fs::ScopedOs use(os);
-      unzipquery(p());
-    }
-    if (!fired()) return false;
-    ++kills;
-    RecoverSet(dir / "good");
-    const auto after = Set();
-    EXPECT_TRUE(after == later || after == archived) << kills;
-    return true;
-  };
-  for (int nth = 1;; ++nth) {
-    SCOPED_TRACE("write " + std::to_string(nth));
-    engine::fs::FaultyOs os;
-    os.Arm(engine::fs::FaultyOs::Fault::kCrash, nth);
-    if (!killed_then_recovered(os, [&] { return os.fired(); })) break;
-  }
-  for (int nth = 1;; ++nth) {
-    SCOPED_TRACE("rename " + std::to_string(nth));
-    KilledAtRename os(nth);
-    if (!killed_then_recovered(os, [&] { return os.fired(); })) break;
-  }
+  const int kills =
+      KillAtEachWriteAndRename([&](engine::fs::Os& os, const std::function<bool()>& fired) {
+        PutBack(later_files);
+        d.screen.Clear();
+        d.screen.ChooseFile(PathIn("archive.zip"));
+        d.screen.Answer(frame::kAnswerYes);
+        {
+          engine::fs::ScopedOs use(os);
+          unzipquery(p());
+        }
+        if (!fired()) return false;
+        RecoverSet(dir / "good");
+        const auto after = Set();
+        EXPECT_TRUE(after == later || after == archived);
+        return true;
+      });
   EXPECT_GT(kills, 6);
   EXPECT_EQ(Set(), archived);
 }
