@@ -12,6 +12,7 @@
 
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
+#include "definition/years.h"
 #include "engine/container/database.h"
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
@@ -74,6 +75,19 @@ class DemoQuery {
       o.Replace("cnameyear", engine::Value::Text(name));
       o.Replace("cascdesc", engine::Value::Text(direction));
     }
+  }
+
+  // The query on screen becomes a panel query of `part` ("2", "2+3"): its tblPanel row ticked
+  // and its years chosen as the year grid's click does.
+  void ChoosePanel(const std::string& part) {
+    p().g.gllongitudinal = true;
+    p().g.gcPanel = part;
+    engine::WorkArea& panels = p().session.Area("tblPanel");
+    for (panels.GoTop(); !panels.Eof(); panels.Skip()) {
+      const bool it = frame::TextOf(panels, "cPanel").starts_with(part + " (");
+      panels.Replace("lchosen", engine::Value::Logical(it));
+    }
+    definition::setpanelyears(*d.q);
   }
 
   std::vector<std::string> TempFiles() {

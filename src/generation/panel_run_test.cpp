@@ -30,20 +30,6 @@ using testing::DemoQuery;
 using testing::QueryChoice;
 namespace fs = engine::fs;
 
-// The query on screen becomes a panel query of `part` ("2", "2+3"): its tblPanel row ticked and
-// its years chosen as the year grid's click does.
-void ChoosePanel(DemoQuery& x, const std::string& part) {
-  frame::Program& p = x.p();
-  p.g.gllongitudinal = true;
-  p.g.gcPanel = part;
-  engine::WorkArea& panels = p.session.Area("tblPanel");
-  for (panels.GoTop(); !panels.Eof(); panels.Skip()) {
-    const bool it = frame::TextOf(panels, "cPanel").starts_with(part + " (");
-    panels.Replace("lchosen", engine::Value::Logical(it));
-  }
-  definition::setpanelyears(*x.d.q);
-}
-
 std::vector<std::string> ChosenYears(DemoQuery& x) {
   std::vector<std::string> years = x.d.Where("tblyear", "lchosen", "cyear");
   std::sort(years.begin(), years.end());
@@ -107,7 +93,7 @@ class PanelRun : public ::testing::TestWithParam<PanelCase> {};
 TEST_P(PanelRun, AnswersTheQuestionAsSqliteDoes) {
   const PanelCase& c = GetParam();
   DemoQuery x;
-  ChoosePanel(x, c.panel);
+  x.ChoosePanel(c.panel);
   x.Choose(c.choice);
   frame::Program& p = x.p();
   ASSERT_EQ(ChosenYears(x), c.years);
@@ -163,7 +149,7 @@ TEST(PanelRunControl, AStoppedRunLeavesNothing) {
   for (const char* held : {"person.dbf", "YEAR1997/hlthstat.dbf"}) {
     SCOPED_TRACE(held);
     DemoQuery x;
-    ChoosePanel(x, "2");
+    x.ChoosePanel("2");
     x.Choose({"01", "default", {"age26", "hlth36"}, {}, "age26_2001 more than 30", {}});
     frame::Program& p = x.p();
     // Another copy of the program holds the table.

@@ -74,20 +74,6 @@ std::vector<SweepRun> Plan(const std::string& kind) {
   return runs;
 }
 
-// The query on screen becomes a panel query of `part`: its tblPanel row ticked and its years
-// chosen as the year grid's click does.
-void ChoosePanel(DemoQuery& x, const std::string& part) {
-  frame::Program& p = x.p();
-  p.g.gllongitudinal = true;
-  p.g.gcPanel = part;
-  engine::WorkArea& panels = p.session.Area("tblPanel");
-  for (panels.GoTop(); !panels.Eof(); panels.Skip()) {
-    const bool it = frame::TextOf(panels, "cPanel").starts_with(part + " (");
-    panels.Replace("lchosen", engine::Value::Logical(it));
-  }
-  definition::setpanelyears(*x.d.q);
-}
-
 // Defines one query of the plan on the screens' tables, as the type switch, the panel grid and
 // the variables and years grids leave it.
 void Define(DemoQuery& x, const SweepRun& run) {
@@ -111,7 +97,7 @@ void Define(DemoQuery& x, const SweepRun& run) {
   x.d.screen.Clear();  // the test's program has no menu bar for the switches to redraw
   x.NameTheQuery();    // the switches start a new query
   if (run.kind == "panel") {
-    ChoosePanel(x, run.span);
+    x.ChoosePanel(run.span);
   } else {
     p.g.gllongitudinal = run.kind == "years";
     p.g.gcPanel = "0";
