@@ -5,7 +5,7 @@
 #include <cctype>
 #include <ostream>
 
-#include "queryfiles/query_files_fixture.h"
+#include "queryfiles/testing/query_files_fixture.h"
 #include "queryfiles/unzipquery.h"
 
 namespace velk::queryfiles {
