@@ -5,6 +5,7 @@
 #include "engine/container/database.h"
 #include "engine/fs/fs.h"
 #include "frame/error_trap.h"
+#include "frame/own_result.h"
 #include "frame/rows.h"
 #include "frame/text.h"
 #include "output/install.h"
@@ -53,10 +54,8 @@ void DropResult(frame::Program& p) {
   engine::container::Database* queries = s.FindDatabase("queries");
   if (queries == nullptr) return;
   s.SetDatabase("queries");
-  std::optional<engine::container::Registration> reg = queries->Find(g.gcfnamewithoutpath);
-  const fs::Path own = fs::Resolve(frame::ToPath(g.gcquerytbl + ".dbf"));
-  if (reg && fs::EqualsNoCase(fs::Resolve(reg->path).lexically_normal().string(),
-                              own.lexically_normal().string())) {
+  if (std::optional<engine::container::Registration> reg = frame::OwnRegistration(
+          *queries, g.gcfnamewithoutpath, frame::OwnResultFiles(g.gcquerytbl))) {
     queries->Remove(reg->name, true);
   }
   s.SetDatabase("systemdb");

@@ -170,11 +170,7 @@ bool Session::Publish(const fs::Path& target) {
     closed = CloseAreasOn(h.staged);
     built = fs::FileExists(h.staged);
     if (built) {
-      for (const char* ext : {".cdx", ".fpt", ".dbf"}) {
-        fs::Path old = h.target;
-        old.replace_extension(ext);
-        if (fs::FileExists(old)) fs::Delete(old);
-      }
+      fs::DeleteTableFiles(h.target);
       // The memo and index files first, the table last: the table never stands under its name
       // without them.
       const std::string stem = h.target.stem().string();
