@@ -23,7 +23,7 @@ class FaultyOs : public Os {
                    // the process had been killed there
     kDenied,       // every change in the directory given to ArmDenied is refused as a read-only
                    // directory refuses it, whoever the user is: creating or writing a file,
-                   // renaming to or from it, deleting, making a directory
+                   // renaming to or from it, deleting, making or removing a directory
   };
 
   // Arms `fault` at the `nth` write (1-based, counted from now; unused for kRenameFails).
@@ -47,6 +47,10 @@ class FaultyOs : public Os {
     const bool changes = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
     if (changes && Denied(path)) return Fail(EACCES);
     return Os::Open(path, flags, mode);
+  }
+  int RmDir(const Path& path) override {
+    if (Denied(path)) return Fail(EACCES);
+    return broken_ && fault_ == Fault::kCrash ? Fail(EIO) : Os::RmDir(path);
   }
   int MkDir(const Path& path, int mode) override {
     return Denied(path) ? Fail(EACCES) : Os::MkDir(path, mode);

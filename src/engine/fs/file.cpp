@@ -38,6 +38,7 @@ int64_t Os::ModifiedNs(int fd) {
 }
 int Os::Rename(const Path& from, const Path& to) { return std::rename(from.c_str(), to.c_str()); }
 int Os::Unlink(const Path& path) { return ::unlink(path.c_str()); }
+int Os::RmDir(const Path& path) { return ::rmdir(path.c_str()); }
 int Os::MkDir(const Path& path, int mode) {
   return ::mkdir(path.c_str(), static_cast<mode_t>(mode));
 }

@@ -36,6 +36,7 @@ class Os {
   virtual int Rename(const Path& from, const Path& to);
   virtual int Unlink(const Path& path);
   virtual int MkDir(const Path& path, int mode);
+  virtual int RmDir(const Path& path);
   // flock(2): the whole-file lock that says how a table is shared.
   virtual int FLock(int fd, int op);
   // A write lock (`lock` true) or an unlock of bytes [start, start + length), held by the open

@@ -212,6 +212,24 @@ void MakeDirs(const Path& p) {
   }
 }
 
+void RemoveTreeQuietly(const Path& dir) noexcept {
+  try {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec))) return;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code tec;
+      if (it->is_directory(tec) && !it->is_symlink(tec)) {
+        RemoveTreeQuietly(it->path());
+      } else {
+        CurrentOs().Unlink(it->path());
+      }
+    }
+    CurrentOs().RmDir(dir);
+  } catch (...) {
+    // Whatever stays is cleared by the next caller.
+  }
+}
+
 bool SameFile(const Path& a, const Path& b) {
   // "dir/" names the directory dir.
   auto bare = [](const Path& p) {

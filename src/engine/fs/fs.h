@@ -67,6 +67,9 @@ void Copy(const Path& from, const Path& to);
 void Rename(const Path& from, const Path& to);
 // Creates the directory and its parents where missing.
 void MakeDirs(const Path& p);
+// Removes a directory with everything in it, as far as it can; never raises (for a working
+// directory that a run, or a killed one, leaves behind). Links inside are removed, not followed.
+void RemoveTreeQuietly(const Path& dir) noexcept;
 
 // Whether two paths name one file (or directory; a trailing separator is no part of the name):
 // when both exist, the same one on disk, links and the case of names aside; when either is

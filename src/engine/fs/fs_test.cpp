@@ -151,12 +151,19 @@ TEST(Fs, EveryOperationFailsThroughTheSeamAndLeavesTheDirectoryAsItWas) {
     for (const Entry& e : List(dir, "*")) left.push_back(e.name);
     EXPECT_EQ(left, std::vector<std::string>{"a.dbf"});
   }
+  std::filesystem::create_directories(dir / "staging" / "inner");
+  Touch(dir / "staging" / "inner" / "t.dbf");
+  RemoveTreeQuietly(dir / "staging");  // raises nothing; what the directory refuses stays
+  EXPECT_TRUE(DirExists(dir / "staging"));
+  EXPECT_FALSE(Exists(dir / "staging" / "inner"));
   EXPECT_TRUE(os.fired());
   // Outside the directory all goes on.
   Copy(t.path() / "outside.dbf", t.path() / "copy.dbf");
   MakeDirs(t.path() / "new" / "deeper");
   EXPECT_TRUE(FileExists(t.path() / "copy.dbf"));
   EXPECT_TRUE(DirExists(t.path() / "new" / "deeper"));
+  RemoveTreeQuietly(t.path() / "new");
+  EXPECT_FALSE(Exists(t.path() / "new"));
 }
 
 TEST(Fs, WildcardMatching) {

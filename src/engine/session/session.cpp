@@ -133,8 +133,7 @@ void Session::HoldBack(const fs::Path& target, const fs::Path& staging) {
   Abandon(t);
   Held h{.target = t, .staging = Normal(staging), .staged = {}};
   h.staged = h.staging / t.filename();
-  std::error_code ec;
-  std::filesystem::remove_all(h.staging, ec);  // what a killed run left
+  fs::RemoveTreeQuietly(h.staging);  // what a killed run left
   fs::MakeDirs(h.staging);
   for (auto& d : databases_) d->HoldBack(h.staged, h.target);
   held_.push_back(std::move(h));
@@ -160,8 +159,7 @@ bool Session::Publish(const fs::Path& target) {
   // Whatever happens below, no database keeps the hold and the staging directory goes.
   auto end_hold = [&] {
     for (auto& d : databases_) d->Drop(h.staged);
-    std::error_code ec;
-    std::filesystem::remove_all(h.staging, ec);
+    fs::RemoveTreeQuietly(h.staging);
   };
   std::vector<Closed> closed;
   bool built = false;
@@ -208,8 +206,7 @@ void Session::Abandon(const fs::Path& target) noexcept {
     } catch (...) {
       // The files go below whatever the areas did.
     }
-    std::error_code ec;
-    std::filesystem::remove_all(h.staging, ec);
+    fs::RemoveTreeQuietly(h.staging);
   } catch (...) {
     // Nothing is left that the next hold of the table would not clear.
   }
