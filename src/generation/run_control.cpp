@@ -74,15 +74,12 @@ void CloseAndDeleteTable(engine::Session& s, const fs::Path& dbf) {
 }
 
 // Closes every work area whose table lies in `dir`.
+// The directory's text may end in a separator, as the program's directory texts do.
 void CloseTablesIn(engine::Session& s, const fs::Path& dir) {
-  const fs::Path d = fs::Resolve(dir).lexically_normal();
   for (const std::string& alias : s.Aliases()) {
     engine::WorkArea* a = s.Find(alias);
     if (a == nullptr) continue;
-    if (fs::EqualsNoCase(fs::Resolve(a->table().path()).parent_path().lexically_normal().string(),
-                         d.string())) {
-      s.CloseArea(a->number());
-    }
+    if (fs::SameFile(a->table().path().parent_path(), dir)) s.CloseArea(a->number());
   }
 }
 
