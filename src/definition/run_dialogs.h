@@ -18,18 +18,13 @@
 #include <vector>
 
 #include "definition/query_screens.h"
+#include "frame/output_options.h"
 
 namespace velk::definition {
 
 // The output options' boxes and their fields of tblsyscf, in the dialog's order.
-struct OutputOption {
-  std::string_view control, field;
-};
-inline constexpr OutputOption kOutputOptions[] = {
-    {"chkwritesas", "writesas"}, {"chkwritetxt", "writetxt"},      {"chkprintrpt", "printrpt"},
-    {"chkkeeptab", "keeptab"},   {"chkwritelabels", "writelbl"},   {"chkwritecodes", "writecde"},
-    {"chkZip", "zipfiles"},      {"chkUnivariate", "lunivariate"},
-};
+using frame::kOutputOptions;
+using frame::OutputOption;
 
 struct OptionsState {
   bool visible = false;

@@ -1,9 +1,9 @@
 #include "frame/error_trap.h"
 
 #include <ctime>
-#include <fstream>
 
 #include "engine/error.h"
+#include "engine/fs/text_file.h"
 #include "engine/value/cp1252.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
@@ -31,17 +31,17 @@ void WriteDump(Program& p, std::string_view cmess, std::string_view cmess1,
     engine::fs::Delete(engine::fs::Resolve(dir / "sysDump.txt"));
     engine::fs::DeleteMatching(dir, "sysDump.D*.T*.txt");
     const std::time_t now = p.clock.Now();
-    std::ofstream out(dir / DumpFileName(now), std::ios::binary);
-    if (!out) return;
+    engine::fs::TextFileWriter out(dir / DumpFileName(now));
     char stamp[32];
     std::tm tm{};
     localtime_r(&now, &tm);
     std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &tm);
-    out << "Diagnostic dump " << stamp << "\r\n\r\n";
+    out.Line("Diagnostic dump " + std::string(stamp));
+    out.Line("");
     auto line = [&](std::string_view name, char type, std::string_view value) {
       std::string n(name);
       if (n.size() < 28) n.resize(28, ' ');
-      out << n << ' ' << type << "  " << value << "\r\n";
+      out.Line(n + ' ' + type + "  " + std::string(value));
     };
     line("cmess (faterror)", 'C', "\"" + std::string(cmess) + "\"");
     line("cmess1 (faterror)", 'C', "\"" + std::string(cmess1) + "\"");
@@ -53,6 +53,7 @@ void WriteDump(Program& p, std::string_view cmess, std::string_view cmess1,
     line("FrsRetrieval.cdatadir", 'C', "\"" + p.cdatadir + "\"");
     line("FrsRetrieval.testenvironment", 'L', p.testenvironment ? ".T." : ".F.");
     for (const DumpEntry& e : DumpGlobals(p.g)) line(e.name, e.type, e.value);
+    out.Commit();
   } catch (...) {
     // Skipped: the error itself is still shown.
   }

@@ -3,9 +3,9 @@
 #include "engine/command/command.h"
 #include "engine/error.h"
 #include "engine/fs/fs.h"
-#include "engine/fs/text_file.h"
 #include "frame/error_trap.h"
 #include "frame/guards.h"
+#include "frame/line_file.h"
 #include "frame/line_writers.h"
 #include "frame/messages.h"
 #include "frame/text.h"
@@ -14,7 +14,6 @@
 namespace velk::generation {
 namespace {
 
-constexpr size_t kWidth = static_cast<size_t>(frame::kCommandStringWidth);
 // Rows between two polls of the Escape key in a row-by-row fill.
 constexpr uint32_t kPollEvery = 4096;
 
@@ -161,21 +160,12 @@ void CreateListing(frame::Program& p) {
 }
 
 void ExportListing(frame::Program& p) {
-  engine::WorkArea& listing = p.session.Area(kListing);
-  const engine::fs::Path file = frame::ToPath(p.g.gcsqlfile);
   // The listing comes after the result and its outputs: a listing that cannot be written is
   // reported, naming the file, and the run keeps what it has produced.
-  frame::RunReported(p, "sqlwrite", [&] {
-    engine::fs::TextFileWriter out(file);
-    for (listing.GoTop(); !listing.Eof(); listing.Skip()) {
-      engine::Value v = listing.Get("cText");
-      std::string line = v.is_text() ? v.text() : std::string();
-      line.resize(kWidth, ' ');
-      out.Line(line);
-    }
-    out.Commit();
-  });
-  p.session.Close(kListing);
+  {
+    frame::LineFile listing(p, kListing, frame::kCommandStringWidth, frame::LineTable::kContinue);
+    frame::RunReported(p, "sqlwrite", [&] { listing.Export(p.g.gcsqlfile); });
+  }
   engine::fs::DeleteMatching(frame::ToPath(p.g.gcTempdir), std::string(kListing) + ".*");
 }
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "generation/golden_testing.h"
+#include "generation/testing/golden.h"
 
 namespace velk::generation {
 namespace {

@@ -134,10 +134,7 @@ void RemoveTemporaryTables(frame::Program& p, const std::vector<std::string>& ta
                            const std::string& tempdir) {
   for (const std::string& t : tables) {
     CloseIfOpen(p.session, t);
-    for (const char* ext : {".dbf", ".cdx"}) {
-      const engine::fs::Path f = TempFile(tempdir, t, ext);
-      if (engine::fs::FileExists(f)) engine::fs::Delete(f);
-    }
+    engine::fs::DeleteTableFiles(TempFile(tempdir, t, ".dbf"));
   }
 }
 

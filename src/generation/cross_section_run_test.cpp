@@ -21,9 +21,9 @@
 #include "frame/rows.h"
 #include "frame/scripted_screen.h"
 #include "frame/text.h"
-#include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
 #include "generation/sqlwrite.h"
+#include "generation/testing/demo_query.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
 

@@ -13,8 +13,8 @@
 #include "definition/selection_rules.h"
 #include "engine/container/database.h"
 #include "frame/rows.h"
-#include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
+#include "generation/testing/demo_query.h"
 #include "testing/run_program.h"
 
 namespace velk::generation {

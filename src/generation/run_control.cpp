@@ -13,6 +13,7 @@
 #include "frame/error_trap.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
+#include "frame/own_result.h"
 #include "frame/text.h"
 #include "generation/command_run.h"
 #include "generation/long_query.h"
@@ -39,15 +40,6 @@ constexpr std::array<std::string_view, 15> kGivenBack = {
     "cmdfind",       "cmdpreview", "cmdviewresults", "cmddatadir",     "cmdbrowse",
     "cmdchooselang", "mnuhelp",    "cmdhelp",        "cmdsaveasquery", "mnutables"};
 
-// Whether a registered path names this file: the same file on disk, or (when either is missing)
-// the same path once each is spelled as on disk, without regard to case.
-bool IsFile(const fs::Path& registered, const fs::Path& own) {
-  const fs::Path a = fs::Resolve(registered), b = fs::Resolve(own);
-  std::error_code ec;
-  if (fs::Exists(a) && fs::Exists(b)) return std::filesystem::equivalent(a, b, ec) && !ec;
-  return fs::EqualsNoCase(a.lexically_normal().string(), b.lexically_normal().string());
-}
-
 // The database queries made current for a while; the one current before comes back.
 class InQueries {
  public:
@@ -68,46 +60,31 @@ class InQueries {
 void RemoveOwnRegistration(engine::Session& s, engine::container::Database& db,
                            std::string_view name, const std::vector<fs::Path>& own,
                            bool delete_file) {
-  std::optional<engine::container::Registration> reg = db.Find(name);
+  std::optional<engine::container::Registration> reg = frame::OwnRegistration(db, name, own);
   if (!reg) return;
-  for (const fs::Path& file : own) {
-    if (!IsFile(reg->path, file)) continue;
-    s.CloseFile(fs::Resolve(reg->path));
-    db.Remove(reg->name, delete_file);
-    return;
-  }
+  s.CloseFile(fs::Resolve(reg->path));
+  db.Remove(reg->name, delete_file);
 }
 
 // Deletes a table file with its memo and index files, closing a work area on it first.
-void DeleteTableFiles(engine::Session& s, const fs::Path& dbf) {
+void CloseAndDeleteTable(engine::Session& s, const fs::Path& dbf) {
   const fs::Path file = fs::Resolve(dbf);
-  if (fs::FileExists(file)) {
-    s.CloseFile(file);
-    fs::Delete(file);
-  }
-  for (const char* ext : {".fpt", ".cdx"}) {
-    fs::Path side = file;
-    side.replace_extension(ext);
-    side = fs::Resolve(side);
-    if (fs::FileExists(side)) fs::Delete(side);
-  }
+  if (fs::FileExists(file)) s.CloseFile(file);
+  fs::DeleteTableFiles(file);
 }
 
 // Closes every work area whose table lies in `dir`.
+// The directory's text may end in a separator, as the program's directory texts do.
 void CloseTablesIn(engine::Session& s, const fs::Path& dir) {
-  const fs::Path d = fs::Resolve(dir).lexically_normal();
   for (const std::string& alias : s.Aliases()) {
     engine::WorkArea* a = s.Find(alias);
     if (a == nullptr) continue;
-    if (fs::EqualsNoCase(fs::Resolve(a->table().path()).parent_path().lexically_normal().string(),
-                         d.string())) {
-      s.CloseArea(a->number());
-    }
+    if (fs::SameFile(a->table().path().parent_path(), dir)) s.CloseArea(a->number());
   }
 }
 
 std::vector<fs::Path> OwnResultFiles(const frame::Globals& g) {
-  return {frame::ToPath(g.gcquerytbl + ".DBF"), frame::ToPath(g.gcquerytbl + ".SQR")};
+  return frame::OwnResultFiles(g.gcquerytbl);
 }
 
 // The run's result as its commands name it, and the directory it is built in until complete.
@@ -248,7 +225,7 @@ void killquery(frame::Program& p) {
     }
   }
   // A partial result at the query's own path goes whatever registered it.
-  for (const fs::Path& own : OwnResultFiles(g)) DeleteTableFiles(s, own);
+  for (const fs::Path& own : OwnResultFiles(g)) CloseAndDeleteTable(s, own);
   const fs::Path listing = fs::Resolve(frame::ToPath(g.gcsqlfile));
   if (!g.gcsqlfile.empty() && fs::FileExists(listing)) fs::Delete(listing);
   for (int i = 0; i < g.gnMaxgl; ++i) g.gl[static_cast<size_t>(i)].clear();
@@ -273,10 +250,10 @@ void deleteoldtables(frame::Program& p) {
     InQueries queries(s);
     RemoveOwnRegistration(s, queries.db(), g.gcfnamewithoutpath, OwnResultFiles(g), false);
     for (const fs::Path& own : {OwnResultFiles(g)[1], OwnResultFiles(g)[0]}) {
-      DeleteTableFiles(s, own);
+      CloseAndDeleteTable(s, own);
     }
     RemoveOwnRegistration(s, queries.db(), kFillTable, {OwnFillTable(g)}, false);
-    DeleteTableFiles(s, OwnFillTable(g));
+    CloseAndDeleteTable(s, OwnFillTable(g));
   }
   const fs::Path temp = frame::ToPath(g.gcTempdir);
   CloseTablesIn(s, temp);

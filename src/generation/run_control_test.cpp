@@ -161,6 +161,19 @@ TEST_F(RunControlTest, EscapeDuringALongCommandCleansUpEverything) {
   EXPECT_TRUE(definition::CommandEnabled(p(), "cmdviewresults"));
 }
 
+// The temporary directory's text ends in a separator; a table left open there by an earlier run is
+// still one of its tables, closed before its files go.
+TEST_F(RunControlTest, OldTablesOfTheTemporaryDirectoryAreClosedBeforeTheyAreDeleted) {
+  ASSERT_EQ(p().g.gcTempdir.back(), '/');
+  engine::Session& s = p().session;
+  s.Select(0);
+  s.CreateTableFile(Temp() / "X1OLD.dbf", {{.name = "cText", .type = 'C', .width = 10}});
+  ASSERT_TRUE(s.IsOpen("X1OLD"));
+  deleteoldtables(p());
+  EXPECT_FALSE(s.IsOpen("X1OLD"));
+  EXPECT_FALSE(fs::FileExists(Temp() / "X1OLD.dbf"));
+}
+
 TEST_F(RunControlTest, AHeldDataTableStopsTheRunAndLeavesOtherDirectoriesResultsAlone) {
   // Another directory's kept result under the query's name.
   const fs::Path other = d.root.path() / "other" / "myquery.dbf";

@@ -11,9 +11,9 @@
 #include "frame/enabling.h"
 #include "frame/rows.h"
 #include "frame/text.h"
-#include "generation/demo_query_testing.h"
 #include "generation/generator_shell.h"
 #include "generation/run_control.h"
+#include "generation/testing/demo_query.h"
 
 namespace velk::generation {
 namespace {

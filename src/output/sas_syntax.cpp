@@ -5,6 +5,8 @@
 
 namespace velk::output {
 
+using frame::Fit;
+
 void WriteCommentBox(LineFile& out, std::string_view title, std::string_view path,
                      std::string_view date) {
   const std::string stars = "/" + std::string(70, '*') + "/";

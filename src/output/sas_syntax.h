@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "output/line_file.h"
+#include "frame/line_file.h"
 #include "output/result_columns.h"
 
 namespace velk::output {
+
+using frame::LineFile;
 
 // The seven comment lines that open each of the three files: title line `title` (e.g. "/*
 // Labels/Les étiquettes:" followed by blanks and "*/", 72 characters), the file path `path` padded

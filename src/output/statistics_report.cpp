@@ -6,15 +6,18 @@
 
 #include "engine/error.h"
 #include "frame/guards.h"
+#include "frame/line_file.h"
 #include "frame/messages.h"
 #include "frame/text.h"
-#include "output/line_file.h"
 #include "output/output_date.h"
 #include "output/result_columns.h"
 #include "output/statistics_blocks.h"
 #include "output/statistics_section.h"
 
 namespace velk::output {
+
+using frame::LineFile;
+using frame::LineTable;
 namespace {
 
 constexpr std::string_view kLineTable = "X1AUST";

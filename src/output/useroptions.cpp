@@ -1,10 +1,13 @@
 #include "output/useroptions.h"
 
+#include <array>
 #include <functional>
 
 #include "engine/container/database.h"
 #include "engine/fs/fs.h"
 #include "frame/error_trap.h"
+#include "frame/output_options.h"
+#include "frame/own_result.h"
 #include "frame/rows.h"
 #include "frame/text.h"
 #include "output/install.h"
@@ -16,23 +19,23 @@ namespace {
 namespace fs = engine::fs;
 
 // The output options of tblsyscf's one row.
-struct Options {
-  bool writesas = false, writetxt = false, writelbl = false, writecde = false, printrpt = false,
-       lunivariate = false, zipfiles = false, keeptab = false;
-};
+using frame::OutputOptionId;
 
-Options ReadOptions(frame::Program& p) {
-  engine::WorkArea& a = p.session.Area("tblsyscf");
-  a.GoTop();
-  return {.writesas = frame::LogicalOf(a, "writesas"),
-          .writetxt = frame::LogicalOf(a, "writetxt"),
-          .writelbl = frame::LogicalOf(a, "writelbl"),
-          .writecde = frame::LogicalOf(a, "writecde"),
-          .printrpt = frame::LogicalOf(a, "printrpt"),
-          .lunivariate = frame::LogicalOf(a, "lunivariate"),
-          .zipfiles = frame::LogicalOf(a, "zipfiles"),
-          .keeptab = frame::LogicalOf(a, "keeptab")};
-}
+// Which output options are on, as the settings record holds them.
+class Options {
+ public:
+  explicit Options(frame::Program& p) {
+    engine::WorkArea& a = p.session.Area("tblsyscf");
+    a.GoTop();
+    for (const frame::OutputOption& o : frame::kOutputOptions) {
+      on_[static_cast<size_t>(o.id)] = frame::LogicalOf(a, o.field);
+    }
+  }
+  bool operator[](OutputOptionId id) const { return on_[static_cast<size_t>(id)]; }
+
+ private:
+  std::array<bool, frame::kOutputOptionCount> on_{};
+};
 
 // Runs one writer; a failure is reported and the next output follows. False when it failed.
 bool Write(frame::Program& p, const std::function<void()>& writer) {
@@ -53,10 +56,8 @@ void DropResult(frame::Program& p) {
   engine::container::Database* queries = s.FindDatabase("queries");
   if (queries == nullptr) return;
   s.SetDatabase("queries");
-  std::optional<engine::container::Registration> reg = queries->Find(g.gcfnamewithoutpath);
-  const fs::Path own = fs::Resolve(frame::ToPath(g.gcquerytbl + ".dbf"));
-  if (reg && fs::EqualsNoCase(fs::Resolve(reg->path).lexically_normal().string(),
-                              own.lexically_normal().string())) {
+  if (std::optional<engine::container::Registration> reg = frame::OwnRegistration(
+          *queries, g.gcfnamewithoutpath, frame::OwnResultFiles(g.gcquerytbl))) {
     queries->Remove(reg->name, true);
   }
   s.SetDatabase("systemdb");
@@ -65,27 +66,28 @@ void DropResult(frame::Program& p) {
 }  // namespace
 
 void useroptions(frame::Program& p, const frame::OutputCall& call) {
-  const Options o = ReadOptions(p);
+  const Options o(p);
   const OutputQuery q = QueryOnScreen(p);
   bool written = true;
   if (call.lLastyear) {
-    if (o.writesas) written &= Write(p, [&] { writetosasfile(p, q); });
-    if (o.writetxt) written &= Write(p, [&] { WriteTextData(p, q.result, TextDataPath(p, q)); });
-    if (o.writelbl) written &= Write(p, [&] { writelabels(p, q); });
-    if (o.writecde) written &= Write(p, [&] { writecodeset(p, q); });
-    if (o.printrpt) written &= Write(p, [&] { writedictionary(p, q); });
+    if (o[OutputOptionId::kSasProgram]) written &= Write(p, [&] { writetosasfile(p, q); });
+    if (o[OutputOptionId::kTextData])
+      written &= Write(p, [&] { WriteTextData(p, q.result, TextDataPath(p, q)); });
+    if (o[OutputOptionId::kLabels]) written &= Write(p, [&] { writelabels(p, q); });
+    if (o[OutputOptionId::kCodes]) written &= Write(p, [&] { writecodeset(p, q); });
+    if (o[OutputOptionId::kDictionary]) written &= Write(p, [&] { writedictionary(p, q); });
   }
   // The univariate statistics report of this call's rows.
-  if (o.lunivariate && p.services.univstatmain) {
+  if (o[OutputOptionId::kUnivariate] && p.services.univstatmain) {
     written &= Write(p, [&] { p.services.univstatmain(call); });
   }
   if (!call.lLastyear) return;
-  if (o.zipfiles) {
+  if (o[OutputOptionId::kZip]) {
     p.screen.PlaceStatus({.auto_center = false, .top = 360, .left = 0});
     if (p.services.zipquery) written &= Write(p, [&] { p.services.zipquery(call.cWherefrom); });
   }
   if (p.session.IsOpen(q.result)) p.session.Close(q.result);
-  if (!o.keeptab && written) DropResult(p);
+  if (!o[OutputOptionId::kKeepTable] && written) DropResult(p);
 }
 
 void Install(frame::Program& p) {

@@ -4,15 +4,18 @@
 #include <set>
 
 #include "engine/value/number.h"
+#include "frame/line_file.h"
 #include "frame/messages.h"
 #include "frame/text.h"
-#include "output/line_file.h"
 #include "output/output_date.h"
 #include "output/result_columns.h"
 #include "output/sas_syntax.h"
 #include "output/writers.h"
 
 namespace velk::output {
+
+using frame::DeleteOldFile;
+using frame::LineFile;
 namespace {
 
 constexpr size_t kLabelMax = 200;

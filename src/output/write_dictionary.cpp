@@ -4,15 +4,20 @@
 #include <vector>
 
 #include "engine/value/cp1252.h"
+#include "frame/line_file.h"
 #include "frame/messages.h"
 #include "frame/text.h"
-#include "output/line_file.h"
 #include "output/output_date.h"
 #include "output/result_columns.h"
 #include "output/sas_syntax.h"
 #include "output/writers.h"
 
 namespace velk::output {
+
+using frame::DeleteOldFile;
+using frame::Fit;
+using frame::LineFile;
+using frame::PadTo;
 namespace {
 
 constexpr size_t kStub = 20;

@@ -1,14 +1,17 @@
 // The variable labels file (.LAB): one LABEL statement giving every result column its long name.
 
+#include "frame/line_file.h"
 #include "frame/messages.h"
 #include "frame/text.h"
-#include "output/line_file.h"
 #include "output/output_date.h"
 #include "output/result_columns.h"
 #include "output/sas_syntax.h"
 #include "output/writers.h"
 
 namespace velk::output {
+
+using frame::DeleteOldFile;
+using frame::LineFile;
 
 void writelabels(frame::Program& p, const OutputQuery& q) {
   frame::dispmess(p, "I00043", {}, true);

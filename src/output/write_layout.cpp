@@ -1,15 +1,19 @@
 // The record layout file (.LAY): where each column of the text data file lies, as the column
 // pointers of the package's INPUT statement.
 
+#include "frame/line_file.h"
 #include "frame/messages.h"
 #include "frame/text.h"
-#include "output/line_file.h"
 #include "output/output_date.h"
 #include "output/result_columns.h"
 #include "output/sas_syntax.h"
 #include "output/writers.h"
 
 namespace velk::output {
+
+using frame::DeleteOldFile;
+using frame::LineFile;
+using frame::PadTo;
 
 void writetosasfile(frame::Program& p, const OutputQuery& q) {
   frame::dispmess(p, "I00042", {}, true);

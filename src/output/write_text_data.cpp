@@ -5,11 +5,13 @@
 #include "engine/error.h"
 #include "engine/fs/fs.h"
 #include "engine/fs/text_file.h"
+#include "frame/line_file.h"
 #include "frame/text.h"
-#include "output/line_file.h"
 #include "output/useroptions.h"
 
 namespace velk::output {
+
+using frame::DeleteOldFile;
 namespace {
 
 namespace dbf = engine::dbf;

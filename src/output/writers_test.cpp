@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "output/line_file.h"
+#include "frame/line_file.h"
 #include "output/testing/output_fixture.h"
 #include "testing/case_name.h"
 
 namespace velk::output {
+
+using frame::Fit;
 namespace {
 
 using testing::Col;

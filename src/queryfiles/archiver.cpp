@@ -5,10 +5,10 @@
 #include <zip.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -46,12 +46,37 @@ void SetModifiedTime(const fs::Path& path, std::time_t when) {
       path, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)), ec);
 }
 
-// An archive open for reading; discarded (never rewritten) when it goes.
+// The whole of a file, read through the engine's file seam.
+std::string ReadWhole(const fs::Path& path, uint64_t limit, Kind too_large) {
+  fs::File in = fs::File::Open(path, O_RDONLY);
+  const uint64_t size = in.Size();
+  if (size > limit) throw Error(too_large, Text(path), "larger than a query's archive can be");
+  std::string bytes(size, '\0');
+  in.ReadAt(0, bytes.data(), bytes.size());
+  return bytes;
+}
+
+// An archive read whole into memory and open there; discarded (never rewritten) when it goes.
 struct Reader {
   explicit Reader(const fs::Path& archive) : path(archive) {
-    int code = 0;
-    za = zip_open(Text(archive).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (za == nullptr) throw Error(Kind::kArchive, Text(archive), OpenReason(code));
+    try {
+      bytes = ReadWhole(archive, kMaxArchiveBytes, Kind::kTooLarge);
+    } catch (const engine::Error& e) {
+      throw Error(Kind::kArchive, Text(archive), e.what());
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (source != nullptr) {
+      za = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+      if (za == nullptr) zip_source_free(source);
+    }
+    if (za == nullptr) {
+      const std::string reason = zip_error_strerror(&error);
+      zip_error_fini(&error);
+      throw Error(Kind::kArchive, Text(archive), reason);
+    }
+    zip_error_fini(&error);
   }
   ~Reader() { zip_discard(za); }
   Reader(const Reader&) = delete;
@@ -65,6 +90,7 @@ struct Reader {
   }
 
   fs::Path path;
+  std::string bytes;  // the library reads the archive from here while it is open
   zip_t* za = nullptr;
 };
 
@@ -130,11 +156,6 @@ struct Checked {
 // Every entry of the archive, checked before anything is written: bare names only, no directory
 // or link, no name twice (in any case), and sizes within the limits.
 std::vector<Checked> CheckedEntries(const Reader& r) {
-  std::error_code ec;
-  const uintmax_t archive_size = std::filesystem::file_size(r.path, ec);
-  if (!ec && archive_size > kMaxArchiveBytes) {
-    throw Error(Kind::kTooLarge, Text(r.path), "larger than a query's archive can be");
-  }
   std::vector<Checked> out;
   uint64_t total = 0;
   for (zip_int64_t i = 0; i < r.Count(); ++i) {
@@ -168,18 +189,61 @@ bool IsBareName(const std::string& entry) {
   return entry.find_first_of("/\\:") == std::string::npos;
 }
 
-void Add(const fs::Path& archive, const fs::Path& file, const std::string& entry) {
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in.good() && !in.eof()) throw Error(Kind::kSource, Text(file), "cannot be read");
-  if (!in.is_open()) throw Error(Kind::kSource, Text(file), "cannot be opened");
+// The bytes of a source after the library has closed the archive written into it.
+std::string SourceBytes(zip_source_t* source) {
+  std::string out;
+  if (zip_source_open(source) != 0) return out;
+  char buffer[1 << 14];
+  zip_int64_t n = 0;
+  while ((n = zip_source_read(source, buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
+  zip_source_close(source);
+  if (n < 0) out.clear();
+  return out;
+}
 
-  int code = 0;
-  zip_t* za = zip_open(Text(archive).c_str(), ZIP_CREATE, &code);
-  if (za == nullptr) {
-    throw Error(code == ZIP_ER_OPEN || code == ZIP_ER_TMPOPEN ? Kind::kWrite : Kind::kArchive,
-                Text(archive), OpenReason(code));
+void Add(const fs::Path& archive, const fs::Path& file, const std::string& entry) {
+  std::string bytes;
+  try {
+    bytes = ReadWhole(file, kMaxArchiveBytes, Kind::kSource);
+  } catch (const engine::Error& e) {
+    throw Error(Kind::kSource, Text(file), e.what());
   }
+  // The archive is read whole, changed in memory and written back beside and renamed, all
+  // through the engine's file seam.
+  std::string before;
+  const bool exists = fs::FileExists(archive);
+  if (exists) {
+    try {
+      before = ReadWhole(archive, kMaxArchiveBytes, Kind::kTooLarge);
+    } catch (const engine::Error& e) {
+      throw Error(Kind::kWrite, Text(archive), e.what());
+    }
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  // The store is written over by the close, so the library owns its bytes (a copy of ours).
+  void* owned = before.empty() ? nullptr : std::malloc(before.size());
+  if (owned != nullptr) std::memcpy(owned, before.data(), before.size());
+  zip_source_t* store =
+      zip_source_buffer_create(owned, owned != nullptr ? before.size() : 0, 1, &error);
+  if (store == nullptr) std::free(owned);
+  zip_t* za = nullptr;
+  if (store != nullptr) {
+    za = zip_open_from_source(store, exists ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (za == nullptr) zip_source_free(store);
+  }
+  if (za == nullptr) {
+    const std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw Error(Kind::kArchive, Text(archive), reason);
+  }
+  zip_error_fini(&error);
+  // The store outlives the archive: the new archive's bytes are taken from it after the close.
+  zip_source_keep(store);
+  struct Store {
+    zip_source_t* s;
+    ~Store() { zip_source_free(s); }
+  } keep{store};
   // The buffer stays ours until the archive is closed, which is when the library reads it.
   zip_source_t* source = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
   zip_int64_t index = -1;
@@ -197,6 +261,13 @@ void Add(const fs::Path& archive, const fs::Path& file, const std::string& entry
     const std::string reason = ZipReason(za);
     zip_discard(za);
     throw Error(Kind::kWrite, Text(archive), reason);
+  }
+  const std::string after = SourceBytes(store);
+  if (after.empty()) throw Error(Kind::kWrite, Text(archive), "the archive could not be built");
+  try {
+    fs::WriteFileAtomically(fs::Resolve(archive), after, "archive");
+  } catch (const engine::Error& e) {
+    throw Error(Kind::kWrite, Text(archive), e.what());
   }
 }
 

@@ -9,35 +9,13 @@
 #include "engine/fs/fs.h"
 #include "frame/line_writers.h"
 #include "frame/messages.h"
+#include "frame/own_result.h"
 #include "frame/text.h"
 
 namespace velk::queryfiles {
 namespace {
 
 namespace fs = engine::fs;
-
-// Whether two paths name the same place, whether or not a file is there: the same directory on disk
-// and the same file name without regard to case.
-bool SamePlace(const fs::Path& a, const fs::Path& b) {
-  std::error_code ec;
-  const fs::Path ra = fs::Resolve(a), rb = fs::Resolve(b);
-  if (std::filesystem::equivalent(ra, rb, ec) && !ec) return true;
-  ec.clear();
-  const bool same_dir = std::filesystem::equivalent(ra.parent_path(), rb.parent_path(), ec);
-  return !ec && same_dir && fs::EqualsNoCase(ra.filename().string(), rb.filename().string());
-}
-
-// The registration of the query's own result table, if queries holds one.
-std::optional<engine::container::Registration> OwnRegistration(engine::container::Database& db,
-                                                               const std::string& name,
-                                                               const std::string& querytbl) {
-  std::optional<engine::container::Registration> reg = db.Find(name);
-  if (!reg) return std::nullopt;
-  for (std::string_view ending : {".DBF", ".SQR"}) {
-    if (SamePlace(reg->path, frame::ToPath(querytbl + std::string(ending)))) return reg;
-  }
-  return std::nullopt;
-}
 
 // The database that was current, made current again however the command ends.
 class KeepDatabase {
@@ -59,8 +37,8 @@ int DeleteOne(frame::Program& p) {
   s.SetDatabase("queries");
   engine::container::Database& db = *s.database();
   const std::string querytbl = p.g.gcquerytbl;
-  std::optional<engine::container::Registration> reg =
-      OwnRegistration(db, frame::TRIMFILENAME(p.g.gcnewquery), querytbl);
+  std::optional<engine::container::Registration> reg = frame::OwnRegistration(
+      db, frame::TRIMFILENAME(p.g.gcnewquery), frame::OwnResultFiles(querytbl));
   if (!reg) {
     frame::dispmess(p, "Q00008");
     if (p.g.gndispcode != frame::kAnswerYes) return 0;

@@ -1,6 +1,6 @@
 #include "queryfiles/deletequery.h"
 
-#include "queryfiles/query_files_fixture.h"
+#include "queryfiles/testing/query_files_fixture.h"
 
 namespace velk::queryfiles {
 namespace {

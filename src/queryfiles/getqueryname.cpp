@@ -52,11 +52,7 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
 }
 
 bool SameDirectory(std::string_view a, std::string_view b) {
-  if (a.empty() || b.empty()) return false;
-  std::error_code ec;
-  const fs::Path pa = fs::Resolve(frame::ToPath(a)), pb = fs::Resolve(frame::ToPath(b));
-  if (std::filesystem::equivalent(pa, pb, ec) && !ec) return true;
-  return fs::EqualsNoCase(pa.lexically_normal().string(), pb.lexically_normal().string());
+  return !a.empty() && !b.empty() && fs::SameFile(frame::ToPath(a), frame::ToPath(b));
 }
 
 bool InTblTable(frame::Program& p, std::string_view name) {

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "queryfiles/query_set_fixture.h"
+#include "queryfiles/testing/query_set_fixture.h"
 #include "testing/case_name.h"
 
 namespace velk::queryfiles {

@@ -9,9 +9,9 @@
 #include "engine/fs/faulty_os.h"
 #include "frame/window_set.h"
 #include "queryfiles/open_query.h"
-#include "queryfiles/query_set_fixture.h"
 #include "queryfiles/save_commands.h"
 #include "queryfiles/set_change.h"
+#include "queryfiles/testing/query_set_fixture.h"
 #include "queryfiles/unzipquery.h"
 #include "queryfiles/zipquery.h"
 

@@ -10,8 +10,8 @@
 #include "frame/enabling.h"
 #include "frame/window_set.h"
 #include "queryfiles/open_query.h"
-#include "queryfiles/query_set_fixture.h"
 #include "queryfiles/save_commands.h"
+#include "queryfiles/testing/query_set_fixture.h"
 #include "testing/run_program.h"
 
 namespace velk::queryfiles {

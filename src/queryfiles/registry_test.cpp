@@ -7,7 +7,7 @@
 #include "engine/container/database.h"
 #include "frame/text.h"
 #include "frame/window_set.h"
-#include "queryfiles/query_files_fixture.h"
+#include "queryfiles/testing/query_files_fixture.h"
 
 namespace velk::queryfiles {
 namespace {

@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = engine::fs;
 
-// Whether two paths name one file on disk (links and the case of names aside).
-bool SameFile(const fs::Path& a, const fs::Path& b) {
-  std::error_code ec;
-  bool same = std::filesystem::equivalent(fs::Resolve(a), fs::Resolve(b), ec);
-  return !ec && same;
-}
-
 bool IsResultTableName(std::string_view path) {
   std::string text = frame::RTrim(path);
   if (text.size() < 3) return false;
@@ -56,7 +49,7 @@ void removetable(frame::Program& p) {
     // The registration is found by the file's name alone; only when it is the very file picked
     // may its file be deleted, else a same-named table elsewhere would be lost.
     std::optional<engine::container::Registration> reg = db.Find(frame::TRIMFILENAME(*chosen));
-    if (!reg || !SameFile(reg->path, file)) {
+    if (!reg || !fs::SameFile(reg->path, file)) {
       frame::dispmess(p, "I00029");
       continue;
     }

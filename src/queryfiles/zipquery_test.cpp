@@ -1,11 +1,10 @@
 #include "queryfiles/zipquery.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <ostream>
 
-#include "queryfiles/query_files_fixture.h"
+#include "engine/fs/faulty_os.h"
+#include "queryfiles/testing/query_files_fixture.h"
 #include "queryfiles/unzipquery.h"
 
 namespace velk::queryfiles {
@@ -124,27 +123,32 @@ TEST_F(Zip, AFileThatCannotBeReadIsNamedAndNoArchiveIsLeft) {
 }
 
 TEST_F(Zip, ReadOnlyDirectoryFailsForZipAndUnzipAndLeavesItAsItWas) {
-  if (Root()) GTEST_SKIP() << "permissions do not bind the superuser";
+  // The directory refuses every change through the file seam, as a read-only one does to anyone
+  // but the superuser.
+  fs::FaultyOs os;
+  fs::ScopedOs scoped(os);
   const fs::Path dir = f.root.path() / "locked";
   Write(dir, QuerySet("q", false));
-  ::chmod(dir.c_str(), 0555);
+  const auto written = Contents(dir);
+  os.ArmDenied(dir);
   ZipFromMenu(dir, "q");
+  EXPECT_TRUE(os.fired());
   EXPECT_EQ(f.screen.MessageCodes(), Codes{"E00030"});
   EXPECT_NE(f.screen.LastMessage()->text.find("q.zip"), std::string::npos);
+  EXPECT_EQ(Contents(dir), written);
 
   // An archive made elsewhere, unzipped into the locked directory.
+  os.Disarm();
   const fs::Path source = f.root.path() / "source";
   Write(source, QuerySet("r", true));
   ZipFromMenu(source, "r");
-  ::chmod(dir.c_str(), 0755);
   fs::Copy(source / "r.zip", dir / "r.zip");
-  ::chmod(dir.c_str(), 0555);
   const auto before = Contents(dir);
+  os.ArmDenied(dir);
   f.screen.Clear();
   UnzipFromMenu(dir / "r.zip");
   EXPECT_EQ(f.screen.MessageCodes(), Codes{"E00033"});
   EXPECT_EQ(Contents(dir), before);
-  ::chmod(dir.c_str(), 0755);
 }
 
 TEST_F(Zip, ANameTakenByADirectoryFailsAndLeavesTheDirectoryAsItWas) {

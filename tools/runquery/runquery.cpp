@@ -31,6 +31,7 @@
 #include "engine/value/cp1252.h"
 #include "frame/commands.h"
 #include "frame/error_trap.h"
+#include "frame/output_options.h"
 #include "frame/program.h"
 #include "frame/screen.h"
 #include "frame/startup.h"
@@ -44,9 +45,6 @@
 namespace {
 
 using namespace velk;
-
-constexpr const char* kOptions[] = {"writesas", "writetxt",    "writelbl", "writecde",
-                                    "printrpt", "lunivariate", "zipfiles", "keeptab"};
 
 int Usage() {
   std::cerr << "usage: runquery --program DIR --data DIR [--set OPTION=on|off]... QUERY.SQT\n";
@@ -96,8 +94,8 @@ std::optional<std::string> ProgramPath(const std::string& given) {
 }
 
 bool KnownOption(const std::string& name) {
-  for (const char* o : kOptions) {
-    if (name == o) return true;
+  for (const frame::OutputOption& o : frame::kOutputOptions) {
+    if (name == o.field) return true;
   }
   return false;
 }

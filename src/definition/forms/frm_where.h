@@ -4,6 +4,7 @@
 // hands the user's actions to wizard.h; it closes only through the pages' closing buttons.
 
 #include <QDialog>
+#include <functional>
 
 #include "definition/wizard.h"
 
@@ -49,7 +50,17 @@ class FrmWhere : public QDialog, public WizardView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Each page: its widgets (the page returned, for its tab), the connection of their signals, and
+  // their drawing from the wizard's state.
+  QWidget* BuildOrderPage();
+  void ConnectOrderPage();
+  void RedrawOrderPage();
   void DrawSortList();
+  QWidget* BuildRestrictPage();
+  void ConnectRestrictPage();
+  void RedrawRestrictPage();
+  // `fn` run under the error trap as `routine`, unless the signal comes from a redraw.
+  std::function<void()> Guarded(const char* routine, std::function<void()> fn);
 
   Wizard& w_;
   QWidget* order_page_ = nullptr;

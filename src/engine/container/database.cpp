@@ -215,13 +215,7 @@ bool Database::Remove(std::string_view n, bool delete_file) {
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (!fs::EqualsNoCase(it->reg.name, Trim(std::string(n)))) continue;
     if (delete_file) {
-      fs::Path p = it->reg.path;
-      fs::Delete(p);
-      for (const char* ext : {".fpt", ".cdx"}) {
-        fs::Path side = p;
-        side.replace_extension(ext);
-        fs::Delete(side);
-      }
+      fs::DeleteTableFiles(it->reg.path);
     }
     for (uint32_t r : it->records) table_->SetDeleted(r, true);
     entries_.erase(it);

@@ -38,6 +38,10 @@ int64_t Os::ModifiedNs(int fd) {
 }
 int Os::Rename(const Path& from, const Path& to) { return std::rename(from.c_str(), to.c_str()); }
 int Os::Unlink(const Path& path) { return ::unlink(path.c_str()); }
+int Os::RmDir(const Path& path) { return ::rmdir(path.c_str()); }
+int Os::MkDir(const Path& path, int mode) {
+  return ::mkdir(path.c_str(), static_cast<mode_t>(mode));
+}
 int Os::FLock(int fd, int op) { return ::flock(fd, op); }
 int Os::LockRange(int fd, uint64_t start, uint64_t length, bool lock) {
   struct flock l {};

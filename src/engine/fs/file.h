@@ -2,7 +2,8 @@
 // The operating-system calls under the engine's table, memo and index files, and an open file
 // that raises engine::Error when one of them fails.
 //
-// Every open, read, write, sync, rename and lock of those files goes through the current `Os`.
+// Every open, read, write, sync, rename, delete and lock of those files, and every directory the
+// engine creates, goes through the current `Os`.
 // The default one calls the system; a test installs its own with `ScopedOs` to make a chosen call
 // fail (a short write, a full disk, a failed rename) and show what the failure leaves on disk.
 // Installing is not thread-safe: tests do it before the work they watch.
@@ -34,6 +35,8 @@ class Os {
   virtual int64_t ModifiedNs(int fd);
   virtual int Rename(const Path& from, const Path& to);
   virtual int Unlink(const Path& path);
+  virtual int MkDir(const Path& path, int mode);
+  virtual int RmDir(const Path& path);
   // flock(2): the whole-file lock that says how a table is shared.
   virtual int FLock(int fd, int op);
   // A write lock (`lock` true) or an unlock of bytes [start, start + length), held by the open

@@ -1,9 +1,14 @@
 #include "engine/fs/fs.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "engine/error.h"
+#include "engine/fs/file.h"
 #include "engine/value/cp1252.h"
 
 namespace velk::engine::fs {
@@ -21,18 +26,13 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-[[noreturn]] void Fail(int code, const std::string& what, const Path& p,
-                       const std::error_code& ec) {
-  throw Error(code, what + " " + p.string() + ": " + ec.message());
-}
-
-int CodeOf(const std::error_code& ec) {
-  if (ec == std::errc::no_such_file_or_directory) return kFileNotFound;
-  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
-      ec == std::errc::read_only_file_system) {
-    return kAccessDenied;
-  }
-  return kIoError;
+// Raises the engine's error for the errno a call of the seam left.
+[[noreturn]] void FailErrno(const std::string& what, const Path& p) {
+  const int err = errno;
+  throw Error(OpenErrorCode(err) == kAccessDenied ? kAccessDenied
+              : err == ENOENT                     ? kFileNotFound
+                                                  : kIoError,
+              what + " " + p.string() + ": " + std::strerror(err));
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ bool Delete(const Path& p) {
   Path r = Resolve(p);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(r, ec) && !std::filesystem::is_symlink(r, ec)) return false;
-  if (!std::filesystem::remove(r, ec) && ec) Fail(CodeOf(ec), "cannot delete", r, ec);
+  if (CurrentOs().Unlink(r) != 0 && errno != ENOENT) FailErrno("cannot delete", r);
   return true;
 }
 
@@ -163,6 +163,16 @@ int DeleteMatching(const Path& dir, std::string_view pattern) {
   return n;
 }
 
+void DeleteTableFiles(const Path& dbf) {
+  const Path table = Resolve(dbf);
+  Delete(table);
+  for (const char* ext : {".fpt", ".cdx"}) {
+    Path side = table;
+    side.replace_extension(ext);
+    Delete(side);
+  }
+}
+
 void Copy(const Path& from, const Path& to) {
   Path src = Resolve(from);
   std::error_code ec;
@@ -170,21 +180,70 @@ void Copy(const Path& from, const Path& to) {
     throw Error(kFileNotFound, "File does not exist: " + from.string());
   }
   Path dst = Resolve(to);
-  std::filesystem::copy_file(src, dst, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) Fail(CodeOf(ec), "cannot copy to", dst, ec);
+  if (SameFile(src, dst)) throw Error(kIoError, "cannot copy " + src.string() + " onto itself");
+  File in = File::Open(src, O_RDONLY);
+  File out = File::Open(dst, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char> buffer(1 << 16);
+  const uint64_t size = in.Size();
+  for (uint64_t at = 0; at < size;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - at));
+    in.ReadAt(at, buffer.data(), n);
+    out.WriteAt(at, buffer.data(), n);
+    at += n;
+  }
 }
 
 void Rename(const Path& from, const Path& to) {
-  std::error_code ec;
-  std::filesystem::rename(Resolve(from), Resolve(to), ec);
-  if (ec) Fail(CodeOf(ec), "cannot rename", from, ec);
+  if (CurrentOs().Rename(Resolve(from), Resolve(to)) != 0) FailErrno("cannot rename", from);
 }
 
 void MakeDirs(const Path& p) {
+  const Path r = Resolve(p).lexically_normal();
+  Path at = r.root_path();
+  for (const auto& part : r.relative_path()) {
+    if (part.empty()) continue;
+    at = at.empty() ? Path(part) : at / part;
+    std::error_code ec;
+    if (std::filesystem::is_directory(at, ec)) continue;
+    if (CurrentOs().MkDir(at, 0755) != 0 &&
+        !(errno == EEXIST && std::filesystem::is_directory(at, ec))) {
+      FailErrno("cannot create directory", r);
+    }
+  }
+}
+
+void RemoveTreeQuietly(const Path& dir) noexcept {
+  try {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec))) return;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code tec;
+      if (it->is_directory(tec) && !it->is_symlink(tec)) {
+        RemoveTreeQuietly(it->path());
+      } else {
+        CurrentOs().Unlink(it->path());
+      }
+    }
+    CurrentOs().RmDir(dir);
+  } catch (...) {
+    // Whatever stays is cleared by the next caller.
+  }
+}
+
+bool SameFile(const Path& a, const Path& b) {
+  // "dir/" names the directory dir.
+  auto bare = [](const Path& p) {
+    return p.has_filename() || !p.has_parent_path() ? p : p.parent_path();
+  };
+  const Path ra = Resolve(bare(a)), rb = Resolve(bare(b));
   std::error_code ec;
-  Path r = Resolve(p);
-  std::filesystem::create_directories(r, ec);
-  if (ec) Fail(CodeOf(ec), "cannot create directory", r, ec);
+  auto there = [&](const Path& p) { return !p.empty() && std::filesystem::exists(p, ec); };
+  if (there(ra) && there(rb)) return std::filesystem::equivalent(ra, rb, ec) && !ec;
+  if (!EqualsNoCase(ra.filename().string(), rb.filename().string())) return false;
+  const Path da = ra.parent_path(), db = rb.parent_path();
+  if (there(da) && there(db)) return std::filesystem::equivalent(da, db, ec) && !ec;
+  return EqualsNoCase(std::filesystem::absolute(da, ec).lexically_normal().string(),
+                      std::filesystem::absolute(db, ec).lexically_normal().string());
 }
 
 }  // namespace velk::engine::fs

@@ -50,16 +50,30 @@ enum class ListKind { kFiles, kDirs, kBoth };
 // order breaks ties). A missing directory lists nothing.
 std::vector<Entry> List(const Path& dir, std::string_view pattern, ListKind kind = ListKind::kBoth);
 
+// The file operations below go through the engine's file seam (`Os`, engine/fs/file.h), so a
+// test that installs a failing one sees them fail as a full disk or a refused directory would.
+
 // Deletes a file; false when there was none. A failure to delete an existing file raises
-// engine::Error 1705.
+// engine::Error 1705 (1104 when the reason is not a denied access).
 bool Delete(const Path& p);
 // Deletes the files of `dir` matching `pattern`; returns how many.
 int DeleteMatching(const Path& dir, std::string_view pattern);
+// Deletes a table with its memo (.fpt) and index (.cdx) files, the table first, so that no table
+// is ever left without its memo file; files that are not there are passed over. Raises as Delete.
+void DeleteTableFiles(const Path& dbf);
 // Copies a file over any existing target. Raises engine::Error 1 when `from` does not exist.
 void Copy(const Path& from, const Path& to);
 // Renames a file over any existing target.
 void Rename(const Path& from, const Path& to);
 // Creates the directory and its parents where missing.
 void MakeDirs(const Path& p);
+// Removes a directory with everything in it, as far as it can; never raises (for a working
+// directory that a run, or a killed one, leaves behind). Links inside are removed, not followed.
+void RemoveTreeQuietly(const Path& dir) noexcept;
+
+// Whether two paths name one file (or directory; a trailing separator is no part of the name):
+// when both exist, the same one on disk, links and the case of names aside; when either is
+// missing, the same name without regard to case in the same directory.
+bool SameFile(const Path& a, const Path& b);
 
 }  // namespace velk::engine::fs

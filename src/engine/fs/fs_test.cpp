@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/error.h"
+#include "engine/fs/faulty_os.h"
 #include "engine/fs/file.h"
 #include "testing/temp_dir.h"
 
@@ -63,6 +67,103 @@ TEST(Fs, CopyOverwritesAndReportsMissingSource) {
   } catch (const Error& e) {
     EXPECT_EQ(e.code(), kFileNotFound);
   }
+}
+
+// Whether two spellings name one file, whether or not it is there yet.
+TEST(Fs, SameFileByDiskWhenBothExistElseByDirectoryAndNameWithoutCase) {
+  test::TempDir t;
+  std::filesystem::create_directories(t.path() / "Queries" / "sub");
+  Touch(t.path() / "Queries" / "Income.dbf");
+  Touch(t.path() / "Queries" / "Other.dbf");
+  std::filesystem::create_symlink(t.path() / "Queries", t.path() / "link");
+  const Path q = t.path() / "Queries";
+  struct Case {
+    const char* what;
+    Path a, b;
+    bool same;
+  } cases[] = {
+      {"one file under two cases", q / "Income.dbf", t.path() / "QUERIES" / "INCOME.DBF", true},
+      {"one file through a link", q / "Income.dbf", t.path() / "link" / "Income.dbf", true},
+      {"one file through ..", q / "Income.dbf", q / "sub" / ".." / "Income.dbf", true},
+      {"two files", q / "Income.dbf", q / "Other.dbf", false},
+      {"a missing file under two cases", q / "New.SQR", t.path() / "queries" / "new.sqr", true},
+      {"a missing file through a link", q / "New.SQR", t.path() / "link" / "NEW.sqr", true},
+      {"a missing file and a present one", q / "New.dbf", q / "Income.dbf", false},
+      {"one name in two directories", q / "New.dbf", q / "sub" / "New.dbf", false},
+      {"a missing directory", t.path() / "gone" / "a.dbf", t.path() / "GONE" / "A.DBF", true},
+      {"a directory and its text with a separator", q, Path(q.string() + "/"), true},
+      {"two directories", q, q / "sub", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SameFile(c.a, c.b), c.same);
+    EXPECT_EQ(SameFile(c.b, c.a), c.same);
+  }
+}
+
+TEST(Fs, DeleteTableFilesTakesTheMemoAndIndexAndPassesOverWhatIsMissing) {
+  test::TempDir t;
+  for (const char* f : {"Result.DBF", "result.fpt", "RESULT.CDX", "Result2.dbf", "result.dat"}) {
+    Touch(t.path() / f);
+  }
+  DeleteTableFiles(t.path() / "result.dbf");
+  std::vector<std::string> left;
+  for (const Entry& e : List(t.path(), "*")) left.push_back(e.name);
+  EXPECT_EQ(left, (std::vector<std::string>{"result.dat", "Result2.dbf"}));
+  DeleteTableFiles(t.path() / "result.dbf");  // nothing left to delete
+  DeleteTableFiles(t.path() / "Result2.dbf");
+  EXPECT_EQ(List(t.path(), "*.dbf").size(), 0u);
+}
+
+// The operations go through the file seam: a directory that refuses every change makes each of
+// them fail with a denied access, whoever runs the test, and leaves the directory as it was.
+TEST(Fs, EveryOperationFailsThroughTheSeamAndLeavesTheDirectoryAsItWas) {
+  test::TempDir t;
+  const Path dir = t.path() / "locked";
+  std::filesystem::create_directories(dir);
+  Touch(dir / "a.dbf");
+  Touch(t.path() / "outside.dbf");
+  FaultyOs os;
+  ScopedOs scoped(os);
+  os.ArmDenied(dir);
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"delete", [&] { Delete(dir / "A.DBF"); }},
+      {"delete a table's files", [&] { DeleteTableFiles(dir / "a.dbf"); }},
+      {"delete by pattern", [&] { DeleteMatching(dir, "*.dbf"); }},
+      {"copy into", [&] { Copy(t.path() / "outside.dbf", dir / "b.dbf"); }},
+      {"rename within", [&] { Rename(dir / "a.dbf", dir / "b.dbf"); }},
+      {"rename out of", [&] { Rename(dir / "a.dbf", t.path() / "b.dbf"); }},
+      {"make a directory", [&] { MakeDirs(dir / "sub" / "deeper"); }},
+      {"write a file atomically", [&] { WriteFileAtomically(dir / "c.txt", "c", "text file"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.run();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), kAccessDenied) << e.what();
+    }
+    std::vector<std::string> left;
+    for (const Entry& e : List(dir, "*")) left.push_back(e.name);
+    EXPECT_EQ(left, std::vector<std::string>{"a.dbf"});
+  }
+  std::filesystem::create_directories(dir / "staging" / "inner");
+  Touch(dir / "staging" / "inner" / "t.dbf");
+  RemoveTreeQuietly(dir / "staging");  // raises nothing; what the directory refuses stays
+  EXPECT_TRUE(DirExists(dir / "staging"));
+  EXPECT_FALSE(Exists(dir / "staging" / "inner"));
+  EXPECT_TRUE(os.fired());
+  // Outside the directory all goes on.
+  Copy(t.path() / "outside.dbf", t.path() / "copy.dbf");
+  MakeDirs(t.path() / "new" / "deeper");
+  EXPECT_TRUE(FileExists(t.path() / "copy.dbf"));
+  EXPECT_TRUE(DirExists(t.path() / "new" / "deeper"));
+  RemoveTreeQuietly(t.path() / "new");
+  EXPECT_FALSE(Exists(t.path() / "new"));
 }
 
 TEST(Fs, WildcardMatching) {

@@ -133,8 +133,7 @@ void Session::HoldBack(const fs::Path& target, const fs::Path& staging) {
   Abandon(t);
   Held h{.target = t, .staging = Normal(staging), .staged = {}};
   h.staged = h.staging / t.filename();
-  std::error_code ec;
-  std::filesystem::remove_all(h.staging, ec);  // what a killed run left
+  fs::RemoveTreeQuietly(h.staging);  // what a killed run left
   fs::MakeDirs(h.staging);
   for (auto& d : databases_) d->HoldBack(h.staged, h.target);
   held_.push_back(std::move(h));
@@ -160,8 +159,7 @@ bool Session::Publish(const fs::Path& target) {
   // Whatever happens below, no database keeps the hold and the staging directory goes.
   auto end_hold = [&] {
     for (auto& d : databases_) d->Drop(h.staged);
-    std::error_code ec;
-    std::filesystem::remove_all(h.staging, ec);
+    fs::RemoveTreeQuietly(h.staging);
   };
   std::vector<Closed> closed;
   bool built = false;
@@ -170,11 +168,7 @@ bool Session::Publish(const fs::Path& target) {
     closed = CloseAreasOn(h.staged);
     built = fs::FileExists(h.staged);
     if (built) {
-      for (const char* ext : {".cdx", ".fpt", ".dbf"}) {
-        fs::Path old = h.target;
-        old.replace_extension(ext);
-        if (fs::FileExists(old)) fs::Delete(old);
-      }
+      fs::DeleteTableFiles(h.target);
       // The memo and index files first, the table last: the table never stands under its name
       // without them.
       const std::string stem = h.target.stem().string();
@@ -212,8 +206,7 @@ void Session::Abandon(const fs::Path& target) noexcept {
     } catch (...) {
       // The files go below whatever the areas did.
     }
-    std::error_code ec;
-    std::filesystem::remove_all(h.staging, ec);
+    fs::RemoveTreeQuietly(h.staging);
   } catch (...) {
     // Nothing is left that the next hold of the table would not clear.
   }

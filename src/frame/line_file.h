@@ -10,7 +10,7 @@
 
 #include "frame/program.h"
 
-namespace velk::output {
+namespace velk::frame {
 
 // How a LineFile comes by its line table.
 enum class LineTable {
@@ -24,7 +24,7 @@ class LineFile {
   // work area of its own; the current work area stays current. With LineTable::kContinue a line
   // table open under that alias is taken up as it stands, so that a file can gather the lines of
   // several calls (the sections of a run) before one of them exports it.
-  LineFile(frame::Program& p, std::string_view table, int width, LineTable start = LineTable::kNew);
+  LineFile(Program& p, std::string_view table, int width, LineTable start = LineTable::kNew);
   // Closes the line table and deletes its file, whether or not it was exported, unless KeepOpen
   // was called.
   ~LineFile();
@@ -46,7 +46,7 @@ class LineFile {
   void KeepOpen() { keep_open_ = true; }
 
  private:
-  frame::Program& p_;
+  Program& p_;
   std::string alias_;
   std::string file_;  // program text of the table's path
   int width_;
@@ -61,4 +61,4 @@ std::string Fit(std::string_view text, size_t n);
 // `text` padded with blanks to at least `n` characters.
 std::string PadTo(std::string_view text, size_t n);
 
-}  // namespace velk::output
+}  // namespace velk::frame
