@@ -28,7 +28,7 @@ bool ValidAlias(std::string_view a) {
 // it ends and asked for again by the next. Left to itself the C library hands each such buffer
 // back to the kernel (a mapping of its own, or the top of the heap trimmed) and the next SELECT
 // pays a page fault for every page of its new one. Up to this size they stay in the heap for
-// reuse; the peak the process reaches is what it was.
+// reuse; the peak the process reaches stays about what it was.
 void KeepLargeBuffersForReuse() {
 #if defined(__GLIBC__)
   static const bool once = [] {
