@@ -83,7 +83,7 @@ void FillNotApplicable(engine::Session& s, const std::string& alias,
   for (a.GoTop(); !a.Eof(); a.Skip()) {
     nulls.clear();
     for (const auto& [field, code] : codes) {
-      if (a.Get(field).is_null()) nulls.emplace_back(field, code);
+      if (a.ReadsNull(field)) nulls.emplace_back(field, code);
     }
     if (!nulls.empty()) a.Replace(nulls);
   }

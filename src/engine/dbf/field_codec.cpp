@@ -295,6 +295,40 @@ void Table::Get(std::string_view rec, int field, Value& out) {
   }
 }
 
+bool Table::ReadsNull(std::string_view rec, int field) {
+  if (field < 0 || static_cast<size_t>(field) >= fields_.size()) {
+    throw Error(kVariableNotFound,
+                "Field number " + std::to_string(field) + " is not a field of " + path_.string());
+  }
+  const Field& f = fields_[static_cast<size_t>(field)];
+  if (f.null_bit >= 0 && IsNull(rec, field)) return true;
+  switch (f.type) {
+    case type::kCharacter:
+    case type::kVarchar:
+    case type::kVarbinary:
+    case type::kLogical:
+    case type::kDate:
+    case type::kInteger:
+    case type::kDouble:
+    case type::kCurrency:
+    case type::kDateTime:
+      return false;
+    case type::kNumeric:
+    case type::kFloat: {
+      const char* p = rec.data() + f.offset;
+      Value v;
+      if (FastNumber(p, f.width, v)) return false;
+      return !Number::Parse(std::string_view(p, static_cast<size_t>(f.width)));
+    }
+    default: {
+      // A memo reads its block (and raises what that raises); a type without a decoding is null.
+      Value v;
+      Get(rec, field, v);
+      return v.is_null();
+    }
+  }
+}
+
 void Table::SetNullBit(char* record, int bit, bool on) const {
   unsigned char* b = U(record + null_flags_offset_ + bit / 8);
   if (on) {

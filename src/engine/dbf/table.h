@@ -151,6 +151,10 @@ class Table {
   // that is not one of the table's (FieldIndex's -1 among them) raises kVariableNotFound.
   void Get(std::string_view record, int field, Value& out);
   Value Get(uint32_t recno, int field);
+  // Whether Get would read the field as null, told from the null flags and the field's bytes:
+  // only a number field is looked at further (garbage in it reads as null), and a memo field is
+  // decoded as Get does. Raises what Get raises for a field that is not one of the table's.
+  bool ReadsNull(std::string_view record, int field);
   // A plan for decoding the same fields of many records: one step a field, in record order, each
   // with the decoding its type, width and decimals allow. Build it once per scan.
   struct RowPlan {

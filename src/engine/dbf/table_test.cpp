@@ -95,6 +95,10 @@ TEST(DbfTable, RowDecoderAgreesWithFieldReads) {
   tab->Append({{Value::Text("x"), Value::Num(Num("-9.5")), Value::Logical(true),
                 Value::Day(Day("20010101")), Value::Text("m"), Value::Int(7)}});
   tab->AppendBlank();
+  tab->Append(
+      {{Value::Text("y"), Value::Num(Num("1")), Value::Logical(false), Value::Day(Day("19991231")),
+        Value::Null(), Value::Int(-1), Value::Num(Number::Double(0.5)), Value::Num(Num("2.5")),
+        Value::Stamp(DateTime{Day("20001231").jd, 1000}), Value::Null()}});
   // Numeric texts another program may write: the fast path must read them as the parser does.
   auto nums =
       Table::Create(t.path() / "n.dbf",
@@ -120,6 +124,8 @@ TEST(DbfTable, RowDecoderAgreesWithFieldReads) {
         Value want;
         table->Get(table->Record(r), i, want);
         EXPECT_EQ(row[static_cast<size_t>(i)], want) << "record " << r << " field " << i;
+        EXPECT_EQ(table->ReadsNull(table->Record(r), i), want.is_null())
+            << "record " << r << " field " << i;
       }
     }
   }
@@ -159,6 +165,7 @@ TEST(DbfTable, RowDecodersOfEveryNumericShapeReadWhatGetReads) {
     tab->Get(rec, field, want);
     // Equal values of equal scale: the decimals a number carries show in its text.
     EXPECT_EQ(row[i], want) << "'" << bytes << "'";
+    EXPECT_EQ(tab->ReadsNull(rec, field), want.is_null()) << "'" << bytes << "'";
     if (want.is_number() && row[i].is_number()) {
       EXPECT_EQ(row[i].number().scale(), want.number().scale()) << "'" << bytes << "'";
     }
@@ -175,6 +182,7 @@ TEST(DbfTable, RowDecodersOfEveryNumericShapeReadWhatGetReads) {
     const int field = static_cast<int>(i);
     tab->DecodeRow(rec, tab->Plan(std::span<const int>(&field, 1)), row);
     EXPECT_TRUE(row[i].is_null()) << i;
+    EXPECT_TRUE(tab->ReadsNull(rec, field)) << i;
   }
   for (size_t i = 0; i < shapes.size(); ++i) {
     const size_t w = static_cast<size_t>(shapes[i].width);

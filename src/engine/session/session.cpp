@@ -1,5 +1,9 @@
 #include "engine/session/session.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -18,6 +22,23 @@ bool ValidAlias(std::string_view a) {
   if (!alpha(a[0])) return false;
   return std::all_of(a.begin(), a.end(),
                      [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
+}
+
+// A SELECT's joined tables, keys and result rows live in buffers of tens of megabytes, freed when
+// it ends and asked for again by the next. Left to itself the C library hands each such buffer
+// back to the kernel (a mapping of its own, or the top of the heap trimmed) and the next SELECT
+// pays a page fault for every page of its new one. Up to this size they stay in the heap for
+// reuse; the peak the process reaches stays about what it was.
+void KeepLargeBuffersForReuse() {
+#if defined(__GLIBC__)
+  static const bool once = [] {
+    constexpr int kKept = 256 << 20;
+    mallopt(M_MMAP_THRESHOLD, kKept);
+    mallopt(M_TRIM_THRESHOLD, kKept);
+    return true;
+  }();
+  (void)once;
+#endif
 }
 
 std::string Upper(std::string_view s) {
@@ -102,7 +123,9 @@ class AreaContext : public expr::Context {
   WorkArea* home_;
 };
 
-Session::Session() : current_context_(std::make_unique<AreaContext>(*this, nullptr)) {}
+Session::Session() : current_context_(std::make_unique<AreaContext>(*this, nullptr)) {
+  KeepLargeBuffersForReuse();
+}
 
 Session::~Session() { CloseAll(); }
 

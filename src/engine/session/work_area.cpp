@@ -257,6 +257,14 @@ void WorkArea::Read(int field, Value& out) {
   table_->Get(table_->Record(recno_), field, out);
 }
 
+bool WorkArea::ReadsNull(int field) {
+  if (field < 0 || static_cast<size_t>(field) >= columns_.size() || eof_ || recno_ == 0 ||
+      recno_ > table_->RecordCount()) {
+    return Get(field).is_null();  // its error, or the blank of the end of file
+  }
+  return table_->ReadsNull(table_->Record(recno_), field);
+}
+
 Value WorkArea::Get(int field) {
   Value v;
   Read(field, v);

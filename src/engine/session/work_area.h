@@ -88,6 +88,8 @@ class WorkArea {
   void Read(int field, Value& out);
   Value Get(int field);
   Value Get(std::string_view name) { return Get(RequireField(name)); }
+  // Whether Read would give null, without decoding the field (dbf::Table::ReadsNull).
+  bool ReadsNull(int field);
   bool Deleted();
   // Writes a field of the current record at once (a table deferring its writes holds the record,
   // seen by every read, until the scope ends: dbf::DeferWrites). REQUIRES: not at end of file
