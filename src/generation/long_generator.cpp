@@ -75,7 +75,8 @@ bool RunCommands(frame::Program& p, const LongCommands& c, const LongInputs& in)
 // touched, run once, the result shown and handed to the outputs once.
 class LongSteps final : public GeneratorSteps {
  public:
-  explicit LongSteps(LongSpan span) : span_(span), panel_(span == LongSpan::kPanel) {}
+  LongSteps(LongSpan span, RunOutputs& outputs)
+      : span_(span), panel_(span == LongSpan::kPanel), outputs_(outputs) {}
 
   std::string_view Owner() const override { return generation::Owner(span_); }
   bool Longitudinal() const override { return true; }
@@ -141,19 +142,17 @@ class LongSteps final : public GeneratorSteps {
     s.Select(q_.name);
     result.ClearRelations();
     result.GoTop();
-    if (p.services.frmbrowse) p.services.frmbrowse();
+    outputs_.frmbrowse();
     engine::WorkArea& vars = s.Area("tblvarbi");
     vars.SetOrder("v_name");
     if (panel_) vars.GoTop();
     ShowCallingForm(p);
-    if (p.services.useroptions) {
-      p.services.useroptions({.cWeight = q_.query.weight,
-                              .cWherefrom = std::string(Owner()),
-                              .cQueryresults = q_.name,
-                              .cCuryear = q_.latest(),
-                              .lFirstyear = true,
-                              .lLastyear = true});
-    }
+    outputs_.useroptions({.cWeight = q_.query.weight,
+                          .cWherefrom = std::string(Owner()),
+                          .cQueryresults = q_.name,
+                          .cCuryear = q_.latest(),
+                          .lFirstyear = true,
+                          .lLastyear = true});
     RemoveTemporaryTables(p, c_.Temporary(), in_.tempdir);
   }
 
@@ -162,6 +161,7 @@ class LongSteps final : public GeneratorSteps {
  private:
   LongSpan span_;
   bool panel_;
+  RunOutputs& outputs_;
   std::optional<std::string> panel_condition_{};
   std::vector<std::string> years_{};
   LongQuery q_{};
@@ -171,8 +171,8 @@ class LongSteps final : public GeneratorSteps {
 
 }  // namespace
 
-void RunLongitudinal(frame::Program& p, RunState& state, LongSpan span) {
-  LongSteps steps(span);
+void RunLongitudinal(frame::Program& p, RunState& state, LongSpan span, RunOutputs& outputs) {
+  LongSteps steps(span, outputs);
   RunGenerator(p, steps, state);
 }
 

@@ -5,7 +5,7 @@
 // cannot fit the command strings before anything is touched, then runs them (long_run.h): the
 // fill target created and registered, the samples, each year extracted and filled, latest first,
 // and with restrictions or a sort order the final SELECT into the result. The result is shown
-// (the browse hook) and handed to the outputs once (the useroptions hook); the listing file is
+// in the outputs' browse window and handed to the outputs once; the listing file is
 // written and the temporary tables removed.
 //
 // The span decides the universe and the weight (long_commands.h) and what the parameter file
@@ -18,6 +18,6 @@ namespace velk::generation {
 
 enum class LongSpan { kYears, kPanel };
 
-void RunLongitudinal(frame::Program& p, RunState& state, LongSpan span);
+void RunLongitudinal(frame::Program& p, RunState& state, LongSpan span, RunOutputs& outputs);
 
 }  // namespace velk::generation

@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -161,8 +162,13 @@ bool OnlyOfferedVariables(frame::Program& p) {
 
 }  // namespace
 
-Generators BuiltInGenerators() {
-  return {.sqlwrite = sqlwrite, .sqlwritelong = sqlwritelong, .sqlwritepanel = sqlwritepanel};
+Generators BuiltInGenerators(RunOutputs& outputs) {
+  return {.sqlwrite = [&outputs](frame::Program& p, const GeneratorCall& call,
+                                 RunState& state) { sqlwrite(p, call, state, outputs); },
+          .sqlwritelong = [&outputs](frame::Program& p, const GeneratorCall& call,
+                                     RunState& state) { sqlwritelong(p, call, state, outputs); },
+          .sqlwritepanel = [&outputs](frame::Program& p, const GeneratorCall& call,
+                                      RunState& state) { sqlwritepanel(p, call, state, outputs); }};
 }
 
 void StartCommands(frame::Program& p) {
@@ -290,8 +296,9 @@ void PublishResult(frame::Program& p) {
   p.session.Publish(HeldResult(p.g));
 }
 
-void Install(frame::Program& p) {
-  p.services.submitquery = [&p] { submitquery(p, BuiltInGenerators()); };
+void Install(frame::Program& p, std::shared_ptr<RunOutputs> outputs) {
+  if (!outputs) throw std::logic_error("generation is installed without the run's outputs");
+  p.services.submitquery = [&p, outputs] { submitquery(p, BuiltInGenerators(*outputs)); };
 }
 
 }  // namespace velk::generation

@@ -14,6 +14,7 @@
 #include "generation/demo_query_testing.h"
 #include "generation/generator_shell.h"
 #include "generation/run_control.h"
+#include "generation/run_outputs_testing.h"
 
 namespace velk::generation {
 namespace {
@@ -34,7 +35,7 @@ void ExpectNothingRan(Query& x) {
 TEST(RunRefusals, AWeightThatIsNoSurveyWeightBuildsNoCommand) {
   Query x;
   x.Choose({"01", "age26", {"sex26"}, {"1996"}, "", {}});
-  submitquery(x.p(), BuiltInGenerators());
+  submitquery(x.p(), BuiltInGenerators(testing::QuietOutputs()));
   ASSERT_FALSE(x.d.screen.MessageCodes().empty());
   EXPECT_EQ(x.d.screen.MessageCodes().front(), "E00121");
   EXPECT_NE(x.d.screen.LastMessage()->text.find("age26"), std::string::npos);
@@ -48,7 +49,7 @@ TEST(RunRefusals, ANameOfTheEarlierRulesIsToldBeforeAnyCommand) {
   g.gcfnamewithoutpath = "c's1";
   g.gcquerytbl = g.gcQuerydir + "c's1";
   g.gcsqlfile = g.gcquerytbl + ".SQL";
-  submitquery(x.p(), BuiltInGenerators());
+  submitquery(x.p(), BuiltInGenerators(testing::QuietOutputs()));
   EXPECT_EQ(x.d.screen.MessageCodes(), Codes{"I00074"});
   EXPECT_FALSE(fs::FileExists(x.querydir / "c's1.SQL"));
   ExpectNothingRan(x);
@@ -69,7 +70,7 @@ TEST(RunRefusals, ADirectoryOfTheRunsOwnSaveAsIsCheckedBeforeAnyCommand) {
     g.gcnewquery = g.gcquerytbl + ".SQT";
   };
   x.d.screen.Answer(frame::kAnswerYes);
-  submitquery(p, BuiltInGenerators());
+  submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
   EXPECT_EQ(x.d.screen.MessageCodes(), (Codes{"Q00003", "E00015"}));
   EXPECT_FALSE(fs::FileExists(unquotable / "q1.SQL"));
   ExpectNothingRan(x);
@@ -81,7 +82,7 @@ TEST(RunRefusals, ADamagedSurveyTableIsNamedWithItsDamage) {
   frame::Program& p = x.p();
   const fs::Path table = fs::Resolve(fs::FromText(p.cdatadir) / "YEAR1996" / "incsumm.dbf");
   std::ofstream(table, std::ios::binary | std::ios::trunc) << "not a table at all";
-  submitquery(p, BuiltInGenerators());
+  submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
   const Codes codes = x.d.screen.MessageCodes();
   EXPECT_EQ(std::find(codes.begin(), codes.end(), "I00031"), codes.end());
   EXPECT_NE(std::find(codes.begin(), codes.end(), "I00038"), codes.end());

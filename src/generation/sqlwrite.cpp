@@ -21,7 +21,8 @@ namespace fs = engine::fs;
 // shows the result and exports the listing.
 class CrossSectionSteps final : public GeneratorSteps {
  public:
-  explicit CrossSectionSteps(const GeneratorCall& call) : call_(call) {}
+  CrossSectionSteps(const GeneratorCall& call, RunOutputs& outputs)
+      : call_(call), outputs_(outputs) {}
 
   std::string_view Owner() const override { return "sqlwrite"; }
   bool Longitudinal() const override { return false; }
@@ -70,18 +71,15 @@ class CrossSectionSteps final : public GeneratorSteps {
       engine::WorkArea& result = s.Area(g.gcfnamewithoutpath);
       s.Select(g.gcfnamewithoutpath);
       result.GoTop();
-      if (p.services.frmbrowse) p.services.frmbrowse();
+      outputs_.frmbrowse();
       ShowCallingForm(p);
     }
-    if (p.services.useroptions) {
-      p.services.useroptions(
-          {.cWeight = q_.weight,
-           .cWherefrom = "sqlwrite",
-           .cQueryresults = call_.lFirstyear ? g.gcfnamewithoutpath : y_.appended,
-           .cCuryear = call_.cCuryear,
-           .lFirstyear = call_.lFirstyear,
-           .lLastyear = call_.lLastyear});
-    }
+    outputs_.useroptions({.cWeight = q_.weight,
+                          .cWherefrom = "sqlwrite",
+                          .cQueryresults = call_.lFirstyear ? g.gcfnamewithoutpath : y_.appended,
+                          .cCuryear = call_.cCuryear,
+                          .lFirstyear = call_.lFirstyear,
+                          .lLastyear = call_.lLastyear});
     RemoveTemporaryTables(p, y_, in_);
   }
 
@@ -92,6 +90,7 @@ class CrossSectionSteps final : public GeneratorSteps {
 
  private:
   const GeneratorCall& call_;
+  RunOutputs& outputs_;
   CrossSectionQuery q_{};
   std::optional<Clauses> clauses_{};
   CommandInputs in_{};
@@ -100,8 +99,8 @@ class CrossSectionSteps final : public GeneratorSteps {
 
 }  // namespace
 
-void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
-  CrossSectionSteps steps(call);
+void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state, RunOutputs& outputs) {
+  CrossSectionSteps steps(call, outputs);
   RunGenerator(p, steps, state);
 }
 

@@ -10,6 +10,7 @@
 
 namespace velk::generation {
 
-void sqlwritelong(frame::Program& p, const GeneratorCall& call, RunState& state);
+void sqlwritelong(frame::Program& p, const GeneratorCall& call, RunState& state,
+                  RunOutputs& outputs);
 
 }  // namespace velk::generation

@@ -12,6 +12,7 @@
 
 namespace velk::generation {
 
-void sqlwritepanel(frame::Program& p, const GeneratorCall& call, RunState& state);
+void sqlwritepanel(frame::Program& p, const GeneratorCall& call, RunState& state,
+                   RunOutputs& outputs);
 
 }  // namespace velk::generation

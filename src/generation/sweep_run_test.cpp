@@ -23,6 +23,7 @@
 #include "frame/window_set.h"
 #include "generation/demo_query_testing.h"
 #include "generation/run_control.h"
+#include "generation/run_outputs_testing.h"
 #include "queryfiles/install.h"
 #include "queryfiles/save_commands.h"
 #include "testing/run_program.h"
@@ -124,7 +125,7 @@ void Define(DemoQuery& x, const SweepRun& run) {
 
 // Runs the query on screen; what the run showed when it showed a message, else empty.
 std::string Submit(DemoQuery& x) {
-  submitquery(x.p(), BuiltInGenerators());
+  submitquery(x.p(), BuiltInGenerators(testing::QuietOutputs()));
   std::string shown;
   for (const auto& e : x.d.screen.shown()) shown += e.code + " " + e.text + e.fatal.message + "\n";
   return x.d.screen.MessageCodes().empty() ? std::string() : "the run showed:\n" + shown;
@@ -162,7 +163,7 @@ std::string RunAndCheck(const SweepRun& run) {
 std::string RunRefused(const SweepRun& run, const std::string& code) {
   DemoQuery x;
   Define(x, run);
-  submitquery(x.p(), BuiltInGenerators());
+  submitquery(x.p(), BuiltInGenerators(testing::QuietOutputs()));
   std::string out;
   if (x.d.screen.MessageCodes() != std::vector<std::string>{code}) {
     out += "the run did not show " + code + " alone:\n";

@@ -1,6 +1,7 @@
 #include "output/useroptions.h"
 
 #include <functional>
+#include <memory>
 
 #include "engine/container/database.h"
 #include "engine/fs/fs.h"
@@ -9,6 +10,7 @@
 #include "frame/text.h"
 #include "output/install.h"
 #include "output/statistics_report.h"
+#include "queryfiles/zipquery.h"
 
 namespace velk::output {
 namespace {
@@ -64,7 +66,7 @@ void DropResult(frame::Program& p) {
 
 }  // namespace
 
-void useroptions(frame::Program& p, const frame::OutputCall& call) {
+void useroptions(frame::Program& p, const generation::OutputCall& call) {
   const Options o = ReadOptions(p);
   const OutputQuery q = QueryOnScreen(p);
   bool written = true;
@@ -76,24 +78,41 @@ void useroptions(frame::Program& p, const frame::OutputCall& call) {
     if (o.printrpt) written &= Write(p, [&] { writedictionary(p, q); });
   }
   // The univariate statistics report of this call's rows.
-  if (o.lunivariate && p.services.univstatmain) {
-    written &= Write(p, [&] { p.services.univstatmain(call); });
+  if (o.lunivariate) {
+    written &= Write(p, [&] {
+      univstatmain(p, call.cWeight, call.cQueryresults, call.cCuryear, call.lFirstyear,
+                   call.lLastyear);
+    });
   }
   if (!call.lLastyear) return;
   if (o.zipfiles) {
     p.screen.PlaceStatus({.auto_center = false, .top = 360, .left = 0});
-    if (p.services.zipquery) written &= Write(p, [&] { p.services.zipquery(call.cWherefrom); });
+    written &= Write(p, [&] { queryfiles::zipquery(p, call.cWherefrom); });
   }
   if (p.session.IsOpen(q.result)) p.session.Close(q.result);
   if (!o.keeptab && written) DropResult(p);
 }
 
-void Install(frame::Program& p) {
-  p.services.useroptions = [&p](const frame::OutputCall& call) { useroptions(p, call); };
-  p.services.univstatmain = [&p](const frame::OutputCall& call) {
-    univstatmain(p, call.cWeight, call.cQueryresults, call.cCuryear, call.lFirstyear,
-                 call.lLastyear);
-  };
+namespace {
+
+// The outputs a run hands its results to: the browse window of the output's forms (or of a
+// headless front) and the dispatcher above.
+class Outputs final : public generation::RunOutputs {
+ public:
+  explicit Outputs(frame::Program& p) : p_(p) {}
+  void frmbrowse() override {
+    if (p_.services.frmbrowse) p_.services.frmbrowse();
+  }
+  void useroptions(const generation::OutputCall& call) override { output::useroptions(p_, call); }
+
+ private:
+  frame::Program& p_;
+};
+
+}  // namespace
+
+std::shared_ptr<generation::RunOutputs> MakeRunOutputs(frame::Program& p) {
+  return std::make_shared<Outputs>(p);
 }
 
 }  // namespace velk::output
