@@ -61,9 +61,10 @@ void defaultweight(frame::Program& p, std::string& cDefaultwgt) {
   }
   {
     frame::TableState keep(p.session.Area("tblvarbi"));
-    if (p.g.gllongitudinal && p.g.gcPanel == "0") {
+    const frame::AnalysisType type = frame::AnalysisOf(p.g);
+    if (type == frame::AnalysisType::kByYears) {
       cDefaultwgt = ByYears(p, unit_table);
-    } else if (p.g.gllongitudinal) {
+    } else if (type == frame::AnalysisType::kByPanel) {
       cDefaultwgt = p.g.gcPanel.find('+') != std::string::npos ? "ilwcp26" : "ilgwt26";
     } else if (unit_table == "loadcntl") {
       bool labour = false;

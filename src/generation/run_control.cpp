@@ -203,7 +203,8 @@ void submitquery(frame::Program& p, const Generators& generators) {
   if (!weight_known || !OnlyOfferedVariables(p)) {
     state.refused = true;
   } else if (RunPathsQuotable(p)) {
-    if (!g.gllongitudinal) {
+    const frame::AnalysisType type = frame::AnalysisOf(g);
+    if (type == frame::AnalysisType::kCrossSectional) {
       for (size_t k = 0; k < years.size(); ++k) {
         Call(p, generators.sqlwrite,
              {.cCuryear = years[k], .lFirstyear = k == 0, .lLastyear = k + 1 == years.size()},
@@ -212,8 +213,8 @@ void submitquery(frame::Program& p, const Generators& generators) {
         if (g.glkill || g.gcnewquery.empty() || state.refused) break;
       }
     } else {
-      const Generator& gen =
-          frame::AllTrim(g.gcPanel) == "0" ? generators.sqlwritelong : generators.sqlwritepanel;
+      const Generator& gen = type == frame::AnalysisType::kByYears ? generators.sqlwritelong
+                                                                   : generators.sqlwritepanel;
       Call(p, gen, {}, state);
     }
   } else {

@@ -270,7 +270,8 @@ std::vector<std::string> Section(frame::Program& p, const ReportCall& call) {
   }
 
   std::string weight_column = "a" + call.weight;
-  if (frame::RTrim(p.g.gcPanel) != "0") weight_column += "_" + call.year;
+  // By panel, each year has its own weight column.
+  if (frame::AnalysisOf(p.g) == frame::AnalysisType::kByPanel) weight_column += "_" + call.year;
   const int weight_field = rows.FieldIndex(weight_column);
   if (weight_field < 0) {
     throw engine::Error(engine::kVariableNotFound,

@@ -269,14 +269,10 @@ void Load(QueryScreens& q, const SavedQuery& saved) {
   }
 
   // 23.
-  if (!g.gllongitudinal) {
-    q.s.type_value = definition::kCrossSectional;
-    definition::setyeargrid(q);
-  } else if (g.gcPanel == "0") {
-    q.s.type_value = definition::kLongitudinalYear;
+  q.s.type_value = definition::TypeValueOf(frame::AnalysisOf(g));
+  if (frame::AnalysisOf(g) != frame::AnalysisType::kByPanel) {
     definition::setyeargrid(q);
   } else {
-    q.s.type_value = definition::kLongitudinalPanel;
     definition::setpanelgrid(q);
   }
   definition::Redraw(q, Part::kType);
