@@ -167,14 +167,10 @@ TEST(CrossSectionRunControl, ADeclinedSaveRunsNothing) {
   x.Choose({"01", "icswt26", {"age26"}, {"1996", "1997"}, "", {}});
   frame::Program& p = x.p();
   frame::enabletoolbutton(p, "cmdsavequery");  // unsaved changes
-  int saves = 0;
-  p.services.prcsavequery = [&](std::string_view purpose) {
-    EXPECT_EQ(purpose, "saveAs");
-    ++saves;  // the dialog cancelled: gcnewquery stays empty
-  };
   x.d.screen.Answer(frame::kAnswerYes);
+  x.d.screen.ChooseFile(std::nullopt);  // the Save As dialog cancelled
   submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
-  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(x.d.screen.FileDialogs().size(), 1u);
   EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"Q00003", "I00008"}));
   EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf"));
   EXPECT_FALSE(fs::FileExists(x.querydir / "q1.SQL"));

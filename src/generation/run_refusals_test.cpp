@@ -62,16 +62,12 @@ TEST(RunRefusals, ADirectoryOfTheRunsOwnSaveAsIsCheckedBeforeAnyCommand) {
   frame::enabletoolbutton(p, "cmdsavequery");  // unsaved changes
   const fs::Path unquotable = x.d.root.path() / "it's \"q\" [1]";
   fs::MakeDirs(unquotable);
-  p.services.prcsavequery = [&](std::string_view) {
-    frame::Globals& g = p.g;
-    g.gcQuerydir = *frame::PathText(unquotable) + "/";
-    g.gcquerytbl = g.gcQuerydir + "q1";
-    g.gcsqlfile = g.gcquerytbl + ".SQL";
-    g.gcnewquery = g.gcquerytbl + ".SQT";
-  };
   x.d.screen.Answer(frame::kAnswerYes);
+  x.d.screen.ChooseFile(*frame::PathText(unquotable / "q1.SQT"));
   submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
-  EXPECT_EQ(x.d.screen.MessageCodes(), (Codes{"Q00003", "E00015"}));
+  // Saved there (I00001), then refused before any command.
+  EXPECT_EQ(x.d.screen.MessageCodes(), (Codes{"Q00003", "I00001", "E00015"}));
+  EXPECT_TRUE(fs::FileExists(unquotable / "q1.SQT"));
   EXPECT_FALSE(fs::FileExists(unquotable / "q1.SQL"));
   ExpectNothingRan(x);
 }
