@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "generation/cross_section_query.h"
 #include "generation/run_control.h"
 #include "generation/table_links.h"

@@ -11,7 +11,7 @@
 // The span decides the universe and the weight (long_commands.h) and what the parameter file
 // records: by years the weight and the out-of-scope choice, by panel the weight only.
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "generation/run_control.h"
 
 namespace velk::generation {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "generation/run_outputs.h"
 
 namespace velk::generation {

@@ -6,7 +6,7 @@
 // appends its year's rows; the last call shows the result (the outputs' browse window), hands it
 // to the outputs (their useroptions) and writes the listing file.
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "generation/run_control.h"
 
 namespace velk::generation {
