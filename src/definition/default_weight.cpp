@@ -5,6 +5,7 @@
 #include "definition/selection_rules.h"
 #include "definition/table_helpers.h"
 #include "frame/guards.h"
+#include "frame/program.h"
 
 namespace velk::definition {
 namespace {

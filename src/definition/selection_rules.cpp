@@ -6,6 +6,7 @@
 #include "definition/table_helpers.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/screen.h"
 #include "frame/text.h"
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "generation/run_outputs.h"
 
 namespace velk::output {

@@ -7,6 +7,7 @@
 #include "engine/error.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/text.h"
 #include "output/line_file.h"
 #include "output/output_date.h"

@@ -5,6 +5,7 @@
 #include "engine/error.h"
 #include "engine/fs/fs.h"
 #include "engine/fs/text_file.h"
+#include "frame/program.h"
 #include "frame/text.h"
 #include "output/line_file.h"
 #include "output/useroptions.h"
