@@ -172,7 +172,7 @@ void validatedeselectyear(QueryScreens& q, std::string_view year, bool& lselecte
   for (wheres.GoTop(); !wheres.Eof() && !restricted; wheres.Skip()) {
     restricted = !wheres.Deleted() && TextOf(wheres, "cwhereline").find(y) != std::string::npos;
   }
-  const bool years_mode = p.g.gcPanel == "0";
+  const bool years_mode = frame::AnalysisOf(p.g) != frame::AnalysisType::kByPanel;
 
   if (restricted) {
     if (years_mode) frame::dispmess(p, "I00024");

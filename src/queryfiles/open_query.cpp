@@ -125,7 +125,7 @@ void LoadYears(QueryScreens& q, const std::vector<std::string>& saved_years) {
   }
   years.GoTop();
   years.SetFilter("lvalid");
-  if (g.gcPanel != "0") {
+  if (frame::AnalysisOf(g) == frame::AnalysisType::kByPanel) {
     definition::setpanelyears(q);
     frame::setyearrange(p);
     years.GoTop();
@@ -151,7 +151,7 @@ void LoadYears(QueryScreens& q, const std::vector<std::string>& saved_years) {
 void LoadPanel(frame::Program& p) {
   engine::WorkArea& panels = p.session.Area("tblPanel");
   definition::SetEvery(panels, "lchosen", false);
-  if (p.g.gcPanel != "0") {
+  if (frame::AnalysisOf(p.g) == frame::AnalysisType::kByPanel) {
     for (panels.GoTop(); !panels.Eof(); panels.Skip()) {
       if (TextOf(panels, "cPanel").starts_with(p.g.gcPanel)) {
         panels.Replace("lchosen", Value::Logical(true));
