@@ -34,10 +34,10 @@ Assembled AssembleLogic(definition::QueryScreens& q, Front& front, const AfterSt
   done("definition");
   queryfiles::Install(q);
   done("queryfiles");
-  generation::Install(p);
+  // Generation calls up to the outputs only through the RunOutputs handed to it here.
+  generation::Install(p, output::MakeRunOutputs(p));
   front.Generation(p);
   done("generation");
-  output::Install(p);
   front.Output(p);
   done("output");
 

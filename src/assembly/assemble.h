@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "definition/query_screens.h"
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::assembly {
 

@@ -2,6 +2,7 @@
 
 #include "engine/value/cp1252.h"
 #include "frame/language.h"
+#include "frame/program.h"
 
 namespace velk::definition {
 namespace {

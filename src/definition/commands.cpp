@@ -2,6 +2,7 @@
 
 #include "frame/commands.h"
 #include "frame/enabling.h"
+#include "frame/program.h"
 
 namespace velk::definition {
 

@@ -5,6 +5,7 @@
 #include "definition/selection_rules.h"
 #include "definition/table_helpers.h"
 #include "frame/guards.h"
+#include "frame/program.h"
 
 namespace velk::definition {
 namespace {
@@ -61,9 +62,10 @@ void defaultweight(frame::Program& p, std::string& cDefaultwgt) {
   }
   {
     frame::TableState keep(p.session.Area("tblvarbi"));
-    if (p.g.gllongitudinal && p.g.gcPanel == "0") {
+    const frame::AnalysisType type = frame::AnalysisOf(p.g);
+    if (type == frame::AnalysisType::kByYears) {
       cDefaultwgt = ByYears(p, unit_table);
-    } else if (p.g.gllongitudinal) {
+    } else if (type == frame::AnalysisType::kByPanel) {
       cDefaultwgt = p.g.gcPanel.find('+') != std::string::npos ? "ilwcp26" : "ilgwt26";
     } else if (unit_table == "loadcntl") {
       bool labour = false;

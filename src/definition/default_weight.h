@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::definition {
 

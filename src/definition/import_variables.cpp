@@ -14,6 +14,7 @@
 #include "frame/enabling.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/text.h"
 
 namespace velk::definition {

@@ -25,6 +25,18 @@ enum class YearGrid { kYears, kPanels };
 
 // Values of opgTypeAnal.
 inline constexpr int kCrossSectional = 1, kLongitudinalYear = 2, kLongitudinalPanel = 3;
+// The value of opgTypeAnal that shows a type of analysis.
+constexpr int TypeValueOf(frame::AnalysisType type) {
+  switch (type) {
+    case frame::AnalysisType::kCrossSectional:
+      return kCrossSectional;
+    case frame::AnalysisType::kByYears:
+      return kLongitudinalYear;
+    case frame::AnalysisType::kByPanel:
+      return kLongitudinalPanel;
+  }
+  return kCrossSectional;
+}
 
 // The Find box frmFind (find.h): its controls' values, kept from one opening to the next, and the
 // match it shows.

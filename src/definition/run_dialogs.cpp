@@ -96,7 +96,7 @@ void frmOptions_Show(RunDialogs& d) {
 
 void frmOptions_GotFocus(RunDialogs& d) {
   d.o.weight = false;
-  d.o.outofscope_enabled = d.p.g.gllongitudinal && d.p.g.gcPanel == "0";
+  d.o.outofscope_enabled = frame::AnalysisOf(d.p.g) == frame::AnalysisType::kByYears;
   d.o.outofscope = d.o.outofscope_enabled && d.p.g.glOutofscope;
   Draw(d);
 }

@@ -6,6 +6,7 @@
 #include "definition/table_helpers.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/screen.h"
 #include "frame/text.h"
 
@@ -273,8 +274,9 @@ void checklabourvar(frame::Program& p, bool& lLabourvar) {
 void variablecounter(frame::Program& p, int& nvarcount, int& nnoofvarschosen, int& nnoofyears) {
   frame::KeepCurrentArea keep_area(p.session);
   frame::TableState keep_variables(p.session.Area("tblvarbi"));
-  const bool longitudinal = p.g.gllongitudinal;
-  const bool panel = longitudinal && p.g.gcPanel != "0";
+  const frame::AnalysisType type = frame::AnalysisOf(p.g);
+  const bool longitudinal = type != frame::AnalysisType::kCrossSectional;
+  const bool panel = type == frame::AnalysisType::kByPanel;
   const std::string unit_table = ChosenUnitTable(p);
   const int years = longitudinal ? std::max(LongitudinalYears(p, unit_table), 2) : 1;
   const std::map<std::string, TableRow> links = ReadTableLinks(p);

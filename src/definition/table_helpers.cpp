@@ -1,6 +1,7 @@
 #include "definition/table_helpers.h"
 
 #include "frame/guards.h"
+#include "frame/program.h"
 
 namespace velk::definition {
 

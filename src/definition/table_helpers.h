@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/session/session.h"
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "frame/rows.h"
 
 namespace velk::definition {

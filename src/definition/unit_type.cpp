@@ -131,9 +131,7 @@ void opgTypeAnal_InteractiveChange(QueryScreens& q, int value) {
   if (p.save_button_enabled) {
     frame::dispmess(p, "W00004");
     if (g.gndispcode != frame::kAnswerOk) {
-      q.s.type_value = !g.gllongitudinal  ? kCrossSectional
-                       : g.gcPanel == "0" ? kLongitudinalYear
-                                          : kLongitudinalPanel;
+      q.s.type_value = TypeValueOf(frame::AnalysisOf(g));
       Redraw(q, Part::kType);
       return;
     }

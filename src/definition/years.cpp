@@ -24,7 +24,9 @@ std::optional<int> NumberOf(std::string_view text) {
   return std::stoi(t);
 }
 
-bool PanelMode(const frame::Program& p) { return p.g.gllongitudinal && p.g.gcPanel != "0"; }
+bool PanelMode(const frame::Program& p) {
+  return frame::AnalysisOf(p.g) == frame::AnalysisType::kByPanel;
+}
 
 // The panel part of a tblPanel label: "2+3 (1999-2001)" gives "2+3".
 std::string PanelPart(std::string_view label) {
@@ -170,7 +172,7 @@ void validatedeselectyear(QueryScreens& q, std::string_view year, bool& lselecte
   for (wheres.GoTop(); !wheres.Eof() && !restricted; wheres.Skip()) {
     restricted = !wheres.Deleted() && TextOf(wheres, "cwhereline").find(y) != std::string::npos;
   }
-  const bool years_mode = p.g.gcPanel == "0";
+  const bool years_mode = frame::AnalysisOf(p.g) != frame::AnalysisType::kByPanel;
 
   if (restricted) {
     if (years_mode) frame::dispmess(p, "I00024");
@@ -196,7 +198,7 @@ void validatedeselectyear(QueryScreens& q, std::string_view year, bool& lselecte
 
 void disableyear(QueryScreens& q) {
   frame::Program& p = q.p;
-  if (!p.g.gllongitudinal || p.g.gcPanel != "0") return;
+  if (frame::AnalysisOf(p.g) != frame::AnalysisType::kByYears) return;
   if (q.view != nullptr) q.view->DetachYears();
   engine::WorkArea& years = p.session.Area("tblyear");
   years.SetFilter("");

@@ -9,6 +9,7 @@
 #include "engine/value/cp1252.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/rows.h"
 #include "frame/text.h"
 

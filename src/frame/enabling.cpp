@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frame/error_trap.h"
+#include "frame/program.h"
 
 namespace velk::frame {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "frame/commands.h"
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::frame {
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "frame/program.h"
 #include "frame/scripted_screen.h"
 #include "testing/temp_dir.h"
 

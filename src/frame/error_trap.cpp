@@ -7,6 +7,7 @@
 #include "engine/value/cp1252.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/text.h"
 
 namespace velk::frame {

@@ -1,6 +1,7 @@
 #include "frame/globals.h"
 
 #include "engine/fs/fs.h"
+#include "frame/text.h"
 
 namespace velk::frame {
 namespace {
@@ -116,6 +117,11 @@ struct Dumper {
 };
 
 }  // namespace
+
+AnalysisType AnalysisOf(const Globals& g) {
+  if (!g.gllongitudinal) return AnalysisType::kCrossSectional;
+  return AllTrim(g.gcPanel) == "0" ? AnalysisType::kByYears : AnalysisType::kByPanel;
+}
 
 bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
   size_t n = std::min(a.size(), b.size());

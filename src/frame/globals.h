@@ -72,6 +72,13 @@ struct Globals {
   std::map<std::string, engine::Value, NoCaseLess> named;
 };
 
+// The type of analysis of the query on screen. It is held as two globals, as the saved query holds
+// it (llong and cPanel): gllongitudinal false is cross-sectional; true is longitudinal by years
+// when gcPanel is "0", by panel otherwise (gcPanel the panel part, empty while none is ticked).
+// Code that branches on the type asks AnalysisOf; the screens set the two globals.
+enum class AnalysisType { kCrossSectional, kByYears, kByPanel };
+AnalysisType AnalysisOf(const Globals& g);
+
 // Reads a global (or a named variable) for an expression; false when there is none of that name.
 bool ReadGlobal(const Globals& g, std::string_view name, engine::Value& out);
 

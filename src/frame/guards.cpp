@@ -1,6 +1,7 @@
 #include "frame/guards.h"
 
 #include "engine/error.h"
+#include "frame/program.h"
 #include "frame/rows.h"
 
 namespace velk::frame {

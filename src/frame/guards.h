@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/session/session.h"
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::frame {
 

@@ -3,6 +3,7 @@
 #include "frame/data_dir.h"
 #include "frame/enabling.h"
 #include "frame/language.h"
+#include "frame/program.h"
 #include "frame/quit.h"
 
 namespace velk::frame {

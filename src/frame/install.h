@@ -3,7 +3,7 @@
 // Directory) and the hooks of Load that need no widget (initmenuflags, setlang2). The start-up
 // program calls it first, before the window set's Load; forms/install.h adds the widgets' part.
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::frame {
 

@@ -4,6 +4,7 @@
 #include "engine/session/session.h"
 #include "frame/guards.h"
 #include "frame/line_writers.h"
+#include "frame/program.h"
 #include "frame/text.h"
 
 namespace velk::frame {

@@ -2,6 +2,7 @@
 
 #include "engine/session/session.h"
 #include "frame/guards.h"
+#include "frame/program.h"
 #include "frame/text.h"
 
 namespace velk::frame {

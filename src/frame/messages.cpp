@@ -3,6 +3,7 @@
 #include "engine/error.h"
 #include "frame/error_trap.h"
 #include "frame/guards.h"
+#include "frame/program.h"
 #include "frame/rows.h"
 #include "frame/text.h"
 

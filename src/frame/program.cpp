@@ -19,9 +19,6 @@ std::vector<Services::Hook> Services::Hooks() const {
       {"submitquery", static_cast<bool>(submitquery)},
       {"frmbrowse", static_cast<bool>(frmbrowse)},
       {"show_wherefrom", static_cast<bool>(show_wherefrom)},
-      {"useroptions", static_cast<bool>(useroptions)},
-      {"univstatmain", static_cast<bool>(univstatmain)},
-      {"zipquery", static_cast<bool>(zipquery)},
       {"show_options", static_cast<bool>(show_options)},
       {"destroy_forms", !destroy_forms.empty()},
   };

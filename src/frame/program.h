@@ -32,18 +32,6 @@ struct ErrorTrap {
   bool passes_line = false;
 };
 
-// One call of the output dispatcher by a generator: the weight in force (without the "a" of its
-// column), the generator's name, the alias of the table that holds this call's rows, the year and
-// whether the call is the first and the last of the run.
-struct OutputCall {
-  std::string cWeight;
-  std::string cWherefrom;
-  std::string cQueryresults;
-  std::string cCuryear;
-  bool lFirstyear = true;
-  bool lLastyear = true;
-};
-
 // Operations of the subsystems built on the frame, which the frame calls at fixed points. Each may
 // be left empty; the frame then does what the notes below say.
 struct Services {
@@ -78,18 +66,12 @@ struct Services {
   // Empty: nothing runs.
   std::function<void()> submitquery;
   // The results browse window over the table gcbrowsetable names ("sql": the run's result under
-  // gcfnamewithoutpath); holds the caller until the user closes it. Empty: nothing is shown.
+  // gcfnamewithoutpath); holds the caller until the user closes it. The output's browse command
+  // and its side of generation's RunOutputs call it. Empty: nothing is shown.
   std::function<void()> frmbrowse;
   // The screen gcwherefrom names shown again, as the end of a run returns to it ("FrmSubtheme",
   // "FrmSubsubtheme", "FrmVariables"). Empty: nothing is shown.
   std::function<void()> show_wherefrom;
-  // The output dispatcher, called by a generator once per call after its result is made. Empty:
-  // no output is written and the result stays open and registered.
-  std::function<void(const OutputCall& call)> useroptions;
-  // The univariate statistics report of one call's rows. Empty: no report is written.
-  std::function<void(const OutputCall& call)> univstatmain;
-  // Zips the query's definition files. Empty: nothing is zipped.
-  std::function<void(std::string_view cWherefrom)> zipquery;
 
   // The forms of the window set are destroyed (release, between Destroy and Unload): each
   // subsystem's forms add their own; the last added go first.

@@ -4,6 +4,7 @@
 #include "frame/error_trap.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/window_set.h"
 
 namespace velk::frame {

@@ -1,7 +1,7 @@
 #pragma once
 // The quit command, also run by the shut-down hook when the main window is closed.
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::frame {
 

@@ -3,6 +3,7 @@
 #include "engine/session/session.h"
 #include "frame/data_dir.h"
 #include "frame/error_trap.h"
+#include "frame/program.h"
 #include "frame/text.h"
 
 namespace velk::frame {

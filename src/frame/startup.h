@@ -9,7 +9,7 @@
 // started from other directories have settings tables of their own and run side by side on one
 // data directory.
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::frame {
 

@@ -7,6 +7,7 @@
 #include "frame/enabling.h"
 #include "frame/error_trap.h"
 #include "frame/guards.h"
+#include "frame/program.h"
 #include "frame/rows.h"
 #include "frame/text.h"
 

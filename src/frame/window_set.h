@@ -8,7 +8,7 @@
 // release: ReleaseWindowSet (Destroy, forms destroyed through Services::destroy_forms, Unload, the
 // data environment closed).
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::frame {
 

@@ -8,6 +8,7 @@
 #include "engine/fs/fs.h"
 #include "frame/guards.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/text.h"
 #include "generation/literals.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::generation {
 

@@ -8,6 +8,7 @@
 #include "frame/line_file.h"
 #include "frame/line_writers.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/text.h"
 #include "generation/literals.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/guards.h"
+#include "frame/program.h"
 #include "frame/rows.h"
 #include "frame/text.h"
 #include "generation/keys.h"

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/program.h"
+#include "engine/value/value.h"
+#include "frame/program_fwd.h"
 #include "generation/clauses.h"
 #include "generation/table_links.h"
 

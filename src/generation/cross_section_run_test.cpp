@@ -24,6 +24,7 @@
 #include "generation/run_control.h"
 #include "generation/sqlwrite.h"
 #include "generation/testing/demo_query.h"
+#include "generation/testing/run_outputs.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
 
@@ -54,7 +55,7 @@ TEST_P(CrossSectionRun, AnswersTheQuestionAsSqliteDoes) {
   CrossSection x;
   x.Choose(c);
   frame::Program& p = x.p();
-  submitquery(p, BuiltInGenerators());
+  submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
   EXPECT_TRUE(x.d.screen.MessageCodes().empty());
   // With no output dispatcher the result stays open and registered under the query's name.
   ASSERT_TRUE(p.session.IsOpen("q1"));
@@ -118,7 +119,7 @@ TEST(CrossSectionRunControl, ARestrictionOnTheNotApplicableDateSelectsTheRowsTha
   auto ends = [](const char* restriction) {
     CrossSection x;
     x.Choose({"02", "default", {"jbend29"}, {"1996"}, restriction, {}});
-    submitquery(x.p(), BuiltInGenerators());
+    submitquery(x.p(), BuiltInGenerators(testing::QuietOutputs()));
     EXPECT_TRUE(x.d.screen.MessageCodes().empty()) << restriction;
     std::multiset<std::string> out;
     engine::WorkArea& q = x.p().session.Area("q1");
@@ -150,7 +151,7 @@ TEST(CrossSectionRunControl, AVariableTheUnitDoesNotOfferStopsTheRunBeforeAnyCom
     p.g.gcPanel = std::string(type) == "panel" ? "1" : "0";
     x.Choose({"01", "default", {"age26", "cttyp42"}, {"1996", "1997"}, "", {}});
     std::ofstream(x.querydir / "q1.SQL") << "the listing of an earlier run";
-    submitquery(p, BuiltInGenerators());
+    submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
     EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"E00020"})) << type;
     EXPECT_EQ(x.d.screen.LastMessage()->text.substr(x.d.screen.LastMessage()->text.size() - 7),
               "cttyp42")
@@ -166,14 +167,10 @@ TEST(CrossSectionRunControl, ADeclinedSaveRunsNothing) {
   x.Choose({"01", "icswt26", {"age26"}, {"1996", "1997"}, "", {}});
   frame::Program& p = x.p();
   frame::enabletoolbutton(p, "cmdsavequery");  // unsaved changes
-  int saves = 0;
-  p.services.prcsavequery = [&](std::string_view purpose) {
-    EXPECT_EQ(purpose, "saveAs");
-    ++saves;  // the dialog cancelled: gcnewquery stays empty
-  };
   x.d.screen.Answer(frame::kAnswerYes);
-  submitquery(p, BuiltInGenerators());
-  EXPECT_EQ(saves, 1);
+  x.d.screen.ChooseFile(std::nullopt);  // the Save As dialog cancelled
+  submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
+  EXPECT_EQ(x.d.screen.FileDialogs().size(), 1u);
   EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"Q00003", "I00008"}));
   EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf"));
   EXPECT_FALSE(fs::FileExists(x.querydir / "q1.SQL"));
@@ -188,7 +185,7 @@ TEST(CrossSectionRunControl, AStoppedSecondYearLeavesNothing) {
   engine::Session holder;
   holder.Use((fs::FromText(p.cdatadir) / "YEAR1997" / "incsumm.dbf").string(),
              {.mode = engine::dbf::OpenMode::kExclusive});
-  submitquery(p, BuiltInGenerators());
+  submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
   EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"E00013", "I00038"}));
   EXPECT_FALSE(x.Queries().IsRegistered("q1"));
   EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf"));
@@ -206,13 +203,13 @@ TEST(CrossSectionRunControl, AResultAppearsRegisteredOnlyWhenEveryYearIsIn) {
   frame::Program& p = x.p();
   const fs::Path dbc = x.Queries().path();
   int calls = 0;
-  Generators generators = BuiltInGenerators();
+  Generators generators = BuiltInGenerators(testing::QuietOutputs());
   generators.sqlwrite = [&](frame::Program& q, const GeneratorCall& call, RunState& state) {
     if (calls++ > 0) {
       EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf")) << call.cCuryear;
       EXPECT_FALSE(engine::container::Database::Open(dbc)->IsRegistered("q1")) << call.cCuryear;
     }
-    sqlwrite(q, call, state);
+    sqlwrite(q, call, state, testing::QuietOutputs());
   };
   submitquery(p, generators);
   EXPECT_EQ(calls, 3);
@@ -230,7 +227,7 @@ TEST(CrossSectionRunControl, AListingThatCannotBeWrittenKeepsTheResult) {
   x.Choose({"01", "icswt26", {"age26"}, {"1996", "1997"}, "", {}});
   frame::Program& p = x.p();
   std::filesystem::create_directory(x.querydir / "q1.SQL");
-  submitquery(p, BuiltInGenerators());
+  submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
   const std::vector<std::string> codes = x.d.screen.MessageCodes();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "I00038"), 0);
   std::string reported;
@@ -303,15 +300,16 @@ TEST(CrossSectionRunControl, EachCallEndsOnTheScreenItCameFrom) {
       return s.kind == frame::ScriptedScreen::Kind::kClearStatusBar;
     });
   };
-  p.services.frmbrowse = [&] { events.push_back("browse"); };
-  p.services.useroptions = [&](const frame::OutputCall& call) {
+  testing::ScriptedOutputs outputs;
+  outputs.on_browse = [&] { events.push_back("browse"); };
+  outputs.on_outputs = [&](const OutputCall& call) {
     events.push_back("outputs " + call.cCuryear);
   };
   p.services.show_wherefrom = [&] {
     events.push_back("show " + std::to_string(p.g.glQueryrun) + " " + std::to_string(clears()));
     p.g.glQueryrun = false;
   };
-  submitquery(p, BuiltInGenerators());
+  submitquery(p, BuiltInGenerators(outputs));
   EXPECT_TRUE(x.d.screen.MessageCodes().empty());
   EXPECT_EQ(events, (std::vector<std::string>{"outputs 1996", "show 1 1", "browse", "show 1 1",
                                               "outputs 1997", "show 1 2"}));

@@ -12,6 +12,7 @@
 #include "frame/text.h"
 #include "generation/command_run.h"
 #include "queryfiles/getqueryname.h"
+#include "queryfiles/save_commands.h"
 
 namespace velk::generation {
 namespace {
@@ -51,8 +52,8 @@ bool SaveFirst(frame::Program& p) {
   } else {
     frame::dispmess(p, "Q00003");
     asked = true;
-    if (g.gndispcode == frame::kAnswerYes && p.services.prcsavequery) {
-      p.services.prcsavequery("saveAs");
+    if (g.gndispcode == frame::kAnswerYes) {
+      queryfiles::prcsavequery(p, "saveAs");
     } else {
       g.gcnewquery.clear();
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "frame/guards.h"
+#include "frame/program.h"
 #include "frame/text.h"
 
 namespace velk::generation {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "engine/value/number.h"
-#include "frame/program.h"
+#include "engine/value/value.h"
+#include "frame/program_fwd.h"
 #include "generation/table_links.h"
 
 namespace velk::generation {

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "definition/selection_rules.h"
 #include "engine/container/database.h"
 #include "engine/fs/fs.h"
 #include "frame/error_trap.h"
@@ -13,8 +12,8 @@
 #include "generation/clauses.h"
 #include "generation/command_run.h"
 #include "generation/cross_section_run.h"
+#include "generation/generator_driver.h"
 #include "generation/generator_shell.h"
-#include "generation/keys.h"
 #include "generation/long_commands.h"
 #include "generation/long_query.h"
 #include "generation/long_run.h"
@@ -72,107 +71,109 @@ bool RunCommands(frame::Program& p, const LongCommands& c, const LongInputs& in)
   return true;
 }
 
+// The longitudinal run, by years or by panel: every command built and checked before anything is
+// touched, run once, the result shown and handed to the outputs once.
+class LongSteps final : public GeneratorSteps {
+ public:
+  LongSteps(LongSpan span, RunOutputs& outputs)
+      : span_(span), panel_(span == LongSpan::kPanel), outputs_(outputs) {}
+
+  std::string_view Owner() const override { return generation::Owner(span_); }
+  bool Longitudinal() const override { return true; }
+
+  bool BeforeUnit(frame::Program& p) override {
+    if (!panel_) return true;
+    panel_condition_ = ReadPanelCondition(p);
+    if (panel_condition_) return true;
+    frame::dispmess(p, "I00023");
+    return false;
+  }
+
+  bool AfterUnit(frame::Program& p, const ChosenUnit& unit) override {
+    if (unit.control == "marstat" || unit.control == "certifct") ChooseEarlierValidYears(p);
+    years_ = LongitudinalYears(p);
+    return !years_.empty();
+  }
+
+  void MainJobChosen(frame::Program& p) override { ChooseMainJob(p); }
+
+  bool Build(frame::Program& p, bool main_job, const std::string& weight,
+             TableLinks links) override {
+    frame::Globals& g = p.g;
+    const bool restricted = !ReadRestrictions(p).empty() || !ReadSortKeys(p).empty();
+    q_ = ReadLongQuery(p, main_job, weight, std::move(links), std::move(years_), restricted);
+    q_.panel = panel_;
+    if (panel_) q_.panel_condition = *panel_condition_;
+    std::optional<Clauses> clauses = ValidateClauses(p, LongResultColumns(q_));
+    if (!clauses) return false;
+    in_ = LongInputs{
+        .datadir = p.cdatadir,
+        .tempdir = g.gcTempdir,
+        .querydir = g.gcQuerydir,
+        .database = frame::PathText(p.systemdir() / "queries" / "queries.dbc").value_or(""),
+        .where = clauses->where.pieces,
+        .order_by = clauses->order_by.piece};
+    c_ = BuildLongCommands(q_, in_);
+    if (FirstOverlong(c_, g.gnMaxgl) != nullptr) {
+      frame::dispmess(p, "E00004");
+      return false;
+    }
+    return true;
+  }
+
+  bool OpenListing(frame::Program& p) override {
+    frame::Globals& g = p.g;
+    const fs::Path listing = fs::Resolve(frame::ToPath(g.gcsqlfile));
+    if (!frame::AllTrim(g.gcsqlfile).empty() && fs::FileExists(listing)) fs::Delete(listing);
+    RecordParameters(p, panel_ ? std::nullopt : std::optional<bool>(g.glOutofscope));
+    if (g.glkill) return false;
+    deleteoldtables(p);
+    CreateListing(p);
+    return true;
+  }
+
+  bool Run(frame::Program& p) override { return RunCommands(p, c_, in_); }
+
+  void Deliver(frame::Program& p) override {
+    engine::Session& s = p.session;
+    PublishResult(p);
+    s.Area("tblyear").SetFilter("lvalid");
+    engine::WorkArea& result = s.Area(q_.name);
+    s.Select(q_.name);
+    result.ClearRelations();
+    result.GoTop();
+    outputs_.frmbrowse();
+    engine::WorkArea& vars = s.Area("tblvarbi");
+    vars.SetOrder("v_name");
+    if (panel_) vars.GoTop();
+    ShowCallingForm(p);
+    outputs_.useroptions({.cWeight = q_.query.weight,
+                          .cWherefrom = std::string(Owner()),
+                          .cQueryresults = q_.name,
+                          .cCuryear = q_.latest(),
+                          .lFirstyear = true,
+                          .lLastyear = true});
+    RemoveTemporaryTables(p, c_.Temporary(), in_.tempdir);
+  }
+
+  void Finish(frame::Program& p) override { ExportListing(p); }
+
+ private:
+  LongSpan span_;
+  bool panel_;
+  RunOutputs& outputs_;
+  std::optional<std::string> panel_condition_{};
+  std::vector<std::string> years_{};
+  LongQuery q_{};
+  LongInputs in_{};
+  LongCommands c_{};
+};
+
 }  // namespace
 
-void RunLongitudinal(frame::Program& p, RunState& state, LongSpan span) {
-  frame::Globals& g = p.g;
-  const bool panel = span == LongSpan::kPanel;
-  engine::Session& s = p.session;
-  const engine::dbf::OpenMode opening = BeginRun(p);
-  RunGuards guards(p, std::string(Owner(span)));
-  if (!SaveFirst(p)) return;
-
-  // The query read once; its restriction and sort rows, and a command too long for the command
-  // strings, refused before anything runs or is deleted.
-  std::optional<std::string> panel_condition;
-  if (panel) {
-    panel_condition = ReadPanelCondition(p);
-    if (!panel_condition) {
-      frame::dispmess(p, "I00023");
-      state.refused = true;
-      return;
-    }
-  }
-  const ChosenUnit unit = ReadChosenUnit(p);
-  if (unit.control == "marstat" || unit.control == "certifct") ChooseEarlierValidYears(p);
-  std::vector<std::string> years = LongitudinalYears(p);
-  if (years.empty()) {
-    state.refused = true;
-    return;
-  }
-  bool labour = false;
-  definition::checklabourvar(p, labour);
-  const bool main_job = HasMainJob(unit.control, true) && labour;
-  TableLinks links = ReadTableLinks(p);
-  if (main_job) {
-    modifyrelationshiptable(links);
-    ChooseMainJob(p);
-  } else {
-    restorerelationshiptable(links);
-  }
-  removeduplicatekeys(p, loadkeyarray(links, unit.control, true, main_job));
-  const std::string weight = RunWeight(p);
-  const bool restricted = !ReadRestrictions(p).empty() || !ReadSortKeys(p).empty();
-  LongQuery q = ReadLongQuery(p, main_job, weight, std::move(links), std::move(years), restricted);
-  q.panel = panel;
-  if (panel) q.panel_condition = *panel_condition;
-  std::optional<Clauses> clauses = ValidateClauses(p, LongResultColumns(q));
-  if (!clauses) {
-    state.refused = true;
-    return;
-  }
-  const LongInputs in{
-      .datadir = p.cdatadir,
-      .tempdir = g.gcTempdir,
-      .querydir = g.gcQuerydir,
-      .database = frame::PathText(p.systemdir() / "queries" / "queries.dbc").value_or(""),
-      .where = clauses->where.pieces,
-      .order_by = clauses->order_by.piece};
-  const LongCommands c = BuildLongCommands(q, in);
-  if (FirstOverlong(c, g.gnMaxgl) != nullptr) {
-    frame::dispmess(p, "E00004");
-    state.refused = true;
-    return;
-  }
-
-  StartCommands(p);
-  s.Area("tblvarbi").SetFilter("");
-  const fs::Path listing = fs::Resolve(frame::ToPath(g.gcsqlfile));
-  if (!frame::AllTrim(g.gcsqlfile).empty() && fs::FileExists(listing)) fs::Delete(listing);
-  RecordParameters(p, panel ? std::nullopt : std::optional<bool>(g.glOutofscope));
-  if (g.glkill) return;
-  deleteoldtables(p);
-  CreateListing(p);
-  if (!RunCommands(p, c, in)) {
-    g.glkill = true;
-    return;
-  }
-
-  EndCommands(p);
-  PublishResult(p);
-  s.Area("tblyear").SetFilter("lvalid");
-  engine::WorkArea& result = s.Area(q.name);
-  s.Select(q.name);
-  result.ClearRelations();
-  result.GoTop();
-  if (p.services.frmbrowse) p.services.frmbrowse();
-  engine::WorkArea& vars = s.Area("tblvarbi");
-  vars.SetOrder("v_name");
-  if (panel) vars.GoTop();
-  ShowCallingForm(p);
-  if (p.services.useroptions) {
-    p.services.useroptions({.cWeight = q.query.weight,
-                            .cWherefrom = std::string(Owner(span)),
-                            .cQueryresults = q.name,
-                            .cCuryear = q.latest(),
-                            .lFirstyear = true,
-                            .lLastyear = true});
-  }
-  RemoveTemporaryTables(p, c.Temporary(), in.tempdir);
-  s.set_default_mode(opening);
-  ExportListing(p);
-  ShowCallingForm(p);
-  RestoreGuards(p, Owner(span));
+void RunLongitudinal(frame::Program& p, RunState& state, LongSpan span, RunOutputs& outputs) {
+  LongSteps steps(span, outputs);
+  RunGenerator(p, steps, state);
 }
 
 }  // namespace velk::generation

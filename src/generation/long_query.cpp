@@ -4,6 +4,7 @@
 #include <map>
 
 #include "frame/guards.h"
+#include "frame/program.h"
 #include "frame/rows.h"
 #include "frame/text.h"
 #include "generation/keys.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "generation/clauses.h"
 #include "generation/cross_section_query.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "generation/command_run.h"
 #include "generation/long_commands.h"
 

@@ -15,6 +15,7 @@
 #include "frame/rows.h"
 #include "generation/run_control.h"
 #include "generation/testing/demo_query.h"
+#include "generation/testing/run_outputs.h"
 #include "testing/run_program.h"
 
 namespace velk::generation {
@@ -80,7 +81,7 @@ TEST_P(LongRun, AnswersTheQuestionAsSqliteDoes) {
   if (std::string(c.name) == "late") RemoveFromMiddleYear(p, "1995", "1996", "1998");
   p.session.Select("tbltheme");
   const int caller = p.session.current_number();
-  submitquery(p, BuiltInGenerators());
+  submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
   EXPECT_TRUE(x.d.screen.MessageCodes().empty());
   // The table current before the run is current after it.
   EXPECT_EQ(p.session.current_number(), caller);
@@ -141,7 +142,7 @@ TEST(LongRunControl, AStoppedRunLeavesNothing) {
   engine::Session holder;
   holder.Use((fs::FromText(p.cdatadir) / "YEAR1997" / "hlthstat.dbf").string(),
              {.mode = engine::dbf::OpenMode::kExclusive});
-  submitquery(p, BuiltInGenerators());
+  submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
   x.ExpectStoppedClean("E00013");
 }
 
@@ -167,7 +168,7 @@ TEST(LongRunControl, ACommandTooLongIsRefusedBeforeAnythingIsTouched) {
     }
   }
   std::ofstream(x.querydir / "q1.SQL") << "the listing of an earlier run";
-  submitquery(p, BuiltInGenerators());
+  submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
   EXPECT_EQ(x.d.screen.MessageCodes(), (std::vector<std::string>{"E00004"}));
   EXPECT_TRUE(fs::FileExists(x.querydir / "q1.SQL"));
   EXPECT_FALSE(fs::FileExists(x.querydir / "q1.dbf"));

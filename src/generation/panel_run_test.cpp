@@ -19,6 +19,7 @@
 #include "frame/window_set.h"
 #include "generation/run_control.h"
 #include "generation/testing/demo_query.h"
+#include "generation/testing/run_outputs.h"
 #include "queryfiles/install.h"
 #include "queryfiles/save_commands.h"
 #include "testing/run_program.h"
@@ -100,9 +101,10 @@ TEST_P(PanelRun, AnswersTheQuestionAsSqliteDoes) {
   // The last panel of the part ("3" of "2+3"), which the pair's years all follow.
   const std::string part = c.panel, last = part.substr(part.find('+') + 1);
   MakePanelCases(p, (last.size() == 1 ? "0" : "") + last, c.years[1], c.years.back(), c.unit_table);
-  std::vector<frame::OutputCall> outputs;
-  p.services.useroptions = [&outputs](const frame::OutputCall& o) { outputs.push_back(o); };
-  submitquery(p, BuiltInGenerators());
+  std::vector<OutputCall> outputs;
+  testing::ScriptedOutputs recorded;
+  recorded.on_outputs = [&outputs](const OutputCall& o) { outputs.push_back(o); };
+  submitquery(p, BuiltInGenerators(recorded));
   std::string shown;
   for (const auto& e : x.d.screen.shown()) shown += e.code + " " + e.text + e.fatal.message + "\n";
   EXPECT_TRUE(x.d.screen.MessageCodes().empty()) << shown;
@@ -156,7 +158,7 @@ TEST(PanelRunControl, AStoppedRunLeavesNothing) {
     engine::Session holder;
     holder.Use((fs::FromText(p.cdatadir) / held).string(),
                {.mode = engine::dbf::OpenMode::kExclusive});
-    submitquery(p, BuiltInGenerators());
+    submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
     x.ExpectStoppedClean("E00013");
   }
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "frame/text.h"
 #include "frame/window_set.h"
 #include "generation/run_control.h"
+#include "generation/testing/run_outputs.h"
 #include "queryfiles/install.h"
 #include "queryfiles/open_query.h"
 #include "queryfiles/save_commands.h"
@@ -81,7 +83,7 @@ struct Demo {
     if (frame::WindowSetLoad(*p) != frame::LoadResult::kLoaded) std::abort();
     definition::Install(*q);
     queryfiles::Install(*q);
-    generation::Install(*p);
+    generation::Install(*p, std::make_shared<generation::testing::ScriptedOutputs>());
     frame::WindowSetInit(*p);
   }
   ~Demo() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -138,8 +139,13 @@ bool OnlyOfferedVariables(frame::Program& p) {
 
 }  // namespace
 
-Generators BuiltInGenerators() {
-  return {.sqlwrite = sqlwrite, .sqlwritelong = sqlwritelong, .sqlwritepanel = sqlwritepanel};
+Generators BuiltInGenerators(RunOutputs& outputs) {
+  return {.sqlwrite = [&outputs](frame::Program& p, const GeneratorCall& call,
+                                 RunState& state) { sqlwrite(p, call, state, outputs); },
+          .sqlwritelong = [&outputs](frame::Program& p, const GeneratorCall& call,
+                                     RunState& state) { sqlwritelong(p, call, state, outputs); },
+          .sqlwritepanel = [&outputs](frame::Program& p, const GeneratorCall& call,
+                                      RunState& state) { sqlwritepanel(p, call, state, outputs); }};
 }
 
 void StartCommands(frame::Program& p) {
@@ -174,7 +180,8 @@ void submitquery(frame::Program& p, const Generators& generators) {
   if (!weight_known || !OnlyOfferedVariables(p)) {
     state.refused = true;
   } else if (RunPathsQuotable(p)) {
-    if (!g.gllongitudinal) {
+    const frame::AnalysisType type = frame::AnalysisOf(g);
+    if (type == frame::AnalysisType::kCrossSectional) {
       for (size_t k = 0; k < years.size(); ++k) {
         Call(p, generators.sqlwrite,
              {.cCuryear = years[k], .lFirstyear = k == 0, .lLastyear = k + 1 == years.size()},
@@ -183,8 +190,8 @@ void submitquery(frame::Program& p, const Generators& generators) {
         if (g.glkill || g.gcnewquery.empty() || state.refused) break;
       }
     } else {
-      const Generator& gen =
-          frame::AllTrim(g.gcPanel) == "0" ? generators.sqlwritelong : generators.sqlwritepanel;
+      const Generator& gen = type == frame::AnalysisType::kByYears ? generators.sqlwritelong
+                                                                   : generators.sqlwritepanel;
       Call(p, gen, {}, state);
     }
   } else {
@@ -267,8 +274,9 @@ void PublishResult(frame::Program& p) {
   p.session.Publish(HeldResult(p.g));
 }
 
-void Install(frame::Program& p) {
-  p.services.submitquery = [&p] { submitquery(p, BuiltInGenerators()); };
+void Install(frame::Program& p, std::shared_ptr<RunOutputs> outputs) {
+  if (!outputs) throw std::logic_error("generation is installed without the run's outputs");
+  p.services.submitquery = [&p, outputs] { submitquery(p, BuiltInGenerators(*outputs)); };
 }
 
 }  // namespace velk::generation

@@ -9,9 +9,11 @@
 // result file: another directory's kept result of the same name is left alone.
 
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
+#include "generation/run_outputs.h"
 
 namespace velk::generation {
 
@@ -40,8 +42,9 @@ struct Generators {
   Generator sqlwritepanel{};  // longitudinal by panel
 };
 
-// The program's own generators. A slot left empty (in tests) runs nothing.
-Generators BuiltInGenerators();
+// The program's own generators, which hand their results to `outputs` (held by reference: it
+// outlives the generators). A slot left empty (in tests) runs nothing.
+Generators BuiltInGenerators(RunOutputs& outputs);
 
 // Runs the query on screen (see above). A chosen weight that is not one of tblwgt's is refused
 // with E00121 before any generator is called. REQUIRES the window set open.
@@ -74,7 +77,9 @@ void PublishResult(frame::Program& p);
 void StartCommands(frame::Program& p);
 void EndCommands(frame::Program& p);
 
-// Fills the program's hooks of this subsystem (the dialogs' Submit).
-void Install(frame::Program& p);
+// Fills the program's hooks of this subsystem (the dialogs' Submit), whose runs hand their results
+// to `outputs`, kept for as long as the hook. Throws std::logic_error when no outputs are given:
+// a run without them would silently show and write nothing.
+void Install(frame::Program& p, std::shared_ptr<RunOutputs> outputs);
 
 }  // namespace velk::generation

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <stdexcept>
 
 #include "definition/commands.h"
 #include "definition/testing/demo.h"
@@ -92,6 +93,13 @@ TEST_F(RunControlTest, YearsRunInAscendingOrderAndTheCommandsComeBack) {
   EXPECT_EQ(calls, std::vector<std::string>{"1996"});
   EXPECT_EQ(d.screen.MessageCodes(), std::vector<std::string>{"I00008"});
   EXPECT_TRUE(definition::CommandEnabled(p(), "cmdsavequery"));
+}
+
+// A run must have somewhere to hand its result: generation installed without outputs stops the
+// start, and leaves Submit unset.
+TEST_F(RunControlTest, InstallWithoutOutputsIsAnError) {
+  EXPECT_THROW(Install(p(), nullptr), std::logic_error);
+  EXPECT_FALSE(p().services.submitquery);
 }
 
 TEST_F(RunControlTest, LongitudinalQueriesGoToTheGeneratorOfTheirKind) {

@@ -14,6 +14,7 @@
 #include "generation/generator_shell.h"
 #include "generation/run_control.h"
 #include "generation/testing/demo_query.h"
+#include "generation/testing/run_outputs.h"
 
 namespace velk::generation {
 namespace {
@@ -34,7 +35,7 @@ void ExpectNothingRan(Query& x) {
 TEST(RunRefusals, AWeightThatIsNoSurveyWeightBuildsNoCommand) {
   Query x;
   x.Choose({"01", "age26", {"sex26"}, {"1996"}, "", {}});
-  submitquery(x.p(), BuiltInGenerators());
+  submitquery(x.p(), BuiltInGenerators(testing::QuietOutputs()));
   ASSERT_FALSE(x.d.screen.MessageCodes().empty());
   EXPECT_EQ(x.d.screen.MessageCodes().front(), "E00121");
   EXPECT_NE(x.d.screen.LastMessage()->text.find("age26"), std::string::npos);
@@ -48,7 +49,7 @@ TEST(RunRefusals, ANameOfTheEarlierRulesIsToldBeforeAnyCommand) {
   g.gcfnamewithoutpath = "c's1";
   g.gcquerytbl = g.gcQuerydir + "c's1";
   g.gcsqlfile = g.gcquerytbl + ".SQL";
-  submitquery(x.p(), BuiltInGenerators());
+  submitquery(x.p(), BuiltInGenerators(testing::QuietOutputs()));
   EXPECT_EQ(x.d.screen.MessageCodes(), Codes{"I00074"});
   EXPECT_FALSE(fs::FileExists(x.querydir / "c's1.SQL"));
   ExpectNothingRan(x);
@@ -61,16 +62,12 @@ TEST(RunRefusals, ADirectoryOfTheRunsOwnSaveAsIsCheckedBeforeAnyCommand) {
   frame::enabletoolbutton(p, "cmdsavequery");  // unsaved changes
   const fs::Path unquotable = x.d.root.path() / "it's \"q\" [1]";
   fs::MakeDirs(unquotable);
-  p.services.prcsavequery = [&](std::string_view) {
-    frame::Globals& g = p.g;
-    g.gcQuerydir = *frame::PathText(unquotable) + "/";
-    g.gcquerytbl = g.gcQuerydir + "q1";
-    g.gcsqlfile = g.gcquerytbl + ".SQL";
-    g.gcnewquery = g.gcquerytbl + ".SQT";
-  };
   x.d.screen.Answer(frame::kAnswerYes);
-  submitquery(p, BuiltInGenerators());
-  EXPECT_EQ(x.d.screen.MessageCodes(), (Codes{"Q00003", "E00015"}));
+  x.d.screen.ChooseFile(*frame::PathText(unquotable / "q1.SQT"));
+  submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
+  // Saved there (I00001), then refused before any command.
+  EXPECT_EQ(x.d.screen.MessageCodes(), (Codes{"Q00003", "I00001", "E00015"}));
+  EXPECT_TRUE(fs::FileExists(unquotable / "q1.SQT"));
   EXPECT_FALSE(fs::FileExists(unquotable / "q1.SQL"));
   ExpectNothingRan(x);
 }
@@ -81,7 +78,7 @@ TEST(RunRefusals, ADamagedSurveyTableIsNamedWithItsDamage) {
   frame::Program& p = x.p();
   const fs::Path table = fs::Resolve(fs::FromText(p.cdatadir) / "YEAR1996" / "incsumm.dbf");
   std::ofstream(table, std::ios::binary | std::ios::trunc) << "not a table at all";
-  submitquery(p, BuiltInGenerators());
+  submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
   const Codes codes = x.d.screen.MessageCodes();
   EXPECT_EQ(std::find(codes.begin(), codes.end(), "I00031"), codes.end());
   EXPECT_NE(std::find(codes.begin(), codes.end(), "I00038"), codes.end());

@@ -2,107 +2,106 @@
 
 #include <optional>
 
-#include "definition/selection_rules.h"
 #include "engine/fs/fs.h"
-#include "frame/error_trap.h"
-#include "frame/guards.h"
-#include "frame/messages.h"
 #include "frame/text.h"
 #include "generation/clauses.h"
 #include "generation/command_run.h"
 #include "generation/cross_section_commands.h"
 #include "generation/cross_section_query.h"
 #include "generation/cross_section_run.h"
+#include "generation/generator_driver.h"
 #include "generation/generator_shell.h"
-#include "generation/keys.h"
-#include "generation/table_links.h"
 
 namespace velk::generation {
+namespace {
 
 namespace fs = engine::fs;
 
-void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state) {
-  frame::Globals& g = p.g;
-  engine::Session& s = p.session;
-  const engine::dbf::OpenMode opening = BeginRun(p);
-  RunGuards guards(p, "sqlwrite");
+// One year of the cross-sectional run: the first call makes the result and the listing, the last
+// shows the result and exports the listing.
+class CrossSectionSteps final : public GeneratorSteps {
+ public:
+  CrossSectionSteps(const GeneratorCall& call, RunOutputs& outputs)
+      : call_(call), outputs_(outputs) {}
 
-  if (!SaveFirst(p)) return;
+  std::string_view Owner() const override { return "sqlwrite"; }
+  bool Longitudinal() const override { return false; }
 
-  // The query read once, and its restriction and sort rows refused before anything runs or is
-  // deleted.
-  const ChosenUnit unit = ReadChosenUnit(p);
-  bool labour = false;
-  definition::checklabourvar(p, labour);
-  const bool main_job = HasMainJob(unit.control, false) && labour;
-  TableLinks links = ReadTableLinks(p);
-  if (main_job) {
-    modifyrelationshiptable(links);
-  } else {
-    restorerelationshiptable(links);
-  }
-  removeduplicatekeys(p, loadkeyarray(links, unit.control, false, main_job));
-  const std::string weight = RunWeight(p);
-  const CrossSectionQuery q =
-      ReadCrossSectionQuery(p, call.cCuryear, main_job, weight, std::move(links));
-  std::optional<Clauses> clauses = ValidateClauses(p, ResultColumnsOf(q));
-  if (!clauses) {
-    state.refused = true;
-    return;
+  bool Build(frame::Program& p, bool main_job, const std::string& weight,
+             TableLinks links) override {
+    q_ = ReadCrossSectionQuery(p, call_.cCuryear, main_job, weight, std::move(links));
+    clauses_ = ValidateClauses(p, ResultColumnsOf(q_));
+    return clauses_.has_value();
   }
 
-  StartCommands(p);
-  s.Area("tblvarbi").SetFilter("");
-
-  if (call.lFirstyear) {
-    deleteoldtables(p);
-    const fs::Path listing = fs::Resolve(frame::ToPath(g.gcsqlfile));
-    if (!frame::AllTrim(g.gcsqlfile).empty() && fs::FileExists(listing)) fs::Delete(listing);
-    CreateListing(p);
-  }
-  RecordParameters(p, std::nullopt);
-
-  const CommandInputs in{
-      .datadir = p.cdatadir,
-      .tempdir = g.gcTempdir,
-      .result = g.gcquerytbl + ".dbf",
-      .database = frame::PathText(p.systemdir() / "queries" / "queries.dbc").value_or(""),
-      .where = clauses->where.pieces,
-      .order_by = clauses->order_by.piece};
-  const YearCommands y = BuildYearCommands(q, call.lFirstyear, in);
-  WriteGroupMarks(p, q);
-  CommandRun run(p, call.cCuryear);
-  if (RunYearCommands(p, y, run, g.gcfnamewithoutpath, in) == YearOutcome::kStopped) {
-    g.glkill = true;
-    return;
+  bool OpenListing(frame::Program& p) override {
+    frame::Globals& g = p.g;
+    if (call_.lFirstyear) {
+      deleteoldtables(p);
+      const fs::Path listing = fs::Resolve(frame::ToPath(g.gcsqlfile));
+      if (!frame::AllTrim(g.gcsqlfile).empty() && fs::FileExists(listing)) fs::Delete(listing);
+      CreateListing(p);
+    }
+    RecordParameters(p, std::nullopt);
+    return true;
   }
 
-  EndCommands(p);
-  if (call.lLastyear) PublishResult(p);
-  s.Area("tblvarbi").SetOrder("v_name");
-  if (!y.groups.empty()) {
-    if (call.lLastyear) {
+  bool Run(frame::Program& p) override {
+    frame::Globals& g = p.g;
+    in_ = CommandInputs{
+        .datadir = p.cdatadir,
+        .tempdir = g.gcTempdir,
+        .result = g.gcquerytbl + ".dbf",
+        .database = frame::PathText(p.systemdir() / "queries" / "queries.dbc").value_or(""),
+        .where = clauses_->where.pieces,
+        .order_by = clauses_->order_by.piece};
+    y_ = BuildYearCommands(q_, call_.lFirstyear, in_);
+    WriteGroupMarks(p, q_);
+    CommandRun run(p, call_.cCuryear);
+    return RunYearCommands(p, y_, run, g.gcfnamewithoutpath, in_) != YearOutcome::kStopped;
+  }
+
+  void Deliver(frame::Program& p) override {
+    frame::Globals& g = p.g;
+    engine::Session& s = p.session;
+    if (call_.lLastyear) PublishResult(p);
+    s.Area("tblvarbi").SetOrder("v_name");
+    if (y_.groups.empty()) return;
+    if (call_.lLastyear) {
       engine::WorkArea& result = s.Area(g.gcfnamewithoutpath);
       s.Select(g.gcfnamewithoutpath);
       result.GoTop();
-      if (p.services.frmbrowse) p.services.frmbrowse();
+      outputs_.frmbrowse();
       ShowCallingForm(p);
     }
-    if (p.services.useroptions) {
-      p.services.useroptions({.cWeight = q.weight,
-                              .cWherefrom = "sqlwrite",
-                              .cQueryresults = call.lFirstyear ? g.gcfnamewithoutpath : y.appended,
-                              .cCuryear = call.cCuryear,
-                              .lFirstyear = call.lFirstyear,
-                              .lLastyear = call.lLastyear});
-    }
-    RemoveTemporaryTables(p, y, in);
+    outputs_.useroptions({.cWeight = q_.weight,
+                          .cWherefrom = "sqlwrite",
+                          .cQueryresults = call_.lFirstyear ? g.gcfnamewithoutpath : y_.appended,
+                          .cCuryear = call_.cCuryear,
+                          .lFirstyear = call_.lFirstyear,
+                          .lLastyear = call_.lLastyear});
+    RemoveTemporaryTables(p, y_, in_);
   }
-  s.set_default_mode(opening);
-  if (call.lLastyear) ExportListing(p);
-  p.screen.ClearStatusBar();
-  ShowCallingForm(p);
-  RestoreGuards(p, "sqlwrite");
+
+  void Finish(frame::Program& p) override {
+    if (call_.lLastyear) ExportListing(p);
+    p.screen.ClearStatusBar();
+  }
+
+ private:
+  const GeneratorCall& call_;
+  RunOutputs& outputs_;
+  CrossSectionQuery q_{};
+  std::optional<Clauses> clauses_{};
+  CommandInputs in_{};
+  YearCommands y_{};
+};
+
+}  // namespace
+
+void sqlwrite(frame::Program& p, const GeneratorCall& call, RunState& state, RunOutputs& outputs) {
+  CrossSectionSteps steps(call, outputs);
+  RunGenerator(p, steps, state);
 }
 
 }  // namespace velk::generation

@@ -4,8 +4,9 @@
 
 namespace velk::generation {
 
-void sqlwritelong(frame::Program& p, const GeneratorCall& /*call*/, RunState& state) {
-  RunLongitudinal(p, state, LongSpan::kYears);
+void sqlwritelong(frame::Program& p, const GeneratorCall& /*call*/, RunState& state,
+                  RunOutputs& outputs) {
+  RunLongitudinal(p, state, LongSpan::kYears, outputs);
 }
 
 }  // namespace velk::generation

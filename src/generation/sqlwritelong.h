@@ -5,11 +5,12 @@
 // carried to the unit through every chosen year; the one weight column is the sample's. The run
 // itself is long_generator.h's.
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "generation/run_control.h"
 
 namespace velk::generation {
 
-void sqlwritelong(frame::Program& p, const GeneratorCall& call, RunState& state);
+void sqlwritelong(frame::Program& p, const GeneratorCall& call, RunState& state,
+                  RunOutputs& outputs);
 
 }  // namespace velk::generation

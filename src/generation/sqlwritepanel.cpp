@@ -4,8 +4,9 @@
 
 namespace velk::generation {
 
-void sqlwritepanel(frame::Program& p, const GeneratorCall& /*call*/, RunState& state) {
-  RunLongitudinal(p, state, LongSpan::kPanel);
+void sqlwritepanel(frame::Program& p, const GeneratorCall& /*call*/, RunState& state,
+                   RunOutputs& outputs) {
+  RunLongitudinal(p, state, LongSpan::kPanel, outputs);
 }
 
 }  // namespace velk::generation

@@ -7,11 +7,12 @@
 // from that year's dec31m. Otherwise the run is the longitudinal run by years (long_generator.h);
 // the parameter file records the weight, not the out-of-scope choice, which plays no part.
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "generation/run_control.h"
 
 namespace velk::generation {
 
-void sqlwritepanel(frame::Program& p, const GeneratorCall& call, RunState& state);
+void sqlwritepanel(frame::Program& p, const GeneratorCall& call, RunState& state,
+                   RunOutputs& outputs);
 
 }  // namespace velk::generation

@@ -23,6 +23,7 @@
 #include "frame/window_set.h"
 #include "generation/run_control.h"
 #include "generation/testing/demo_query.h"
+#include "generation/testing/run_outputs.h"
 #include "queryfiles/install.h"
 #include "queryfiles/save_commands.h"
 #include "testing/run_program.h"
@@ -110,7 +111,7 @@ void Define(DemoQuery& x, const SweepRun& run) {
 
 // Runs the query on screen; what the run showed when it showed a message, else empty.
 std::string Submit(DemoQuery& x) {
-  submitquery(x.p(), BuiltInGenerators());
+  submitquery(x.p(), BuiltInGenerators(testing::QuietOutputs()));
   std::string shown;
   for (const auto& e : x.d.screen.shown()) shown += e.code + " " + e.text + e.fatal.message + "\n";
   return x.d.screen.MessageCodes().empty() ? std::string() : "the run showed:\n" + shown;
@@ -148,7 +149,7 @@ std::string RunAndCheck(const SweepRun& run) {
 std::string RunRefused(const SweepRun& run, const std::string& code) {
   DemoQuery x;
   Define(x, run);
-  submitquery(x.p(), BuiltInGenerators());
+  submitquery(x.p(), BuiltInGenerators(testing::QuietOutputs()));
   std::string out;
   if (x.d.screen.MessageCodes() != std::vector<std::string>{code}) {
     out += "the run did not show " + code + " alone:\n";

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "frame/guards.h"
+#include "frame/program.h"
 #include "frame/text.h"
 
 namespace velk::generation {

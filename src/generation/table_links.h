@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::generation {
 

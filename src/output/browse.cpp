@@ -1,5 +1,6 @@
 #include "output/browse.h"
 
+#include "frame/program.h"
 #include "frame/text.h"
 
 namespace velk::output {

@@ -6,6 +6,7 @@
 #include "frame/enabling.h"
 #include "frame/error_trap.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/text.h"
 #include "output/browse.h"
 

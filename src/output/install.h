@@ -1,11 +1,16 @@
 #pragma once
-// The wiring of the results subsystem, logic side: the generators' output dispatcher.
+// The wiring of the results subsystem, logic side: the outputs a run hands its results to.
 
-#include "frame/program.h"
+#include <memory>
+
+#include "frame/program_fwd.h"
+#include "generation/run_outputs.h"
 
 namespace velk::output {
 
-// Fills Services::useroptions with the output dispatcher (useroptions.h).
-void Install(frame::Program& p);
+// The outputs of p's runs: the result shown through Services::frmbrowse (the browse window the
+// output's forms or a headless front provide) and each call given to the dispatcher
+// (useroptions.h). The composition root hands them to generation::Install.
+std::shared_ptr<generation::RunOutputs> MakeRunOutputs(frame::Program& p);
 
 }  // namespace velk::output

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "frame/program.h"
+
 namespace velk::output {
 
 std::string OutputDate(const frame::Program& p) {

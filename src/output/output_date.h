@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::output {
 

@@ -1,3 +1,4 @@
+#include "frame/program.h"
 #include "output/writers.h"
 
 namespace velk::output {

@@ -2,6 +2,7 @@
 
 #include "engine/value/cp1252.h"
 #include "engine/value/value.h"
+#include "frame/program.h"
 #include "frame/text.h"
 
 namespace velk::output {

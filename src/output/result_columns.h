@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/session/work_area.h"
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::output {
 

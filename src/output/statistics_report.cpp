@@ -8,6 +8,7 @@
 #include "frame/guards.h"
 #include "frame/line_file.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/text.h"
 #include "output/output_date.h"
 #include "output/result_columns.h"
@@ -273,7 +274,8 @@ std::vector<std::string> Section(frame::Program& p, const ReportCall& call) {
   }
 
   std::string weight_column = "a" + call.weight;
-  if (frame::RTrim(p.g.gcPanel) != "0") weight_column += "_" + call.year;
+  // By panel, each year has its own weight column.
+  if (frame::AnalysisOf(p.g) == frame::AnalysisType::kByPanel) weight_column += "_" + call.year;
   const int weight_field = rows.FieldIndex(weight_column);
   if (weight_field < 0) {
     throw engine::Error(engine::kVariableNotFound,

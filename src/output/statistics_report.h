@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "output/statistics_layout.h"
 #include "output/writers.h"
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "engine/container/database.h"
 #include "engine/fs/fs.h"
@@ -12,6 +13,7 @@
 #include "frame/text.h"
 #include "output/install.h"
 #include "output/statistics_report.h"
+#include "queryfiles/zipquery.h"
 
 namespace velk::output {
 namespace {
@@ -65,7 +67,7 @@ void DropResult(frame::Program& p) {
 
 }  // namespace
 
-void useroptions(frame::Program& p, const frame::OutputCall& call) {
+void useroptions(frame::Program& p, const generation::OutputCall& call) {
   const Options o(p);
   const OutputQuery q = QueryOnScreen(p);
   bool written = true;
@@ -78,24 +80,41 @@ void useroptions(frame::Program& p, const frame::OutputCall& call) {
     if (o[OutputOptionId::kDictionary]) written &= Write(p, [&] { writedictionary(p, q); });
   }
   // The univariate statistics report of this call's rows.
-  if (o[OutputOptionId::kUnivariate] && p.services.univstatmain) {
-    written &= Write(p, [&] { p.services.univstatmain(call); });
+  if (o[OutputOptionId::kUnivariate]) {
+    written &= Write(p, [&] {
+      univstatmain(p, call.cWeight, call.cQueryresults, call.cCuryear, call.lFirstyear,
+                   call.lLastyear);
+    });
   }
   if (!call.lLastyear) return;
   if (o[OutputOptionId::kZip]) {
     p.screen.PlaceStatus({.auto_center = false, .top = 360, .left = 0});
-    if (p.services.zipquery) written &= Write(p, [&] { p.services.zipquery(call.cWherefrom); });
+    written &= Write(p, [&] { queryfiles::zipquery(p, call.cWherefrom); });
   }
   if (p.session.IsOpen(q.result)) p.session.Close(q.result);
   if (!o[OutputOptionId::kKeepTable] && written) DropResult(p);
 }
 
-void Install(frame::Program& p) {
-  p.services.useroptions = [&p](const frame::OutputCall& call) { useroptions(p, call); };
-  p.services.univstatmain = [&p](const frame::OutputCall& call) {
-    univstatmain(p, call.cWeight, call.cQueryresults, call.cCuryear, call.lFirstyear,
-                 call.lLastyear);
-  };
+namespace {
+
+// The outputs a run hands its results to: the browse window of the output's forms (or of a
+// headless front) and the dispatcher above.
+class Outputs final : public generation::RunOutputs {
+ public:
+  explicit Outputs(frame::Program& p) : p_(p) {}
+  void frmbrowse() override {
+    if (p_.services.frmbrowse) p_.services.frmbrowse();
+  }
+  void useroptions(const generation::OutputCall& call) override { output::useroptions(p_, call); }
+
+ private:
+  frame::Program& p_;
+};
+
+}  // namespace
+
+std::shared_ptr<generation::RunOutputs> MakeRunOutputs(frame::Program& p) {
+  return std::make_shared<Outputs>(p);
 }
 
 }  // namespace velk::output

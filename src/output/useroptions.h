@@ -1,6 +1,6 @@
 #pragma once
 // The output dispatcher and the text data file. A generator hands each call's rows to useroptions
-// (through the frame's useroptions hook, which Install fills): on the last call it writes the
+// (through the run's outputs, install.h): on the last call it writes the
 // outputs switched on in tblsyscf (record layout, text data file, labels, value formats, data
 // dictionary), on every call the univariate statistics of the call's rows, then zips the query
 // when asked, closes the result table and drops it unless the table is to be kept.
@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
+#include "generation/run_outputs.h"
 #include "output/writers.h"
 
 namespace velk::output {
@@ -23,6 +24,6 @@ void WriteTextData(frame::Program& p, std::string_view alias, std::string_view p
 // One call of the dispatcher (see above). A writer that fails is reported and the dispatcher goes
 // on with the next output; the result table is then kept registered whatever keeptab says, so
 // that the run's rows are not lost with the file that failed.
-void useroptions(frame::Program& p, const frame::OutputCall& call);
+void useroptions(frame::Program& p, const generation::OutputCall& call);
 
 }  // namespace velk::output

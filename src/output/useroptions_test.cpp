@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "definition/testing/demo.h"
 #include "engine/fs/faulty_os.h"
@@ -50,7 +51,7 @@ class Dispatcher : public ::testing::Test {
       d.Tick("tblvarbi", "v_name", v, true);
     }
     for (const char* y : {"1996", "1997"}) d.Tick("tblyear", "cyear", y, true);
-    Install(p);
+    outputs = MakeRunOutputs(p);
   }
   void Options(bool writetxt, bool keeptab) {
     engine::WorkArea& o = d.p->session.Area("tblsyscf");
@@ -72,20 +73,20 @@ class Dispatcher : public ::testing::Test {
 
   definition::testing::DemoProgram d;
   fs::Path querydir;
+  std::shared_ptr<generation::RunOutputs> outputs;
 };
 
 TEST_F(Dispatcher, TheDataFileReadsBackByTheLayoutAndTheResultIsKept) {
   Options(true, true);
-  int browsed = 0, reports = 0;
+  int browsed = 0;
   d.p->services.frmbrowse = [&] {
     ++browsed;
     EXPECT_TRUE(d.p->session.IsOpen("q1"));
   };
-  d.p->services.univstatmain = [&](const frame::OutputCall&) { ++reports; };
-  generation::submitquery(*d.p, generation::BuiltInGenerators());
+  generation::submitquery(*d.p, generation::BuiltInGenerators(*outputs));
   EXPECT_TRUE(d.screen.MessageCodes().empty());
   EXPECT_EQ(browsed, 1);
-  EXPECT_EQ(reports, 0);  // the report is off
+  EXPECT_FALSE(fs::FileExists(querydir / "q1.UST"));  // the report is off
   // Kept: closed, registered.
   EXPECT_FALSE(d.p->session.IsOpen("q1"));
   EXPECT_TRUE(Queries().IsRegistered("q1"));
@@ -98,7 +99,7 @@ TEST_F(Dispatcher, TheDataFileReadsBackByTheLayoutAndTheResultIsKept) {
 TEST_F(Dispatcher, WithoutKeepingTheResultIsDroppedAndTheOldDataFileStays) {
   Options(false, false);
   std::ofstream(querydir / "q1.DAT", std::ios::binary) << "old\r\n";
-  generation::submitquery(*d.p, generation::BuiltInGenerators());
+  generation::submitquery(*d.p, generation::BuiltInGenerators(*outputs));
   EXPECT_FALSE(Queries().IsRegistered("q1"));
   EXPECT_FALSE(fs::FileExists(querydir / "q1.dbf"));
   EXPECT_TRUE(fs::FileExists(querydir / "q1.LAY"));
@@ -116,7 +117,7 @@ TEST_F(Dispatcher, AFullDiskLeavesNoCutDataFileAndKeepsTheResult) {
   fs::FaultyOs os;
   fs::ScopedOs use(os);
   d.p->services.frmbrowse = [&] { os.Arm(fs::FaultyOs::Fault::kDiskFull, 1); };
-  generation::submitquery(*d.p, generation::BuiltInGenerators());
+  generation::submitquery(*d.p, generation::BuiltInGenerators(*outputs));
   os.Disarm();
   EXPECT_TRUE(os.fired());
   std::string reported;
@@ -137,14 +138,30 @@ TEST_F(Dispatcher, EveryCallGetsItsReportAndOnlyTheLastTheFiles) {
   Options(false, true);
   engine::WorkArea& o = d.p->session.Area("tblsyscf");
   o.Replace("lunivariate", engine::Value::Logical(true));
-  std::vector<std::string> calls;
-  d.p->services.univstatmain = [&](const frame::OutputCall& c) {
-    calls.push_back(c.cCuryear + (c.lFirstyear ? "F" : "") + (c.lLastyear ? "L" : "") + " " +
-                    c.cQueryresults + " " + c.cWeight);
-    EXPECT_TRUE(d.p->session.IsOpen(c.cQueryresults));
-  };
-  generation::submitquery(*d.p, generation::BuiltInGenerators());
-  EXPECT_EQ(calls, (std::vector<std::string>{"1996F q1 icswt26", "1997L X1A5Z9J3 icswt26"}));
+  // Each call as the generator hands it over, then to the dispatcher.
+  struct Recording final : generation::RunOutputs {
+    generation::RunOutputs& to;
+    frame::Program& p;
+    std::vector<std::string> calls{};
+    Recording(generation::RunOutputs& o, frame::Program& prog) : to(o), p(prog) {}
+    void frmbrowse() override { to.frmbrowse(); }
+    void useroptions(const generation::OutputCall& c) override {
+      calls.push_back(c.cCuryear + (c.lFirstyear ? "F" : "") + (c.lLastyear ? "L" : "") + " " +
+                      c.cQueryresults + " " + c.cWeight);
+      EXPECT_TRUE(p.session.IsOpen(c.cQueryresults));
+      to.useroptions(c);
+    }
+  } recording(*outputs, *d.p);
+  generation::submitquery(*d.p, generation::BuiltInGenerators(recording));
+  EXPECT_TRUE(d.screen.MessageCodes().empty());
+  EXPECT_EQ(recording.calls,
+            (std::vector<std::string>{"1996F q1 icswt26", "1997L X1A5Z9J3 icswt26"}));
+  // One report, a section of each call's year in it.
+  std::ifstream in(querydir / "q1.UST", std::ios::binary);
+  ASSERT_TRUE(in) << "no report";
+  const std::string report(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(report.find("1996"), std::string::npos);
+  EXPECT_NE(report.find("1997"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/fs/fs.h"
 #include "engine/fs/text_file.h"
 #include "frame/line_file.h"
+#include "frame/program.h"
 #include "frame/text.h"
 #include "output/useroptions.h"
 

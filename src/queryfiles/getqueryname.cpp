@@ -7,6 +7,7 @@
 #include "engine/fs/fs.h"
 #include "frame/line_writers.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/rows.h"
 #include "frame/text.h"
 

@@ -36,7 +36,6 @@ void Install(definition::QueryScreens& q) {
                                    if (p.services.show_options) p.services.show_options();
                                  }});
   });
-  p.services.zipquery = [&p](std::string_view cWherefrom) { zipquery(p, cWherefrom); };
   p.commands.SetClick("mnuzip", [&p] { zipquery(p, "mainmenu"); });
   p.commands.SetClick("mnudelete", [&p] { deletequery(p); });
   p.commands.SetClick("mnuunzip", [&p] { unzipquery(p); });

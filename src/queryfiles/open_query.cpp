@@ -125,7 +125,7 @@ void LoadYears(QueryScreens& q, const std::vector<std::string>& saved_years) {
   }
   years.GoTop();
   years.SetFilter("lvalid");
-  if (g.gcPanel != "0") {
+  if (frame::AnalysisOf(g) == frame::AnalysisType::kByPanel) {
     definition::setpanelyears(q);
     frame::setyearrange(p);
     years.GoTop();
@@ -151,7 +151,7 @@ void LoadYears(QueryScreens& q, const std::vector<std::string>& saved_years) {
 void LoadPanel(frame::Program& p) {
   engine::WorkArea& panels = p.session.Area("tblPanel");
   definition::SetEvery(panels, "lchosen", false);
-  if (p.g.gcPanel != "0") {
+  if (frame::AnalysisOf(p.g) == frame::AnalysisType::kByPanel) {
     for (panels.GoTop(); !panels.Eof(); panels.Skip()) {
       if (TextOf(panels, "cPanel").starts_with(p.g.gcPanel)) {
         panels.Replace("lchosen", Value::Logical(true));
@@ -269,14 +269,10 @@ void Load(QueryScreens& q, const SavedQuery& saved) {
   }
 
   // 23.
-  if (!g.gllongitudinal) {
-    q.s.type_value = definition::kCrossSectional;
-    definition::setyeargrid(q);
-  } else if (g.gcPanel == "0") {
-    q.s.type_value = definition::kLongitudinalYear;
+  q.s.type_value = definition::TypeValueOf(frame::AnalysisOf(g));
+  if (frame::AnalysisOf(g) != frame::AnalysisType::kByPanel) {
     definition::setyeargrid(q);
   } else {
-    q.s.type_value = definition::kLongitudinalPanel;
     definition::setpanelgrid(q);
   }
   definition::Redraw(q, Part::kType);

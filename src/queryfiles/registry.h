@@ -5,7 +5,7 @@
 // REQUIRES for both: the window set loaded (the databases systemdb and queries open, gcQuerydir
 // and gcSystemdir set, tblmess1 open for the messages).
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 
 namespace velk::queryfiles {
 

@@ -6,6 +6,7 @@
 #include "engine/session/session.h"
 #include "frame/line_writers.h"
 #include "frame/messages.h"
+#include "frame/program.h"
 #include "frame/text.h"
 #include "queryfiles/registry.h"
 

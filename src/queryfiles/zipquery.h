@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "queryfiles/plain_query_dialog.h"
 
 namespace velk::queryfiles {

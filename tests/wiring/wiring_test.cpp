@@ -43,9 +43,9 @@ const std::vector<Provides> kLedger = {
     {"queryfiles",
      {"mnuremove", "mnuzip", "mnudelete", "mnuunzip", "cmdsavequery", "cmdsaveasquery",
       "cmdnewquery", "cmdopenquery", "cmdviewresults"},
-     {"queryregister", "zipquery", "prcsavequery"}},
+     {"queryregister", "prcsavequery"}},
     {"generation", {}, {"submitquery"}},
-    {"output", {"cmdbrowse"}, {"useroptions", "univstatmain", "frmbrowse"}},
+    {"output", {"cmdbrowse"}, {"frmbrowse"}},
 };
 
 // Not provided by any subsystem yet.

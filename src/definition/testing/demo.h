@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "definition/query_screens.h"
-#include "frame/program.h"
+#include "frame/program_fwd.h"
 #include "frame/scripted_screen.h"
 #include "testing/temp_dir.h"
 
