@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "engine/dbf/table.h"
 #include "engine/fs/fs.h"
@@ -77,6 +78,15 @@ TEST(RunRefusals, ADamagedSurveyTableIsNamedWithItsDamage) {
   x.Choose({"01", "icswt26", {"age26", "totin34"}, {"1996"}, "", {}});
   frame::Program& p = x.p();
   const fs::Path table = fs::Resolve(fs::FromText(p.cdatadir) / "YEAR1996" / "incsumm.dbf");
+  // The demo data are shared by the tests of this process: the table's bytes come back after.
+  struct Restore {
+    fs::Path path;
+    std::string bytes;
+    ~Restore() { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
+  } restore{table, [&] {
+              std::ifstream in(table, std::ios::binary);
+              return std::string(std::istreambuf_iterator<char>(in), {});
+            }()};
   std::ofstream(table, std::ios::binary | std::ios::trunc) << "not a table at all";
   submitquery(p, BuiltInGenerators(testing::QuietOutputs()));
   const Codes codes = x.d.screen.MessageCodes();
