@@ -177,16 +177,9 @@ TEST(PanelRunControl, RunqueryRunsASavedPanelQuery) {
   p.session.Select("tblPanel");
   definition::Grdyear_Click(*x.d.q);
   x.Variables({"age26"});
-  queryfiles::Install(*x.d.q);
   const fs::Path dir = x.d.root.path() / "saved", saved = dir / "shellpanel.SQT";
-  fs::MakeDirs(dir);
-  x.d.screen.Clear();
-  x.d.screen.ChooseFile(saved.string());
-  queryfiles::cmdsaveasquery_Click(p);
+  const std::string data = testing::SaveAsAndEnd(x.d, saved);
   ASSERT_EQ(x.d.screen.MessageCodes(), std::vector<std::string>{"I00001"});
-  const std::string data = p.cdatadir;
-  frame::ReleaseWindowSet(p);
-  x.d.p.reset();
 
   test::RunResult r =
       test::RunProgram({VELK_RUNQUERY, "--program", x.d.programdir.string(), "--data", data,

@@ -209,23 +209,16 @@ TEST(SweepReopened, ASavedQueryRunsAsItDidJustAfterDefinition) {
     }
     ASSERT_TRUE(run.has_value());
     DemoQuery x;
-    frame::Program& p = x.p();
     Define(x, *run);
     ASSERT_EQ(Submit(x), "");
     x.CloseCompleteResult();
     const fs::Path defined = x.d.root.path() / "defined.dbf";
     std::filesystem::copy_file(x.querydir / "q1.dbf", defined);
 
-    queryfiles::Install(*x.d.q);
     const fs::Path dir = x.d.root.path() / "saved", saved = dir / "again.SQT";
-    fs::MakeDirs(dir);
-    x.d.screen.Clear();
-    x.d.screen.ChooseFile(saved.string());
-    queryfiles::cmdsaveasquery_Click(p);
+    const std::string data = testing::SaveAsAndEnd(x.d, saved);
     ASSERT_EQ(x.d.screen.MessageCodes(), std::vector<std::string>{"I00001"});
-    const std::string data = p.cdatadir;
-    frame::ReleaseWindowSet(p);
-    x.d.p.reset();
+    ASSERT_EQ(x.d.screen.MessageCodes(), std::vector<std::string>{"I00001"});
 
     test::RunResult r = test::RunProgram({VELK_RUNQUERY, "--program", x.d.programdir.string(),
                                           "--data", data, "--set", "keeptab=on", saved.string()},

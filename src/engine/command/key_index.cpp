@@ -142,17 +142,21 @@ Chain& KeyIndex::Insert(std::string_view key) {
   return chains_[e];
 }
 
+uint32_t KeyIndex::LowerBound(uint32_t lo, uint32_t hi, std::string_view key) const {
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (Less(KeyAt(mid), key)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
 uint32_t KeyIndex::FindEntry(std::string_view key) const {
   if (sorted_) {
-    uint32_t lo = 0, hi = static_cast<uint32_t>(chains_.size());
-    while (lo < hi) {
-      const uint32_t mid = lo + (hi - lo) / 2;
-      if (Less(KeyAt(mid), key)) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
+    const uint32_t lo = LowerBound(0, static_cast<uint32_t>(chains_.size()), key);
     return lo < chains_.size() && Same(KeyAt(lo), key) ? lo : kNoEntry;
   }
   if (slots_.empty()) return kNoEntry;
@@ -191,15 +195,7 @@ const Chain* KeyIndex::Find(std::string_view key, uint32_t& hint) const {
         hi = lo + step;
         step *= 2;
       }
-      hi = std::min(hi, n);
-      while (lo < hi) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        if (Less(KeyAt(mid), key)) {
-          lo = mid + 1;
-        } else {
-          hi = mid;
-        }
-      }
+      lo = LowerBound(lo, std::min(hi, n), key);
       // On a miss the hint moves to the last key before this one, where the next lookup starts.
       if (lo < n && Same(KeyAt(lo), key)) {
         hint = lo;

@@ -50,6 +50,9 @@ class KeyIndex {
     uint32_t hash = 0;   // of the entry's key: most probes end on a hash that differs
   };
   uint32_t FindEntry(std::string_view key) const;
+  // Sorted entries only: the first entry of [lo, hi) whose key is not less than `key` (hi when
+  // none is).
+  uint32_t LowerBound(uint32_t lo, uint32_t hi, std::string_view key) const;
   // Makes the slots of every entry from their keys.
   void BuildSlots(size_t slots);
 

@@ -17,6 +17,9 @@
 #include "engine/fs/fs.h"
 #include "frame/enabling.h"
 #include "frame/text.h"
+#include "frame/window_set.h"
+#include "queryfiles/install.h"
+#include "queryfiles/save_commands.h"
 
 namespace velk::generation::testing {
 
@@ -139,5 +142,20 @@ class DemoQuery {
   definition::testing::DemoProgram d;
   fs::Path querydir;
 };
+
+// Saves the query on screen as `saved` (its directory made) through Save As, as the user does,
+// then ends the program, so that a separate process (runquery) can open it; the data directory
+// the program had, for that process. The screen keeps the messages of the save.
+inline std::string SaveAsAndEnd(definition::testing::DemoProgram& d, const fs::Path& saved) {
+  queryfiles::Install(*d.q);
+  fs::MakeDirs(saved.parent_path());
+  d.screen.Clear();
+  d.screen.ChooseFile(saved.string());
+  queryfiles::cmdsaveasquery_Click(*d.p);
+  const std::string data = d.p->cdatadir;
+  frame::ReleaseWindowSet(*d.p);
+  d.p.reset();
+  return data;
+}
 
 }  // namespace velk::generation::testing
