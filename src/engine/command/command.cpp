@@ -21,6 +21,9 @@ Result Execute(Session& session, std::string_view text, const Options& options) 
     if (IsKeyword(verb, "SELECT")) {
       SelectSpec spec = ParseSelect(s);
       SelectPlan plan = PlanSelect(session, text, spec, options);
+      // The other threads' plans: their own join contexts and bound expressions over the same
+      // work areas.
+      plan.replan = [&] { return PlanSelect(session, text, spec, options); };
       return RunSelect(session, plan);
     }
     if (IsKeyword(verb, "CREATE")) return CreateTable(session, s);

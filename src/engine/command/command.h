@@ -36,8 +36,15 @@ struct Result {
 
 // How commands run. The fast paths of a SELECT (fields compared, keyed and copied as their bytes)
 // give the rows the general evaluation gives; tests run a SELECT both ways and compare the rows.
+// A SELECT over large tables builds its joined tables and drives its joins on several threads;
+// the rows and every byte written are those of one thread. `threads` 0 takes the machine's cores,
+// 1 runs on the calling thread alone; `morsel_rows` (0: the engine's own) is how many records of
+// the driving table a thread takes at a time, small in tests so that small tables go the
+// parallel way too.
 struct Options {
   bool fast_paths = true;
+  int threads = 0;
+  uint32_t morsel_rows = 0;
 };
 
 Result Execute(Session& session, std::string_view text, const Options& options = {});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "engine/command/result_table.h"
 #include "engine/error.h"
@@ -15,6 +16,8 @@ namespace {
 
 using Mask = uint64_t;
 constexpr size_t kMaxTables = 64;
+// More threads than this gain nothing on the joins of a survey query.
+constexpr int kMaxThreads = 16;
 
 Mask Bit(size_t i) { return Mask{1} << i; }
 Mask Below(size_t i) { return Bit(i) - 1; }
@@ -380,6 +383,10 @@ void PlanTarget(Session& session, std::string_view text, const IntoSpec& into, S
 SelectPlan PlanSelect(Session& session, std::string_view text, SelectSpec& spec,
                       const Options& options) {
   SelectPlan plan;
+  plan.threads =
+      options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
+  plan.threads = std::clamp(plan.threads, 1, kMaxThreads);
+  plan.morsel_rows = options.morsel_rows;
   for (CoreSpec& cs : spec.cores) {
     CorePlan core;
     core.fast = options.fast_paths;

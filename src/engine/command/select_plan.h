@@ -17,6 +17,7 @@
 //   is tested while that table is built.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,9 @@ struct CorePlan {
   std::vector<expr::Expression> group_keys;
   std::vector<expr::Expression> hidden_keys;  // ORDER BY expressions that are no output column
   bool distinct = false;                      // this member's own rows are deduplicated
+  // Every field the member reads decodes without its table's help (no memo): its expressions
+  // may run on other threads, each thread with a plan of its own.
+  bool pure_reads = true;
 };
 
 struct OrderKey {
@@ -99,6 +103,11 @@ struct SelectPlan {
   container::Database* database = nullptr;
   bool cursor = false;
   std::string cursor_alias;
+  // Threads and records a task (Options); how to plan the same SELECT again for another thread
+  // (empty: the SELECT runs on the calling thread).
+  int threads = 1;
+  uint32_t morsel_rows = 0;
+  std::function<SelectPlan()> replan;
 };
 
 // Resolves `spec` (text is the command, for messages). Opens tables named by file that are not open

@@ -3,10 +3,20 @@
 // so that rows come out in driving-table order and, within one driving row, in each joined table's
 // physical order. Output rows stream into the result unless DISTINCT, UNION, GROUP BY or ORDER BY
 // need them all first; then only the output rows are kept.
+//
+// Over large tables the work is shared among threads without changing a byte of what comes out:
+// the joined tables are built each on a thread of its own, and the driving table is cut into
+// runs of records (morsels) that threads take in turn, each with a plan of its own (its join
+// context and bound expressions; the hash tables are shared, read only). This thread takes the
+// morsels' rows in the order of the morsels, so that they reach the result (and its duplicate
+// removal, grouping and sort) as one thread would have produced them; it alone polls the
+// interrupt. A failure of a task is raised as one thread would have raised it: that of the first
+// task in order, the tasks after it stopped.
 
 #include "engine/command/select_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
 
@@ -16,6 +26,7 @@
 #include "engine/command/result_table.h"
 #include "engine/command/row_key.h"
 #include "engine/command/select_plan.h"
+#include "engine/command/select_tasks.h"
 #include "engine/dbf/copy.h"
 #include "engine/error.h"
 #include "engine/expr/compare.h"
@@ -25,6 +36,25 @@ namespace velk::engine::command {
 namespace {
 
 constexpr uint32_t kPollEvery = 4096;
+// Driving records a thread takes at a time, and the fewest records a SELECT must read before
+// threads pay for their start.
+constexpr uint32_t kMorselRows = 4096;
+constexpr uint64_t kParallelRecords = 32768;
+
+// One thread's share of a SELECT: the plan it evaluates (its own, or the plan itself on this
+// thread), the plan whose hash tables it probes, and its buffers.
+struct Lane {
+  CorePlan* core = nullptr;
+  CorePlan* built = nullptr;
+  bool main = true;  // polls the interrupt
+  size_t task = 0;
+  const std::atomic<size_t>* stop_at = nullptr;  // tasks from this one on stop
+  uint64_t ticks = 0;
+  std::string key;
+  std::string record;
+  std::vector<char> read;  // records of the current morsel, a chunk at a time
+  TaskOutput* out = nullptr;
+};
 
 bool TestAll(std::vector<Condition>& conds, JoinContext& ctx) {
   for (auto& c : conds) {
@@ -36,6 +66,26 @@ bool TestAll(std::vector<Condition>& conds, JoinContext& ctx) {
 void CollectFields(const expr::Expression& e, std::vector<std::vector<int>>& needed) {
   for (expr::FieldHandle h : e.fields()) {
     needed[JoinContext::TableOf(h)].push_back(JoinContext::FieldOf(h));
+  }
+}
+
+// Types whose values Table::Get decodes from the record's bytes alone.
+bool DecodesAlone(char type) {
+  switch (type) {
+    case dbf::type::kCharacter:
+    case dbf::type::kVarchar:
+    case dbf::type::kVarbinary:
+    case dbf::type::kNumeric:
+    case dbf::type::kFloat:
+    case dbf::type::kLogical:
+    case dbf::type::kDate:
+    case dbf::type::kInteger:
+    case dbf::type::kDouble:
+    case dbf::type::kCurrency:
+    case dbf::type::kDateTime:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -61,6 +111,20 @@ void PlanSegments(CorePlan& core) {
   }
   collect(core.group_keys);
   collect(core.hidden_keys);
+  // What the builds read besides, for the check of the fields' types only.
+  std::vector<std::vector<int>> read = needed;
+  for (const Level& l : core.levels) {
+    for (const auto& e : l.build_keys) CollectFields(e, read);
+    for (const auto& c : l.build_filters) CollectFields(c.general, read);
+  }
+  core.pure_reads = true;
+  for (size_t t = 0; t < ctx.size(); ++t) {
+    for (int f : read[t]) {
+      if (!DecodesAlone(ctx.slot(t).table->fields()[static_cast<size_t>(f)].type)) {
+        core.pure_reads = false;
+      }
+    }
+  }
   for (size_t t = 1; t < ctx.size(); ++t) {
     Level& level = core.levels[t];
     const dbf::Table& table = *ctx.slot(t).table;
@@ -95,6 +159,16 @@ void PlanSegments(CorePlan& core) {
   }
 }
 
+// Records a thread reads from a table at a time: about what the table's own read window holds.
+uint32_t ReadChunk(size_t record_length) {
+  return static_cast<uint32_t>(std::max<size_t>(1, (64 << 10) / record_length));
+}
+
+void ReadChunkAt(Lane& lane, const dbf::Table& table, uint32_t first, uint32_t count) {
+  lane.read.resize(static_cast<size_t>(count) * table.record_length());
+  table.ReadRecords(first, count, lane.read.data());
+}
+
 class Runner {
  public:
   Runner(Session& session, SelectPlan& plan) : session_(session), plan_(plan) {}
@@ -102,34 +176,58 @@ class Runner {
   Result Run();
 
  private:
-  void Build(CorePlan& core, size_t t);
+  void Build(Lane& lane, CorePlan& core, size_t t);
   // One pass of Build; false when it met a key it cannot take as bytes (then it must run again
   // with the level's general keys).
-  bool BuildPass(CorePlan& core, size_t t);
+  bool BuildPass(Lane& lane, CorePlan& core, size_t t);
+  // Builds every joined table of every member, on threads when they are large.
+  void BuildAll();
+  // Builds joined table `t` of member `c` from morsels that threads read, filter and key; this
+  // thread puts their rows in order into the hash table.
+  void BuildParallel(size_t c, size_t t);
+  // The rows of the morsel of lane.read from record `first` that the build of table `t` keeps.
+  void BuildMorsel(Lane& lane, size_t t, uint32_t first, uint32_t count, TaskOutput& out);
+  // Makes the plans of `workers` other threads; false when a plan does not match this one.
+  bool MakeLanePlans(size_t workers);
+  // Lanes over the plans of the other threads for member `c`, probing this plan's hash tables.
+  std::vector<Lane> MakeLanes(size_t c, size_t workers);
   // The result columns of `core` that copy their field's bytes.
   void PlanCopies(CorePlan& core);
-  void Drive(CorePlan& core);
-  void Descend(CorePlan& core, size_t i);
-  void Emit(CorePlan& core);
-  void Group(CorePlan& core);
-  void Tick() {
-    if (++ticks_ % kPollEvery == 0) session_.CheckInterrupt();
+  void Drive(Lane& lane);
+  // The same on threads, each with a plan of its own; false when this member cannot go so.
+  bool DriveParallel(size_t c);
+  // Drives the records of the current morsel (lane.read) from record number `first`.
+  void DriveMorsel(Lane& lane, uint32_t first, uint32_t count);
+  void Descend(Lane& lane, size_t i);
+  void Emit(Lane& lane);
+  void Group(Lane& lane);
+  void Tick(Lane& lane) {
+    if (++lane.ticks % kPollEvery != 0) return;
+    if (lane.main) session_.CheckInterrupt();
+    if (lane.stop_at != nullptr && lane.task >= lane.stop_at->load(std::memory_order_relaxed)) {
+      throw Stopped{};
+    }
   }
-  // Writes or keeps one encoded row (record_) or one row of values (values_, memo results).
-  void Sink(const std::vector<Value>* hidden);
+  // Writes or keeps one encoded row, or one row of values (values_, memo results).
+  void Sink(std::string_view record, const Value* hidden);
   void Finish();
+  uint32_t Morsel() const { return plan_.morsel_rows > 0 ? plan_.morsel_rows : kMorselRows; }
+  // The fewest records of a table that go the parallel way.
+  uint64_t ParallelFrom() const {
+    return plan_.morsel_rows > 0 ? 2ull * plan_.morsel_rows : kParallelRecords;
+  }
 
   Session& session_;
   SelectPlan& plan_;
   std::unique_ptr<ResultTable> out_;
   bool buffered_ = false;
   bool dedupe_ = false;  // the current member's rows are deduplicated (against seen_)
-  std::string record_;
   std::vector<Value> values_;
   std::string key_;
-  uint64_t ticks_ = 0;
   // Per result column of the current core: the source field whose bytes it copies, when it may.
   std::vector<std::optional<FieldAt>> copies_;
+  // Plans of the other threads, made when a member first drives on threads.
+  std::vector<SelectPlan> lane_plans_;
   // Buffered rows: encoded records (raw) or values, and the values of hidden sort keys.
   std::vector<char> rows_;
   std::vector<std::vector<Value>> value_rows_;
@@ -145,22 +243,23 @@ class Runner {
   std::vector<GroupRow> groups_;
 };
 
-void Runner::Build(CorePlan& core, size_t t) {
+void Runner::Build(Lane& lane, CorePlan& core, size_t t) {
   Level& level = core.levels[t];
-  if (BuildPass(core, t)) return;
+  if (BuildPass(lane, core, t)) return;
   level.byte_key.reset();
   level.store.clear();
   level.next.clear();
   level.index.Clear();
   level.all = {};
-  BuildPass(core, t);
+  BuildPass(lane, core, t);
 }
 
-bool Runner::BuildPass(CorePlan& core, size_t t) {
+bool Runner::BuildPass(Lane& lane, CorePlan& core, size_t t) {
   Level& level = core.levels[t];
   JoinContext& ctx = *core.ctx;
   JoinContext::Slot& slot = ctx.slot(t);
   dbf::Table& table = *slot.table;
+  std::string& key = lane.key;
   const uint32_t n = table.RecordCount();
   if (!level.build_keys.empty()) level.index.Reserve(n);
   // Room for every record at once: growing by doubling would hold the old and the new buffer
@@ -169,7 +268,7 @@ bool Runner::BuildPass(CorePlan& core, size_t t) {
   level.next.reserve(n);
   uint32_t rows = 0;
   for (uint32_t r = 1; r <= n; ++r) {
-    Tick();
+    Tick(lane);
     std::string_view rec = table.Record(r);
     if (dbf::Table::IsDeleted(rec)) continue;
     slot.record = rec;
@@ -177,11 +276,11 @@ bool Runner::BuildPass(CorePlan& core, size_t t) {
     bool usable = true;
     if (level.byte_key) {
       bool own = true;
-      usable = BuildKeyBytes(*level.byte_key, ctx, key_, own);
+      usable = BuildKeyBytes(*level.byte_key, ctx, key, own);
       if (!own) return false;
     } else {
-      key_.clear();
-      for (auto& k : level.build_keys) usable = AppendKey(k.Evaluate(), key_) && usable;
+      key.clear();
+      for (auto& k : level.build_keys) usable = AppendKey(k.Evaluate(), key) && usable;
     }
     if (!usable) continue;
     const uint32_t row = rows++;
@@ -191,7 +290,7 @@ bool Runner::BuildPass(CorePlan& core, size_t t) {
       bytes::CopySmall(level.store.data() + at + s.start, rec.data() + s.offset, s.length);
     }
     level.next.push_back(kNoRow);
-    Chain* chain = level.build_keys.empty() ? &level.all : &level.index.Insert(key_);
+    Chain* chain = level.build_keys.empty() ? &level.all : &level.index.Insert(key);
     if (chain->head == kNoRow) {
       *chain = {row, row};
       continue;
@@ -202,72 +301,316 @@ bool Runner::BuildPass(CorePlan& core, size_t t) {
   return true;
 }
 
-void Runner::Descend(CorePlan& core, size_t i) {
+void Runner::BuildAll() {
+  // Every joined table of every member, in the order one thread builds them.
+  struct Job {
+    size_t core, table;
+    bool large;
+  };
+  std::vector<Job> builds;
+  size_t large = 0;
+  bool pure = true;
+  for (size_t c = 0; c < plan_.cores.size(); ++c) {
+    CorePlan& core = plan_.cores[c];
+    PlanSegments(core);
+    pure = pure && core.pure_reads;
+    for (size_t t = 1; t < core.ctx->size(); ++t) {
+      const bool big = core.ctx->slot(t).table->RecordCount() >= ParallelFrom();
+      builds.push_back({c, t, big});
+      if (big) ++large;
+    }
+  }
+  Lane lane;
+  if (plan_.threads < 2 || !pure || large == 0) {
+    for (const Job& b : builds) Build(lane, plan_.cores[b.core], b.table);
+    return;
+  }
+  if (large == 1) {
+    for (const Job& b : builds) {
+      if (b.large && plan_.replan && plan_.cores[b.core].ctx->slot(b.table).table->Settled()) {
+        BuildParallel(b.core, b.table);
+      } else {
+        Build(lane, plan_.cores[b.core], b.table);
+      }
+    }
+    return;
+  }
+  // Each table is read and built by one thread; the join contexts' slots of different tables
+  // are apart, and each table's filters and keys are evaluated on that thread only. A table that
+  // two members join (a union) is read by one thread at a time, so those go one after another.
+  std::vector<const dbf::Table*> tables;
+  for (const Job& b : builds) tables.push_back(plan_.cores[b.core].ctx->slot(b.table).table);
+  std::sort(tables.begin(), tables.end());
+  if (std::adjacent_find(tables.begin(), tables.end()) != tables.end()) {
+    for (const Job& b : builds) Build(lane, plan_.cores[b.core], b.table);
+    return;
+  }
+  const size_t workers = std::min<size_t>(builds.size(), static_cast<size_t>(plan_.threads));
+  std::vector<Lane> lanes(workers);
+  RunTasks(
+      session_, builds.size(), workers, builds.size(),
+      [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput&) {
+        Lane& own = lanes[worker];
+        own.main = false;
+        own.task = task;
+        own.stop_at = &stop_at;
+        Build(own, plan_.cores[builds[task].core], builds[task].table);
+      },
+      [](size_t, TaskOutput&) {});
+}
+
+bool Runner::MakeLanePlans(size_t workers) {
+  while (lane_plans_.size() < workers) {
+    lane_plans_.push_back(plan_.replan());
+    const SelectPlan& p = lane_plans_.back();
+    bool same = p.cores.size() == plan_.cores.size();
+    for (size_t c = 0; same && c < p.cores.size(); ++c) {
+      same = p.cores[c].ctx->size() == plan_.cores[c].ctx->size() &&
+             p.cores[c].columns.size() == plan_.cores[c].columns.size();
+    }
+    if (!same) {
+      lane_plans_.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<Lane> Runner::MakeLanes(size_t c, size_t workers) {
+  CorePlan& core = plan_.cores[c];
+  std::vector<Lane> lanes(workers);
+  for (size_t w = 0; w < workers; ++w) {
+    CorePlan& own = lane_plans_[w].cores[c];
+    for (size_t t = 1; t < own.levels.size(); ++t) {
+      own.levels[t].scratch = core.levels[t].scratch;
+      own.levels[t].hint = kNoEntry;
+      // A build that fell back to the general keys does so for every thread.
+      if (!core.levels[t].byte_key) own.levels[t].byte_key.reset();
+    }
+    Lane& lane = lanes[w];
+    lane.core = &own;
+    lane.built = &core;
+    lane.main = false;
+    if (out_) lane.record = out_->blank_record();
+  }
+  return lanes;
+}
+
+void Runner::BuildMorsel(Lane& lane, size_t t, uint32_t first, uint32_t count, TaskOutput& out) {
+  CorePlan& core = *lane.core;
+  const Level& built = lane.built->levels[t];
+  Level& level = core.levels[t];
+  JoinContext& ctx = *core.ctx;
+  JoinContext::Slot& slot = ctx.slot(t);
+  const size_t len = slot.table->record_length();
+  const uint32_t chunk = ReadChunk(len);
+  out.rows.reserve(static_cast<size_t>(count) * built.row_bytes);
+  for (uint32_t r = 0; r < count; ++r) {
+    Tick(lane);
+    if (r % chunk == 0) ReadChunkAt(lane, *slot.table, first + r, std::min(chunk, count - r));
+    std::string_view rec(lane.read.data() + (r % chunk) * len, len);
+    if (dbf::Table::IsDeleted(rec)) continue;
+    slot.record = rec;
+    if (!TestAll(level.build_filters, ctx)) continue;
+    bool usable = true;
+    if (level.byte_key) {
+      bool own = true;
+      usable = BuildKeyBytes(*level.byte_key, ctx, lane.key, own);
+      if (!own) {
+        out.not_own = true;
+        return;
+      }
+    } else {
+      lane.key.clear();
+      for (auto& k : level.build_keys) usable = AppendKey(k.Evaluate(), lane.key) && usable;
+    }
+    if (!usable) continue;
+    const size_t at = out.rows.size();
+    out.rows.resize(at + built.row_bytes);
+    for (const Segment& s : built.segments) {
+      bytes::CopySmall(out.rows.data() + at + s.start, rec.data() + s.offset, s.length);
+    }
+    out.keys += lane.key;
+    out.key_ends.push_back(static_cast<uint32_t>(out.keys.size()));
+    ++out.count;
+  }
+}
+
+void Runner::BuildParallel(size_t c, size_t t) {
+  CorePlan& core = plan_.cores[c];
+  Level& level = core.levels[t];
+  const uint32_t n = core.ctx->slot(t).table->RecordCount();
+  const uint32_t morsel = Morsel();
+  const size_t tasks = (static_cast<size_t>(n) + morsel - 1) / morsel;
+  const size_t workers = std::min<size_t>(tasks, static_cast<size_t>(plan_.threads - 1));
+  Lane lane;
+  if (workers < 1 || tasks < 2 || !MakeLanePlans(workers)) return Build(lane, core, t);
+  std::vector<Lane> lanes = MakeLanes(c, workers);
+  if (!level.build_keys.empty()) level.index.Reserve(n);
+  level.store.reserve(static_cast<size_t>(n) * level.row_bytes);
+  level.next.reserve(n);
+  bool not_own = false;
+  uint32_t rows = 0;
+  RunTasks(
+      session_, tasks, workers, workers + 4,
+      [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput& out) {
+        Lane& own = lanes[worker];
+        own.task = task;
+        own.stop_at = &stop_at;
+        const uint32_t first = static_cast<uint32_t>(task * morsel) + 1;
+        BuildMorsel(own, t, first, std::min(morsel, n - first + 1), out);
+      },
+      [&](size_t, TaskOutput& out) {
+        not_own = not_own || out.not_own;
+        if (not_own) return;
+        level.store.insert(level.store.end(), out.rows.begin(), out.rows.end());
+        uint32_t from = 0;
+        for (uint32_t r = 0; r < out.count; ++r) {
+          const uint32_t row = rows++;
+          const std::string_view key(out.keys.data() + from, out.key_ends[r] - from);
+          from = out.key_ends[r];
+          level.next.push_back(kNoRow);
+          Chain* chain = level.build_keys.empty() ? &level.all : &level.index.Insert(key);
+          if (chain->head == kNoRow) {
+            *chain = {row, row};
+            continue;
+          }
+          level.next[chain->tail] = row;
+          chain->tail = row;
+        }
+      });
+  if (!not_own) return;
+  // A key not in the engine's own form: the whole table again with the general keys, as one
+  // thread does.
+  level.byte_key.reset();
+  level.store.clear();
+  level.next.clear();
+  level.index.Clear();
+  level.all = {};
+  BuildPass(lane, core, t);
+}
+
+void Runner::Descend(Lane& lane, size_t i) {
+  CorePlan& core = *lane.core;
   if (i == core.levels.size()) {
-    Tick();
-    Emit(core);
+    Tick(lane);
+    Emit(lane);
     return;
   }
   Level& level = core.levels[i];
+  const Level& built = lane.built->levels[i];
   JoinContext& ctx = *core.ctx;
   JoinContext::Slot& slot = ctx.slot(i);
   bool matched = false;
   if (TestAll(level.pre, ctx)) {
     uint32_t row = kNoRow;
     if (level.build_keys.empty()) {
-      row = level.all.head;
+      row = built.all.head;
     } else {
       bool usable = true;
       if (level.byte_key) {
-        usable = ProbeKeyBytes(*level.byte_key, ctx, key_);
+        usable = ProbeKeyBytes(*level.byte_key, ctx, lane.key);
       } else {
-        key_.clear();
-        for (auto& k : level.probe_keys) usable = AppendKey(k.Evaluate(), key_) && usable;
+        lane.key.clear();
+        for (auto& k : level.probe_keys) usable = AppendKey(k.Evaluate(), lane.key) && usable;
       }
       if (usable) {
-        if (const Chain* c = level.index.Find(key_, level.hint)) row = c->head;
+        if (const Chain* c = built.index.Find(lane.key, level.hint)) row = c->head;
       }
     }
-    for (; row != kNoRow; row = level.next[row]) {
-      const char* stored = level.store.data() + static_cast<size_t>(row) * level.row_bytes;
-      for (const Segment& s : level.segments) {
+    for (; row != kNoRow; row = built.next[row]) {
+      const char* stored = built.store.data() + static_cast<size_t>(row) * built.row_bytes;
+      for (const Segment& s : built.segments) {
         bytes::CopySmall(level.scratch.data() + s.offset, stored + s.start, s.length);
       }
       slot.record = level.scratch;
       if (!TestAll(level.residual, ctx)) continue;
       matched = true;
-      if (TestAll(level.after, ctx)) Descend(core, i + 1);
+      if (TestAll(level.after, ctx)) Descend(lane, i + 1);
     }
   }
   if (!matched && level.left) {
     slot.null_side = true;
-    if (TestAll(level.after, ctx)) Descend(core, i + 1);
+    if (TestAll(level.after, ctx)) Descend(lane, i + 1);
     slot.null_side = false;
   }
 }
 
-void Runner::Drive(CorePlan& core) {
+void Runner::Drive(Lane& lane) {
+  CorePlan& core = *lane.core;
   JoinContext::Slot& slot = core.ctx->slot(0);
   dbf::Table& table = *slot.table;
   const uint32_t n = table.RecordCount();
   for (uint32_t r = 1; r <= n; ++r) {
-    Tick();
+    Tick(lane);
     std::string_view rec = table.Record(r);
     if (dbf::Table::IsDeleted(rec)) continue;
     slot.record = rec;
-    if (TestAll(core.levels[0].after, *core.ctx)) Descend(core, 1);
+    if (TestAll(core.levels[0].after, *core.ctx)) Descend(lane, 1);
   }
 }
 
-void Runner::Emit(CorePlan& core) {
-  if (core.grouped) return Group(core);
-  std::vector<Value>* hidden = nullptr;
+void Runner::DriveMorsel(Lane& lane, uint32_t first, uint32_t count) {
+  CorePlan& core = *lane.core;
+  JoinContext::Slot& slot = core.ctx->slot(0);
+  const dbf::Table& table = *slot.table;
+  const size_t len = table.record_length();
+  const uint32_t chunk = ReadChunk(len);
+  for (uint32_t r = 0; r < count; ++r) {
+    Tick(lane);
+    if (r % chunk == 0) ReadChunkAt(lane, table, first + r, std::min(chunk, count - r));
+    std::string_view rec(lane.read.data() + (r % chunk) * len, len);
+    if (dbf::Table::IsDeleted(rec)) continue;
+    slot.record = rec;
+    if (TestAll(core.levels[0].after, *core.ctx)) Descend(lane, 1);
+  }
+}
+
+bool Runner::DriveParallel(size_t c) {
+  CorePlan& core = plan_.cores[c];
+  const dbf::Table& driving = *core.ctx->slot(0).table;
+  const uint32_t n = driving.RecordCount();
+  const uint32_t morsel = Morsel();
+  const size_t tasks = (static_cast<size_t>(n) + morsel - 1) / morsel;
+  if (plan_.threads < 2 || !plan_.replan || !out_->raw() || core.grouped || !core.pure_reads ||
+      tasks < 2 || n < ParallelFrom() || !driving.Settled()) {
+    return false;
+  }
+  // This thread takes the rows and writes them; the others drive.
+  const size_t workers = std::min<size_t>(tasks, static_cast<size_t>(plan_.threads - 1));
+  if (workers < 1 || !MakeLanePlans(workers)) return false;
+  std::vector<Lane> lanes = MakeLanes(c, workers);
+  const size_t nh = core.hidden_keys.size();
+  const size_t len = out_->table().record_length();
+  RunTasks(
+      session_, tasks, workers, workers + 4,
+      [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput& out) {
+        Lane& lane = lanes[worker];
+        lane.task = task;
+        lane.stop_at = &stop_at;
+        lane.out = &out;
+        const uint32_t first = static_cast<uint32_t>(task * morsel) + 1;
+        DriveMorsel(lane, first, std::min(morsel, n - first + 1));
+      },
+      [&](size_t, TaskOutput& out) {
+        for (uint32_t r = 0; r < out.count; ++r) {
+          if ((r + 1) % kPollEvery == 0) session_.CheckInterrupt();
+          Sink(std::string_view(out.rows.data() + r * len, len),
+               nh > 0 ? out.hidden.data() + r * nh : nullptr);
+        }
+      });
+  return true;
+}
+
+void Runner::Emit(Lane& lane) {
+  CorePlan& core = *lane.core;
+  if (core.grouped) return Group(lane);
   std::vector<Value> keys;
   if (!core.hidden_keys.empty()) {
     for (auto& h : core.hidden_keys) keys.push_back(h.Evaluate());
-    hidden = &keys;
   }
   dbf::Table& t = out_->table();
+  std::string& record = lane.record;
   if (out_->raw()) {
     for (size_t k = 0; k < core.columns.size(); ++k) {
       if (const std::optional<FieldAt>& at = copies_[k]) {
@@ -275,19 +618,26 @@ void Runner::Emit(CorePlan& core) {
         const char* p = s.record.data() + at->f->offset;
         if (!s.null_side && !(at->f->null_bit >= 0 && s.table->IsNull(s.record, at->field)) &&
             dbf::IsOwnForm(*at->f, p)) {
-          t.CopyFieldBytes(static_cast<int>(k), p, record_.data());
+          t.CopyFieldBytes(static_cast<int>(k), p, record.data());
           continue;
         }
       }
-      t.EncodeField(static_cast<int>(k), core.columns[k].value->Evaluate(), record_.data());
+      t.EncodeField(static_cast<int>(k), core.columns[k].value->Evaluate(), record.data());
     }
   } else {
     for (size_t k = 0; k < core.columns.size(); ++k) values_[k] = core.columns[k].value->Evaluate();
   }
-  Sink(hidden);
+  if (TaskOutput* out = lane.out) {
+    out->rows.insert(out->rows.end(), record.begin(), record.end());
+    for (Value& v : keys) out->hidden.push_back(std::move(v));
+    ++out->count;
+    return;
+  }
+  Sink(record, keys.empty() ? nullptr : keys.data());
 }
 
-void Runner::Group(CorePlan& core) {
+void Runner::Group(Lane& lane) {
+  CorePlan& core = *lane.core;
   key_.clear();
   for (auto& g : core.group_keys) AppendKey(g.Evaluate(), key_);
   Chain& entry = group_index_.Insert(key_);
@@ -338,10 +688,10 @@ void Runner::Group(CorePlan& core) {
   }
 }
 
-void Runner::Sink(const std::vector<Value>* hidden) {
+void Runner::Sink(std::string_view record, const Value* hidden) {
   if (!buffered_) {
     if (out_->raw()) {
-      out_->Write(record_);
+      out_->Write(record);
     } else {
       out_->WriteValues(values_);
     }
@@ -350,7 +700,7 @@ void Runner::Sink(const std::vector<Value>* hidden) {
   }
   if (dedupe_) {
     // The row's bytes go into the set's one buffer: no allocation a row.
-    std::string_view key = record_;
+    std::string_view key = record;
     if (!out_->raw()) {
       key_.clear();
       for (const Value& v : values_) AppendKey(v, key_);
@@ -361,11 +711,13 @@ void Runner::Sink(const std::vector<Value>* hidden) {
     seen.head = 0;
   }
   if (out_->raw()) {
-    rows_.insert(rows_.end(), record_.begin(), record_.end());
+    rows_.insert(rows_.end(), record.begin(), record.end());
   } else {
     value_rows_.push_back(values_);
   }
-  if (hidden != nullptr) hidden_.insert(hidden_.end(), hidden->begin(), hidden->end());
+  if (hidden != nullptr) {
+    hidden_.insert(hidden_.end(), hidden, hidden + plan_.cores[0].hidden_keys.size());
+  }
   ++row_count_;
 }
 
@@ -438,16 +790,14 @@ void Runner::PlanCopies(CorePlan& core) {
 }
 
 Result Runner::Run() {
-  for (CorePlan& core : plan_.cores) {
-    PlanSegments(core);
-    for (size_t t = 1; t < core.ctx->size(); ++t) Build(core, t);
-  }
+  BuildAll();
 
   buffered_ = plan_.union_prefix > 0 || !plan_.order.empty() || plan_.cores.size() > 1 ||
               std::any_of(plan_.cores.begin(), plan_.cores.end(),
                           [](const CorePlan& c) { return c.grouped || c.distinct; });
   out_ = std::make_unique<ResultTable>(session_, plan_.target, plan_.specs, plan_.database);
-  record_ = out_->blank_record();
+  Lane lane;
+  lane.record = out_->blank_record();
   values_.assign(plan_.specs.size(), Value());
   for (size_t c = 0; c < plan_.cores.size(); ++c) {
     CorePlan& core = plan_.cores[c];
@@ -457,7 +807,8 @@ Result Runner::Run() {
     if (c >= plan_.union_prefix) seen_.Clear();
     dedupe_ = c < plan_.union_prefix || core.distinct;
     PlanCopies(core);
-    Drive(core);
+    lane.core = lane.built = &core;
+    if (!DriveParallel(c)) Drive(lane);
     if (!core.grouped) continue;
     // Aggregates without GROUP BY make one row, even over no rows.
     if (core.group_keys.empty() && groups_.empty()) {
@@ -471,12 +822,12 @@ Result Runner::Run() {
       for (size_t k = 0; k < core.columns.size(); ++k) {
         if (core.columns[k].aggregate == Aggregate::kCount) g.values[k] = Value::Int(g.counts[k]);
         if (out_->raw()) {
-          t.EncodeField(static_cast<int>(k), g.values[k], record_.data());
+          t.EncodeField(static_cast<int>(k), g.values[k], lane.record.data());
         } else {
           values_[k] = g.values[k];
         }
       }
-      Sink(nullptr);
+      Sink(lane.record, nullptr);
     }
   }
   // The hash tables are not needed to write the rows out.

@@ -139,6 +139,14 @@ class Table {
     }
     return FetchRecord(recno);
   }
+  // Whether every record reads as the file holds it: nothing gathered, edited or deferred in
+  // memory. Then ReadRecords gives what Record gives.
+  bool Settled() const { return pending_.empty() && edit_recno_ == 0 && dirty_first_ == 0; }
+  // Copies records [first, first + count) from the file into `out` (count * record_length()
+  // bytes). It changes nothing of the table, so threads other than the table's own may call it
+  // at once, while nothing writes the table. REQUIRES: Settled(), count >= 1 and
+  // first + count - 1 <= RecordCount().
+  void ReadRecords(uint32_t first, uint32_t count, char* out) const;
   static bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == '*'; }
   bool IsNull(std::string_view record, int field) const {
     const int bit = fields_[static_cast<size_t>(field)].null_bit;

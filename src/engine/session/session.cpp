@@ -35,6 +35,9 @@ void KeepLargeBuffersForReuse() {
     constexpr int kKept = 256 << 20;
     mallopt(M_MMAP_THRESHOLD, kKept);
     mallopt(M_TRIM_THRESHOLD, kKept);
+    // The threads of a SELECT allocate little and reuse their buffers; in arenas of their own
+    // they would each keep what they freed, and the peak would grow with the cores.
+    mallopt(M_ARENA_MAX, 1);
     return true;
   }();
   (void)once;

@@ -1,0 +1,126 @@
+#pragma once
+// The threads of a SELECT (select_run.cpp): tasks run on threads of their own while the calling
+// thread takes their outputs in the order of the tasks, so that what it does with them is what
+// one thread doing every task in turn would have done.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/session/session.h"
+#include "engine/value/value.h"
+
+namespace velk::engine::command {
+
+// Raised on a thread told to stop: a task before its own failed, or the run was interrupted.
+struct Stopped {};
+
+// What one task leaves for the calling thread: the rows of a morsel of the driving table, encoded
+// as result records, with their hidden sort keys; or, for a morsel of a joined table being built,
+// its stored rows and their keys end to end.
+struct TaskOutput {
+  std::vector<char> rows;
+  std::vector<Value> hidden;
+  std::string keys;
+  std::vector<uint32_t> key_ends;
+  uint32_t count = 0;
+  bool not_own = false;  // a build met a key it cannot take as bytes
+  std::exception_ptr error;
+  bool ready = false;
+
+  void Clear() {
+    rows.clear();
+    hidden.clear();
+    keys.clear();
+    key_ends.clear();
+    count = 0;
+    not_own = false;
+    error = nullptr;
+    ready = false;
+  }
+};
+
+// Runs tasks 0..n-1 on `workers` threads of their own while this thread waits for each in order
+// and hands it to `take`, polling the interrupt meanwhile. At most `window` tasks run or wait
+// ahead of the one this thread takes next (their outputs are held until taken). `run(worker,
+// task, stop_at, output)` does one task on thread `worker`; it stops (Stopped) once its task is
+// at or past stop_at. A task's failure stops the tasks after it; this thread raises the failure
+// when it comes to that task, after every thread has ended.
+template <typename Run, typename Take>
+void RunTasks(const Session& session, size_t n, size_t workers, size_t window, Run run, Take take) {
+  std::vector<TaskOutput> outputs(std::min(n, window));
+  std::mutex mu;
+  std::condition_variable cv;
+  size_t next = 0, taken = 0;
+  std::atomic<size_t> stop_at{SIZE_MAX};
+  auto work = [&](size_t worker) {
+    for (;;) {
+      size_t task;
+      {
+        std::unique_lock lock(mu);
+        cv.wait(lock,
+                [&] { return next >= n || next < taken + outputs.size() || stop_at.load() == 0; });
+        if (next >= n || stop_at.load() == 0) return;
+        task = next++;
+      }
+      TaskOutput& out = outputs[task % outputs.size()];
+      try {
+        run(worker, task, stop_at, out);
+      } catch (const Stopped&) {
+      } catch (...) {
+        out.error = std::current_exception();
+        size_t at = stop_at.load();
+        while (task + 1 < at && !stop_at.compare_exchange_weak(at, task + 1)) {
+        }
+      }
+      {
+        std::lock_guard lock(mu);
+        out.ready = true;
+      }
+      cv.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  // Every thread ends before the outputs and the plans they use go, however this one leaves.
+  struct Join {
+    std::vector<std::thread>& threads;
+    std::atomic<size_t>& stop_at;
+    std::mutex& mu;
+    std::condition_variable& cv;
+    ~Join() {
+      {
+        std::lock_guard lock(mu);
+        stop_at.store(0);
+      }
+      cv.notify_all();
+      for (std::thread& t : threads) t.join();
+    }
+  } join{threads, stop_at, mu, cv};
+  for (size_t w = 0; w < workers; ++w) threads.emplace_back(work, w);
+  for (size_t task = 0; task < n; ++task) {
+    TaskOutput& out = outputs[task % outputs.size()];
+    for (;;) {
+      std::unique_lock lock(mu);
+      if (cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return out.ready; })) break;
+      lock.unlock();
+      session.CheckInterrupt();
+    }
+    if (out.error) std::rethrow_exception(out.error);
+    take(task, out);
+    {
+      std::lock_guard lock(mu);
+      out.Clear();  // the buffers stay for the task that takes this place next
+      ++taken;
+    }
+    cv.notify_all();
+  }
+}
+
+}  // namespace velk::engine::command

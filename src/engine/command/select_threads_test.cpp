@@ -1,0 +1,163 @@
+// A SELECT shared among threads writes what one thread writes, byte for byte, and fails and stops
+// as one thread does. Small morsels make tables of a few thousand records go the parallel way: the
+// driving table cut into many morsels, joined tables built from morsels (one large table) or each
+// on a thread (several), duplicate removal, sorts and groups after them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/command/command.h"
+#include "engine/dbf/table.h"
+#include "engine/error.h"
+#include "engine/fs/file.h"
+#include "testing/temp_dir.h"
+
+namespace velk::engine::command {
+namespace {
+
+constexpr Options kOneThread{.threads = 1};
+constexpr Options kThreads{.threads = 4, .morsel_rows = 128};
+
+std::string Pad(std::string s, size_t width) {
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+// Writes a table whose records hold the given field bytes as they stand; `deleted` marks them.
+void WriteRaw(const fs::Path& path, const std::vector<dbf::FieldSpec>& specs,
+              const std::vector<std::pair<bool, std::vector<std::string>>>& records) {
+  auto t = dbf::Table::Create(path, specs);
+  for (const auto& [deleted, fields] : records) {
+    std::string r = deleted ? "*" : " ";
+    for (const std::string& f : fields) r += f;
+    ASSERT_EQ(r.size(), t->record_length());
+    t->AppendRecord(r);
+  }
+  t->FlushAppends();
+}
+
+class SelectThreadsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    session_.set_default_dir(dir_.path());
+    session_.set_exact(true);
+    // The driving table p: 3,000 persons in key order, some deleted, some keys with leading
+    // zeros (another program's form of the same number).
+    std::vector<std::pair<bool, std::vector<std::string>>> p, q, r;
+    for (int k = 1; k <= 3000; ++k) {
+      std::string key = k % 50 == 0
+                            ? std::string(6 - std::to_string(k).size(), '0') + std::to_string(k)
+                            : Pad(std::to_string(k), 6);
+      const std::string a = Pad(std::to_string(k % 7) + "." + std::to_string(10 + k % 90), 5);
+      p.push_back({k % 97 == 0, {key, std::string(1, static_cast<char>('a' + k % 5)) + "x ", a}});
+    }
+    // q: none, one or two rows a person, in the persons' order.
+    for (int k = 1; k <= 3000; ++k) {
+      for (int n = 0; n < k % 3; ++n) {
+        q.push_back({k % 211 == 0, {Pad(std::to_string(k), 6), Pad(std::to_string(n + k % 9), 3)}});
+      }
+    }
+    // r: every other person, out of order, so that its joins hash.
+    for (int i = 0; i < 1500; ++i) {
+      const int k = 1 + (i * 1237) % 3000;
+      r.push_back({false, {Pad(std::to_string(k), 6), std::to_string(10 + k % 89)}});
+    }
+    WriteRaw(dir_.path() / "p.dbf",
+             {{.name = "k", .type = 'N', .width = 6},
+              {.name = "c", .type = 'C', .width = 3},
+              {.name = "a", .type = 'N', .width = 5, .decimals = 2}},
+             p);
+    WriteRaw(dir_.path() / "q.dbf",
+             {{.name = "k", .type = 'N', .width = 6}, {.name = "v", .type = 'N', .width = 3}}, q);
+    WriteRaw(dir_.path() / "r.dbf",
+             {{.name = "k", .type = 'N', .width = 6}, {.name = "w", .type = 'C', .width = 2}}, r);
+    // z: q with one key in another form late in the table: its build falls back to the general
+    // keys after most of it was built from bytes.
+    q[q.size() - 40].second[0] = "002990";
+    WriteRaw(dir_.path() / "z.dbf",
+             {{.name = "k", .type = 'N', .width = 6}, {.name = "v", .type = 'N', .width = 3}}, q);
+  }
+
+  std::vector<std::string> Rows(const std::string& command, const Options& options) {
+    const Result r = Execute(session_, command, options);
+    std::vector<std::string> rows = RecordBytes(session_.Area(r.alias).table());
+    session_.CloseArea(session_.Area(r.alias).number());
+    return rows;
+  }
+
+  test::TempDir dir_;
+  Session session_;
+};
+
+TEST_F(SelectThreadsTest, WritesWhatOneThreadWrites) {
+  const std::vector<std::string> commands = {
+      // One large joined table (built from morsels), rows copied and computed.
+      "SELECT p.k, p.c, q.v, p.a * 2 twice FROM p INNER JOIN q ON q.k = p.k INTO TABLE o",
+      // The same over the table whose key bytes change form part-way.
+      "SELECT p.k, z.v FROM p INNER JOIN z ON z.k = p.k INTO TABLE o",
+      // Several joined tables (each built on a thread), outer joins, conditions at each level.
+      "SELECT p.k, q.v, r.w FROM p LEFT JOIN q ON q.k = p.k AND q.v > 2 LEFT JOIN r ON r.k = p.k "
+      "WHERE p.a > 1 AND (ISNULL(r.w) OR r.w < '60') INTO TABLE o",
+      // Duplicate removal, union, a sort on an expression that is no column, groups.
+      "SELECT DISTINCT p.c, q.v FROM p INNER JOIN q ON q.k = p.k INTO TABLE o",
+      "SELECT p.k FROM p WHERE p.a < 2 UNION SELECT q.k FROM q WHERE q.v > 3 INTO TABLE o",
+      "SELECT p.k, p.c FROM p LEFT JOIN r ON r.k = p.k ORDER BY r.w DESC, p.a INTO TABLE o",
+      "SELECT p.c, COUNT(*) n, SUM(q.v) s FROM p INNER JOIN q ON q.k = p.k GROUP BY p.c "
+      "INTO TABLE o",
+  };
+  for (const std::string& c : commands) {
+    const std::vector<std::string> one = Rows(c, kOneThread);
+    EXPECT_GT(one.size(), 5u) << c;
+    EXPECT_EQ(Rows(c, kThreads), one) << c;
+    EXPECT_EQ(Rows(c, {.threads = 3, .morsel_rows = 1000}), one) << c;
+  }
+}
+
+TEST_F(SelectThreadsTest, FailsWithTheErrorOfTheFirstRowThatFails) {
+  // Two rows fail, in different morsels: the earlier one's error is raised, whichever thread
+  // meets its row first, and the old target stays.
+  Execute(session_, "SELECT k FROM p WHERE k < 3 INTO TABLE o");
+  const std::string command =
+      "SELECT p.k, IIF(p.k = 2900, 2 / (p.k - 2900), IIF(p.k = 1801, 1 / (p.k - 1801), 0)) x "
+      "FROM p INNER JOIN q ON q.k = p.k INTO TABLE o";
+  auto error_of = [&](const std::string& text, const Options& options) {
+    try {
+      Execute(session_, text, options);
+    } catch (const Error& e) {
+      return std::to_string(e.code()) + " at " + std::to_string(e.position()) + ": " + e.what();
+    }
+    return std::string("no error");
+  };
+  const std::string one = error_of(command, kOneThread);
+  EXPECT_EQ(one.rfind("1307 at ", 0), 0u) << one;
+  // The later row's division alone fails at another place of the text.
+  std::string later = command;
+  later.replace(later.find("p.k = 1801"), 10, "p.k = 9999");
+  EXPECT_NE(error_of(later, kOneThread), one);
+  EXPECT_EQ(error_of(later, kThreads), error_of(later, kOneThread));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(error_of(command, kThreads), one);
+  EXPECT_EQ(session_.Area("o").table().RecordCount(), 2u);
+  EXPECT_EQ(fs::List(dir_.path(), "o.*").size(), 1u);
+}
+
+TEST_F(SelectThreadsTest, StopsWhenInterruptedAndGoesOn) {
+  Execute(session_, "SELECT k FROM p WHERE k < 3 INTO TABLE o");
+  int polls = 0;
+  session_.set_interrupt([&] { return ++polls >= 2; });
+  try {
+    Execute(session_, "SELECT p.k, q.v FROM p INNER JOIN q ON q.v >= 0 INTO TABLE o", kThreads);
+    FAIL() << "not interrupted";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kInterrupted);
+  }
+  EXPECT_EQ(session_.Area("o").table().RecordCount(), 2u);
+  EXPECT_EQ(fs::List(dir_.path(), "o.*").size(), 1u);
+  session_.set_interrupt({});
+  EXPECT_EQ(Rows("SELECT p.k FROM p INNER JOIN q ON q.k = p.k INTO TABLE o", kThreads),
+            Rows("SELECT p.k FROM p INNER JOIN q ON q.k = p.k INTO TABLE o", kOneThread));
+}
+
+}  // namespace
+}  // namespace velk::engine::command
