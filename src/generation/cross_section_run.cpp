@@ -1,7 +1,9 @@
 #include "generation/cross_section_run.h"
 
 #include <map>
+#include <vector>
 
+#include "engine/command/key_index.h"
 #include "engine/error.h"
 #include "engine/fs/fs.h"
 #include "frame/guards.h"
@@ -23,11 +25,19 @@ bool FillMainJob(frame::Program& p, const YearCommands& y) {
   engine::Session& s = p.session;
   if (!OpenDataTables(p, {*y.labrsumm})) return false;
   engine::WorkArea& labour = s.Area(y.labrsumm->alias);
-  std::map<std::string, engine::Value> main_job;
+  // A person's first row gives the main job. The persons come in the order of the joined table's
+  // as a rule, so the index finds each next one without hashing.
+  engine::command::KeyIndex main_job;
+  std::vector<engine::Value> jobs;
   const int person = labour.RequireField("personid"), job = labour.RequireField("mnjob28");
+  engine::Value key;
   for (labour.GoTop(); !labour.Eof(); labour.Skip()) {
-    engine::Value id = labour.Get(person);
-    if (id.is_text()) main_job.try_emplace(id.text(), labour.Get(job));
+    key = labour.Get(person);
+    if (!key.is_text()) continue;
+    engine::command::Chain& c = main_job.Insert(key.text());
+    if (c.head != engine::command::kNoRow) continue;
+    c.head = static_cast<uint32_t>(jobs.size());
+    jobs.push_back(labour.Get(job));
   }
   s.Close(y.labrsumm->alias);
 
@@ -36,11 +46,12 @@ bool FillMainJob(frame::Program& p, const YearCommands& y) {
   std::optional<engine::Number> code = engine::Number::Parse(y.jobid_not_applicable);
   engine::Value missing = code ? engine::Value::Num(*code) : engine::Value::Null();
   engine::dbf::DeferWrites defer(joined.table());
+  uint32_t hint = engine::command::kNoEntry;
   for (joined.GoTop(); !joined.Eof(); joined.Skip()) {
-    if (!joined.Get(jobid).is_null()) continue;
-    engine::Value v = joined.Get(id);
-    auto found = v.is_text() ? main_job.find(v.text()) : main_job.end();
-    joined.Replace(jobid, found != main_job.end() ? found->second : missing);
+    if (!joined.ReadsNull(jobid)) continue;
+    const engine::Value v = joined.Get(id);
+    const engine::command::Chain* found = v.is_text() ? main_job.Find(v.text(), hint) : nullptr;
+    joined.Replace(jobid, found != nullptr ? jobs[found->head] : missing);
   }
   defer.Finish();
   return true;
