@@ -95,6 +95,11 @@ void ResultTable::Write(std::string_view record) {
   ++rows_;
 }
 
+void ResultTable::WriteBlock(std::string_view records, uint32_t count) {
+  table_->AppendRecordBlock(records);
+  rows_ += count;
+}
+
 void ResultTable::WriteValues(std::span<const Value> values) {
   table_->Append(values);
   ++rows_;

@@ -50,6 +50,8 @@ class ResultTable {
 
   // REQUIRES raw(): one whole record of record_length() bytes.
   void Write(std::string_view record);
+  // REQUIRES raw(): `count` whole records end to end.
+  void WriteBlock(std::string_view records, uint32_t count);
   void WriteValues(std::span<const Value> values);
   uint32_t rows() const { return rows_; }
 

@@ -39,6 +39,7 @@ constexpr uint32_t kPollEvery = 4096;
 // Driving records a thread takes at a time, and the fewest records a SELECT must read before
 // threads pay for their start.
 constexpr uint32_t kMorselRows = 4096;
+constexpr size_t kMorselBytes = 256 << 10;
 constexpr uint64_t kParallelRecords = 32768;
 
 // One thread's share of a SELECT: the plan it evaluates (its own, or the plan itself on this
@@ -182,11 +183,6 @@ class Runner {
   bool BuildPass(Lane& lane, CorePlan& core, size_t t);
   // Builds every joined table of every member, on threads when they are large.
   void BuildAll();
-  // Builds joined table `t` of member `c` from morsels that threads read, filter and key; this
-  // thread puts their rows in order into the hash table.
-  void BuildParallel(size_t c, size_t t);
-  // The rows of the morsel of lane.read from record `first` that the build of table `t` keeps.
-  void BuildMorsel(Lane& lane, size_t t, uint32_t first, uint32_t count, TaskOutput& out);
   // Makes the plans of `workers` other threads; false when a plan does not match this one.
   bool MakeLanePlans(size_t workers);
   // Lanes over the plans of the other threads for member `c`, probing this plan's hash tables.
@@ -211,7 +207,13 @@ class Runner {
   // Writes or keeps one encoded row, or one row of values (values_, memo results).
   void Sink(std::string_view record, const Value* hidden);
   void Finish();
-  uint32_t Morsel() const { return plan_.morsel_rows > 0 ? plan_.morsel_rows : kMorselRows; }
+  // Driving records a task takes: its rows are held until this thread takes them, so a task of
+  // wide rows takes fewer.
+  uint32_t Morsel(size_t row_bytes) const {
+    if (plan_.morsel_rows > 0) return plan_.morsel_rows;
+    return static_cast<uint32_t>(
+        std::clamp<size_t>(kMorselBytes / std::max<size_t>(row_bytes, 1), 256, kMorselRows));
+  }
   // The fewest records of a table that go the parallel way.
   uint64_t ParallelFrom() const {
     return plan_.morsel_rows > 0 ? 2ull * plan_.morsel_rows : kParallelRecords;
@@ -321,18 +323,10 @@ void Runner::BuildAll() {
     }
   }
   Lane lane;
-  if (plan_.threads < 2 || !pure || large == 0) {
+  // One large table is built as fast on this thread: putting its rows in a hash table costs
+  // about what reading and keying them costs.
+  if (plan_.threads < 2 || !pure || large < 2) {
     for (const Job& b : builds) Build(lane, plan_.cores[b.core], b.table);
-    return;
-  }
-  if (large == 1) {
-    for (const Job& b : builds) {
-      if (b.large && plan_.replan && plan_.cores[b.core].ctx->slot(b.table).table->Settled()) {
-        BuildParallel(b.core, b.table);
-      } else {
-        Build(lane, plan_.cores[b.core], b.table);
-      }
-    }
     return;
   }
   // Each table is read and built by one thread; the join contexts' slots of different tables
@@ -394,100 +388,6 @@ std::vector<Lane> Runner::MakeLanes(size_t c, size_t workers) {
     if (out_) lane.record = out_->blank_record();
   }
   return lanes;
-}
-
-void Runner::BuildMorsel(Lane& lane, size_t t, uint32_t first, uint32_t count, TaskOutput& out) {
-  CorePlan& core = *lane.core;
-  const Level& built = lane.built->levels[t];
-  Level& level = core.levels[t];
-  JoinContext& ctx = *core.ctx;
-  JoinContext::Slot& slot = ctx.slot(t);
-  const size_t len = slot.table->record_length();
-  const uint32_t chunk = ReadChunk(len);
-  out.rows.reserve(static_cast<size_t>(count) * built.row_bytes);
-  for (uint32_t r = 0; r < count; ++r) {
-    Tick(lane);
-    if (r % chunk == 0) ReadChunkAt(lane, *slot.table, first + r, std::min(chunk, count - r));
-    std::string_view rec(lane.read.data() + (r % chunk) * len, len);
-    if (dbf::Table::IsDeleted(rec)) continue;
-    slot.record = rec;
-    if (!TestAll(level.build_filters, ctx)) continue;
-    bool usable = true;
-    if (level.byte_key) {
-      bool own = true;
-      usable = BuildKeyBytes(*level.byte_key, ctx, lane.key, own);
-      if (!own) {
-        out.not_own = true;
-        return;
-      }
-    } else {
-      lane.key.clear();
-      for (auto& k : level.build_keys) usable = AppendKey(k.Evaluate(), lane.key) && usable;
-    }
-    if (!usable) continue;
-    const size_t at = out.rows.size();
-    out.rows.resize(at + built.row_bytes);
-    for (const Segment& s : built.segments) {
-      bytes::CopySmall(out.rows.data() + at + s.start, rec.data() + s.offset, s.length);
-    }
-    out.keys += lane.key;
-    out.key_ends.push_back(static_cast<uint32_t>(out.keys.size()));
-    ++out.count;
-  }
-}
-
-void Runner::BuildParallel(size_t c, size_t t) {
-  CorePlan& core = plan_.cores[c];
-  Level& level = core.levels[t];
-  const uint32_t n = core.ctx->slot(t).table->RecordCount();
-  const uint32_t morsel = Morsel();
-  const size_t tasks = (static_cast<size_t>(n) + morsel - 1) / morsel;
-  const size_t workers = std::min<size_t>(tasks, static_cast<size_t>(plan_.threads - 1));
-  Lane lane;
-  if (workers < 1 || tasks < 2 || !MakeLanePlans(workers)) return Build(lane, core, t);
-  std::vector<Lane> lanes = MakeLanes(c, workers);
-  if (!level.build_keys.empty()) level.index.Reserve(n);
-  level.store.reserve(static_cast<size_t>(n) * level.row_bytes);
-  level.next.reserve(n);
-  bool not_own = false;
-  uint32_t rows = 0;
-  RunTasks(
-      session_, tasks, workers, workers + 4,
-      [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput& out) {
-        Lane& own = lanes[worker];
-        own.task = task;
-        own.stop_at = &stop_at;
-        const uint32_t first = static_cast<uint32_t>(task * morsel) + 1;
-        BuildMorsel(own, t, first, std::min(morsel, n - first + 1), out);
-      },
-      [&](size_t, TaskOutput& out) {
-        not_own = not_own || out.not_own;
-        if (not_own) return;
-        level.store.insert(level.store.end(), out.rows.begin(), out.rows.end());
-        uint32_t from = 0;
-        for (uint32_t r = 0; r < out.count; ++r) {
-          const uint32_t row = rows++;
-          const std::string_view key(out.keys.data() + from, out.key_ends[r] - from);
-          from = out.key_ends[r];
-          level.next.push_back(kNoRow);
-          Chain* chain = level.build_keys.empty() ? &level.all : &level.index.Insert(key);
-          if (chain->head == kNoRow) {
-            *chain = {row, row};
-            continue;
-          }
-          level.next[chain->tail] = row;
-          chain->tail = row;
-        }
-      });
-  if (!not_own) return;
-  // A key not in the engine's own form: the whole table again with the general keys, as one
-  // thread does.
-  level.byte_key.reset();
-  level.store.clear();
-  level.next.clear();
-  level.index.Clear();
-  level.all = {};
-  BuildPass(lane, core, t);
 }
 
 void Runner::Descend(Lane& lane, size_t i) {
@@ -556,6 +456,8 @@ void Runner::DriveMorsel(Lane& lane, uint32_t first, uint32_t count) {
   const dbf::Table& table = *slot.table;
   const size_t len = table.record_length();
   const uint32_t chunk = ReadChunk(len);
+  // About a row a driving record; room taken once rather than by doubling.
+  lane.out->rows.reserve(static_cast<size_t>(count) * lane.record.size());
   for (uint32_t r = 0; r < count; ++r) {
     Tick(lane);
     if (r % chunk == 0) ReadChunkAt(lane, table, first + r, std::min(chunk, count - r));
@@ -570,7 +472,7 @@ bool Runner::DriveParallel(size_t c) {
   CorePlan& core = plan_.cores[c];
   const dbf::Table& driving = *core.ctx->slot(0).table;
   const uint32_t n = driving.RecordCount();
-  const uint32_t morsel = Morsel();
+  const uint32_t morsel = Morsel(out_->table().record_length());
   const size_t tasks = (static_cast<size_t>(n) + morsel - 1) / morsel;
   if (plan_.threads < 2 || !plan_.replan || !out_->raw() || core.grouped || !core.pure_reads ||
       tasks < 2 || n < ParallelFrom() || !driving.Settled()) {
@@ -583,7 +485,7 @@ bool Runner::DriveParallel(size_t c) {
   const size_t nh = core.hidden_keys.size();
   const size_t len = out_->table().record_length();
   RunTasks(
-      session_, tasks, workers, workers + 4,
+      session_, tasks, workers, workers + 2,
       [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput& out) {
         Lane& lane = lanes[worker];
         lane.task = task;
@@ -593,6 +495,12 @@ bool Runner::DriveParallel(size_t c) {
         DriveMorsel(lane, first, std::min(morsel, n - first + 1));
       },
       [&](size_t, TaskOutput& out) {
+        if (!buffered_) {
+          session_.CheckInterrupt();
+          out_->WriteBlock(std::string_view(out.rows.data(), out.rows.size()), out.count);
+          row_count_ += out.count;
+          return;
+        }
         for (uint32_t r = 0; r < out.count; ++r) {
           if ((r + 1) % kPollEvery == 0) session_.CheckInterrupt();
           Sink(std::string_view(out.rows.data() + r * len, len),

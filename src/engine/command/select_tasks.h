@@ -23,25 +23,18 @@ namespace velk::engine::command {
 struct Stopped {};
 
 // What one task leaves for the calling thread: the rows of a morsel of the driving table, encoded
-// as result records, with their hidden sort keys; or, for a morsel of a joined table being built,
-// its stored rows and their keys end to end.
+// as result records, with their hidden sort keys.
 struct TaskOutput {
   std::vector<char> rows;
   std::vector<Value> hidden;
-  std::string keys;
-  std::vector<uint32_t> key_ends;
   uint32_t count = 0;
-  bool not_own = false;  // a build met a key it cannot take as bytes
   std::exception_ptr error;
   bool ready = false;
 
   void Clear() {
     rows.clear();
     hidden.clear();
-    keys.clear();
-    key_ends.clear();
     count = 0;
-    not_own = false;
     error = nullptr;
     ready = false;
   }

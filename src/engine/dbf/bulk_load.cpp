@@ -22,6 +22,31 @@ void Table::AppendRecord(std::string_view record) {
   Gather(record);
 }
 
+void Table::AppendRecordBlock(std::string_view records) {
+  RequireExclusive("Bulk loading");
+  if (records.size() % record_length_ != 0) {
+    throw Error(kInvalidArgument, "records of " + std::to_string(records.size()) + " bytes for " +
+                                      path_.string() + " whose records have " +
+                                      std::to_string(record_length_));
+  }
+  while (!records.empty()) {
+    if (count_ == UINT32_MAX) throw Error(kIoError, "the table is full: " + path_.string());
+    CommitEdit();
+    if (pending_.size() >= kAppendBlock) FlushAppends();
+    if (pending_.capacity() < kAppendBlock + record_length_ + 1) {
+      pending_.reserve(kAppendBlock + record_length_ + 1);
+    }
+    // The records Gather would take one by one before the block is full.
+    const size_t room = (kAppendBlock - pending_.size() + record_length_ - 1) / record_length_;
+    const size_t n =
+        std::min({records.size() / record_length_, room, static_cast<size_t>(UINT32_MAX - count_)});
+    pending_.append(records.substr(0, n * record_length_));
+    count_ += static_cast<uint32_t>(n);
+    records.remove_prefix(n * record_length_);
+    CheckStates();
+  }
+}
+
 uint32_t Table::Gather(std::string_view record) {
   if (count_ == UINT32_MAX) throw Error(kIoError, "the table is full: " + path_.string());
   CommitEdit();

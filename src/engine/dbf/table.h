@@ -205,6 +205,8 @@ class Table {
   // fields cannot be filled this way (their blocks need Put or Append).
   // REQUIRES exclusive use: no other opener may append in between.
   void AppendRecord(std::string_view record);
+  // AppendRecord of each of several whole records end to end, in turn, without a call a record.
+  void AppendRecordBlock(std::string_view records);
   // Appends whole records (a multiple of record_length(), built as for AppendRecord) in one write
   // past the last record, the header count after it, with the care Append takes: other openers'
   // appends are serialised with it, and a failure part-way leaves the records and the count as

@@ -246,6 +246,39 @@ TEST(DbfTable, BulkLoadingIsSeenByReadsAndReachesTheFile) {
   EXPECT_EQ(ErrorOf([&] { tab->AppendRecord(tab->BlankRecord()); }), kExclusiveRequired);
 }
 
+// Records appended a block at a time make the file and the writes one record at a time make,
+// across the bulk loader's block boundary.
+TEST(DbfTable, ABlockOfRecordsIsAppendedAsRecordAfterRecord) {
+  test::TempDir t;
+  auto write = [&](const char* name, size_t per_call) {
+    fs::Path p = t.path() / name;
+    auto tab = Table::Create(p, std::vector<FieldSpec>{{.name = "a", .type = 'N', .width = 6},
+                                                       {.name = "b", .type = 'C', .width = 250}});
+    tab->SetLastUpdate(2004, 12, 31);
+    std::string rec = tab->BlankRecord(), block;
+    for (int i = 1; i <= 9000; ++i) {
+      tab->EncodeField(0, Value::Int(i), rec.data());
+      block += rec;
+      if (block.size() == per_call * rec.size() || i == 9000) {
+        if (per_call == 1) {
+          tab->AppendRecord(block);
+        } else {
+          tab->AppendRecordBlock(block);
+        }
+        block.clear();
+      }
+    }
+    EXPECT_EQ(tab->RecordCount(), 9000u);
+    EXPECT_EQ(tab->Get(8765, 0), Value::Int(8765));
+    EXPECT_EQ(ErrorOf([&] { tab->AppendRecordBlock(rec + "x"); }), kInvalidArgument);
+    tab.reset();
+    return ReadAll(p);
+  };
+  const std::string one = write("one.dbf", 1);
+  EXPECT_EQ(write("blocks.dbf", 1000), one);
+  EXPECT_EQ(write("whole.dbf", 9000), one);
+}
+
 // Deferred writes: every read of the table sees them at once, the file only when the scope ends
 // (or a block fills); a failing write is raised by Finish and the reads then follow the file. A
 // table not held exclusively writes through as before.
