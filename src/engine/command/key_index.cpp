@@ -211,6 +211,26 @@ const Chain* KeyIndex::Find(std::string_view key, uint32_t& hint) const {
   return &chains_[e];
 }
 
+bool KeyIndex::AppendSorted(const KeyIndex& part, uint32_t row_offset) {
+  if (part.chains_.empty()) return true;
+  if (!sorted_ || !part.sorted_ || part.fixed_ < 0) return false;
+  if (!chains_.empty() &&
+      (fixed_ != part.fixed_ ||
+       !Less(KeyAt(static_cast<uint32_t>(chains_.size() - 1)), part.KeyAt(0)))) {
+    return false;
+  }
+  if (chains_.empty()) {
+    fixed_ = part.fixed_;
+    bytes_.reserve(chains_.capacity() * static_cast<size_t>(fixed_));
+  }
+  bytes_.append(part.bytes_);
+  for (const Chain& c : part.chains_) {
+    chains_.push_back({c.head == kNoRow ? kNoRow : c.head + row_offset,
+                       c.tail == kNoRow ? kNoRow : c.tail + row_offset});
+  }
+  return true;
+}
+
 void KeyIndex::Clear() {
   std::vector<Slot>().swap(slots_);
   std::vector<uint32_t>().swap(offsets_);

@@ -36,6 +36,14 @@ class KeyIndex {
   // to the last key before `key`).
   const Chain* Find(std::string_view key, uint32_t& hint) const;
   size_t size() const { return chains_.size(); }
+  // Takes the entries of `part`, whose chains hold row numbers from 0, as Insert of each of its
+  // keys in turn with the chains' rows moved on by `row_offset` would have made them, when that
+  // is a plain append: both indexes without slots (keys sorted), keys of one length, and the
+  // first key of `part` greater than the last one here. False (nothing changed) otherwise.
+  bool AppendSorted(const KeyIndex& part, uint32_t row_offset);
+  // The key of entry `entry` and its chain, in the order the entries came.
+  std::string_view KeyOf(uint32_t entry) const { return KeyAt(entry); }
+  const Chain& ChainOf(uint32_t entry) const { return chains_[entry]; }
   void Clear();
 
  private:

@@ -84,5 +84,36 @@ TEST(KeyIndex, FindsWhatWasInsertedInAnyOrderAndLength) {
   }
 }
 
+// A part appended whole holds what inserting its keys one by one holds, with the rows moved on;
+// a part that would not be a plain append is refused and leaves the index as it was.
+TEST(KeyIndex, AppendsASortedPartOnlyWhenItIsAPlainAppend) {
+  auto part = [](std::vector<std::string> keys) {
+    KeyIndex p;
+    for (uint32_t r = 0; r < keys.size(); ++r) p.Insert(keys[r]) = {r, r};
+    return p;
+  };
+  KeyIndex whole, joined = part({"a001", "a002"});
+  for (const char* k : {"a001", "a002", "a005", "a007"}) whole.Insert(k);
+  EXPECT_TRUE(joined.AppendSorted(part({"a005", "a007"}), 10));
+  EXPECT_TRUE(joined.AppendSorted(KeyIndex(), 99));
+  ASSERT_EQ(joined.size(), whole.size());
+  for (uint32_t e = 0; e < whole.size(); ++e) EXPECT_EQ(joined.KeyOf(e), whole.KeyOf(e));
+  EXPECT_EQ(joined.Find("a007")->head, 11u);
+  EXPECT_EQ(joined.Find("a001")->head, 0u);
+  uint32_t hint = kNoEntry;
+  EXPECT_EQ(joined.Find("a005", hint)->tail, 10u);
+  // Refused: a key equal to the last one, a key before it, keys of another length, a part whose
+  // keys are hashed; an empty index takes any sorted part.
+  EXPECT_FALSE(joined.AppendSorted(part({"a007", "a008"}), 20));
+  EXPECT_FALSE(joined.AppendSorted(part({"a006"}), 20));
+  EXPECT_FALSE(joined.AppendSorted(part({"a0080"}), 20));
+  EXPECT_FALSE(joined.AppendSorted(part({"a009", "a008"}), 20));
+  EXPECT_EQ(joined.size(), 4u);
+  EXPECT_EQ(joined.Find("a008"), nullptr);
+  KeyIndex empty;
+  EXPECT_TRUE(empty.AppendSorted(part({"b1", "b2"}), 5));
+  EXPECT_EQ(empty.Find("b2")->head, 6u);
+}
+
 }  // namespace
 }  // namespace velk::engine::command

@@ -41,6 +41,8 @@ constexpr uint32_t kPollEvery = 4096;
 constexpr uint32_t kMorselRows = 4096;
 constexpr size_t kMorselBytes = 256 << 10;
 constexpr uint64_t kParallelRecords = 32768;
+// From this many large joined tables on, each is built on a thread of its own.
+constexpr size_t kTablesOnThreads = 4;
 
 // One thread's share of a SELECT: the plan it evaluates (its own, or the plan itself on this
 // thread), the plan whose hash tables it probes, and its buffers.
@@ -183,6 +185,10 @@ class Runner {
   bool BuildPass(Lane& lane, CorePlan& core, size_t t);
   // Builds every joined table of every member, on threads when they are large.
   void BuildAll();
+  // Builds large joined table `t` of member `c` from morsels that threads read, filter, key and
+  // index; this thread joins their parts in order (a plain append while the keys ascend).
+  void BuildParallel(size_t c, size_t t);
+  void BuildMorsel(Lane& lane, size_t t, uint32_t first, uint32_t count, TaskOutput& out);
   // Makes the plans of `workers` other threads; false when a plan does not match this one.
   bool MakeLanePlans(size_t workers);
   // Lanes over the plans of the other threads for member `c`, probing this plan's hash tables.
@@ -323,10 +329,19 @@ void Runner::BuildAll() {
     }
   }
   Lane lane;
-  // One large table is built as fast on this thread: putting its rows in a hash table costs
-  // about what reading and keying them costs.
-  if (plan_.threads < 2 || !pure || large < 2) {
+  if (plan_.threads < 2 || !pure || large == 0) {
     for (const Job& b : builds) Build(lane, plan_.cores[b.core], b.table);
+    return;
+  }
+  // A few large tables are each built by all the threads in turn.
+  if (large < kTablesOnThreads) {
+    for (const Job& b : builds) {
+      if (b.large && plan_.replan && plan_.cores[b.core].ctx->slot(b.table).table->Settled()) {
+        BuildParallel(b.core, b.table);
+      } else {
+        Build(lane, plan_.cores[b.core], b.table);
+      }
+    }
     return;
   }
   // Each table is read and built by one thread; the join contexts' slots of different tables
@@ -388,6 +403,111 @@ std::vector<Lane> Runner::MakeLanes(size_t c, size_t workers) {
     if (out_) lane.record = out_->blank_record();
   }
   return lanes;
+}
+
+void Runner::BuildMorsel(Lane& lane, size_t t, uint32_t first, uint32_t count, TaskOutput& out) {
+  CorePlan& core = *lane.core;
+  const Level& built = lane.built->levels[t];
+  Level& level = core.levels[t];
+  JoinContext& ctx = *core.ctx;
+  JoinContext::Slot& slot = ctx.slot(t);
+  const size_t len = slot.table->record_length();
+  const uint32_t chunk = ReadChunk(len);
+  out.rows.reserve(static_cast<size_t>(count) * built.row_bytes);
+  if (!level.build_keys.empty()) out.index.Reserve(count);
+  for (uint32_t r = 0; r < count; ++r) {
+    Tick(lane);
+    if (r % chunk == 0) ReadChunkAt(lane, *slot.table, first + r, std::min(chunk, count - r));
+    std::string_view rec(lane.read.data() + (r % chunk) * len, len);
+    if (dbf::Table::IsDeleted(rec)) continue;
+    slot.record = rec;
+    if (!TestAll(level.build_filters, ctx)) continue;
+    bool usable = true;
+    if (level.byte_key) {
+      bool own = true;
+      usable = BuildKeyBytes(*level.byte_key, ctx, lane.key, own);
+      if (!own) {
+        out.not_own = true;
+        return;
+      }
+    } else {
+      lane.key.clear();
+      for (auto& k : level.build_keys) usable = AppendKey(k.Evaluate(), lane.key) && usable;
+    }
+    if (!usable) continue;
+    const uint32_t row = out.count++;
+    const size_t at = out.rows.size();
+    out.rows.resize(at + built.row_bytes);
+    for (const Segment& s : built.segments) {
+      bytes::CopySmall(out.rows.data() + at + s.start, rec.data() + s.offset, s.length);
+    }
+    out.next.push_back(kNoRow);
+    Chain* chain = level.build_keys.empty() ? &out.all : &out.index.Insert(lane.key);
+    if (chain->head == kNoRow) {
+      *chain = {row, row};
+      continue;
+    }
+    out.next[chain->tail] = row;
+    chain->tail = row;
+  }
+}
+
+void Runner::BuildParallel(size_t c, size_t t) {
+  CorePlan& core = plan_.cores[c];
+  Level& level = core.levels[t];
+  const uint32_t n = core.ctx->slot(t).table->RecordCount();
+  const uint32_t morsel = Morsel(level.row_bytes);
+  const size_t tasks = (static_cast<size_t>(n) + morsel - 1) / morsel;
+  const size_t workers = std::min<size_t>(tasks, static_cast<size_t>(plan_.threads - 1));
+  Lane lane;
+  if (workers < 1 || tasks < 2 || !MakeLanePlans(workers)) return Build(lane, core, t);
+  std::vector<Lane> lanes = MakeLanes(c, workers);
+  if (!level.build_keys.empty()) level.index.Reserve(n);
+  level.store.reserve(static_cast<size_t>(n) * level.row_bytes);
+  level.next.reserve(n);
+  bool not_own = false;
+  // Puts chain `from` of a part, its rows moved on by `offset`, at the end of chain `to`.
+  auto link = [&](Chain& to, const Chain& from, uint32_t offset) {
+    if (from.head == kNoRow) return;
+    if (to.head == kNoRow) {
+      to = {from.head + offset, from.tail + offset};
+      return;
+    }
+    level.next[to.tail] = from.head + offset;
+    to.tail = from.tail + offset;
+  };
+  RunTasks(
+      session_, tasks, workers, workers + 2,
+      [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput& out) {
+        Lane& own = lanes[worker];
+        own.task = task;
+        own.stop_at = &stop_at;
+        const uint32_t first = static_cast<uint32_t>(task * morsel) + 1;
+        BuildMorsel(own, t, first, std::min(morsel, n - first + 1), out);
+      },
+      [&](size_t, TaskOutput& out) {
+        not_own = not_own || out.not_own;
+        if (not_own) return;
+        const uint32_t offset = static_cast<uint32_t>(level.next.size());
+        level.store.insert(level.store.end(), out.rows.begin(), out.rows.end());
+        for (uint32_t r : out.next) level.next.push_back(r == kNoRow ? kNoRow : r + offset);
+        if (level.build_keys.empty()) return link(level.all, out.all, offset);
+        if (level.index.AppendSorted(out.index, offset)) return;
+        // Keys out of order, or a key the part shares with an earlier one: entry by entry, as
+        // the rows' own inserts would have gone.
+        for (uint32_t e = 0; e < out.index.size(); ++e) {
+          link(level.index.Insert(out.index.KeyOf(e)), out.index.ChainOf(e), offset);
+        }
+      });
+  if (!not_own) return;
+  // A key not in the engine's own form: the whole table again with the general keys, as one
+  // thread does.
+  level.byte_key.reset();
+  level.store.clear();
+  level.next.clear();
+  level.index.Clear();
+  level.all = {};
+  BuildPass(lane, core, t);
 }
 
 void Runner::Descend(Lane& lane, size_t i) {

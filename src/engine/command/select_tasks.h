@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/command/key_index.h"
 #include "engine/session/session.h"
 #include "engine/value/value.h"
 
@@ -23,11 +24,16 @@ namespace velk::engine::command {
 struct Stopped {};
 
 // What one task leaves for the calling thread: the rows of a morsel of the driving table, encoded
-// as result records, with their hidden sort keys.
+// as result records, with their hidden sort keys; or, for a morsel of a joined table being built,
+// its stored rows, their hash table and chains, numbered from 0.
 struct TaskOutput {
   std::vector<char> rows;
   std::vector<Value> hidden;
   uint32_t count = 0;
+  KeyIndex index;
+  std::vector<uint32_t> next;
+  Chain all;
+  bool not_own = false;  // a build met a key it cannot take as bytes
   std::exception_ptr error;
   bool ready = false;
 
@@ -35,6 +41,10 @@ struct TaskOutput {
     rows.clear();
     hidden.clear();
     count = 0;
+    index.Clear();
+    next.clear();
+    all = {};
+    not_own = false;
     error = nullptr;
     ready = false;
   }

@@ -1,7 +1,7 @@
 // A SELECT shared among threads writes what one thread writes, byte for byte, and fails and stops
 // as one thread does. Small morsels make tables of a few thousand records go the parallel way: the
-// driving table cut into many morsels, joined tables built from morsels (one large table) or each
-// on a thread (several), duplicate removal, sorts and groups after them.
+// driving table cut into many morsels, joined tables built each on a thread, duplicate removal,
+// sorts and groups after them.
 
 #include <gtest/gtest.h>
 
@@ -71,8 +71,10 @@ class SelectThreadsTest : public testing::Test {
              p);
     WriteRaw(dir_.path() / "q.dbf",
              {{.name = "k", .type = 'N', .width = 6}, {.name = "v", .type = 'N', .width = 3}}, q);
-    WriteRaw(dir_.path() / "r.dbf",
-             {{.name = "k", .type = 'N', .width = 6}, {.name = "w", .type = 'C', .width = 2}}, r);
+    for (const char* name : {"r.dbf", "s.dbf"}) {
+      WriteRaw(dir_.path() / name,
+               {{.name = "k", .type = 'N', .width = 6}, {.name = "w", .type = 'C', .width = 2}}, r);
+    }
     // z: q with one key in another form late in the table: its build falls back to the general
     // keys after most of it was built from bytes.
     q[q.size() - 40].second[0] = "002990";
@@ -93,13 +95,17 @@ class SelectThreadsTest : public testing::Test {
 
 TEST_F(SelectThreadsTest, WritesWhatOneThreadWrites) {
   const std::vector<std::string> commands = {
-      // One large joined table (built from morsels), rows copied and computed.
+      // One joined table, rows copied and computed.
       "SELECT p.k, p.c, q.v, p.a * 2 twice FROM p INNER JOIN q ON q.k = p.k INTO TABLE o",
-      // The same over the table whose key bytes change form part-way.
+      // The same over a table whose key bytes change form part-way.
       "SELECT p.k, z.v FROM p INNER JOIN z ON z.k = p.k INTO TABLE o",
       // Several joined tables (each built on a thread), outer joins, conditions at each level.
       "SELECT p.k, q.v, r.w FROM p LEFT JOIN q ON q.k = p.k AND q.v > 2 LEFT JOIN r ON r.k = p.k "
       "WHERE p.a > 1 AND (ISNULL(r.w) OR r.w < '60') INTO TABLE o",
+      // Four large joined tables: each built on a thread of its own.
+      "SELECT p.k, q.v, r.w, z.v zv, s.w sw FROM p LEFT JOIN q ON q.k = p.k LEFT JOIN r ON r.k = "
+      "p.k "
+      "LEFT JOIN z ON z.k = p.k INNER JOIN s ON s.k = p.k INTO TABLE o",
       // Duplicate removal, union, a sort on an expression that is no column, groups.
       "SELECT DISTINCT p.c, q.v FROM p INNER JOIN q ON q.k = p.k INTO TABLE o",
       "SELECT p.k FROM p WHERE p.a < 2 UNION SELECT q.k FROM q WHERE q.v > 3 INTO TABLE o",
