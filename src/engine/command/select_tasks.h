@@ -60,7 +60,9 @@ template <typename Run, typename Take>
 void RunTasks(const Session& session, size_t n, size_t workers, size_t window, Run run, Take take) {
   std::vector<TaskOutput> outputs(std::min(n, window));
   std::mutex mu;
-  std::condition_variable cv;
+  // This thread waits on `done` for the task it takes next; the workers wait on `room` for a
+  // place in the window. Each is woken only for what it waits for.
+  std::condition_variable done, room;
   size_t next = 0, taken = 0;
   std::atomic<size_t> stop_at{SIZE_MAX};
   auto work = [&](size_t worker) {
@@ -68,8 +70,9 @@ void RunTasks(const Session& session, size_t n, size_t workers, size_t window, R
       size_t task;
       {
         std::unique_lock lock(mu);
-        cv.wait(lock,
-                [&] { return next >= n || next < taken + outputs.size() || stop_at.load() == 0; });
+        room.wait(lock, [&] {
+          return next >= n || next < taken + outputs.size() || stop_at.load() == 0;
+        });
         if (next >= n || stop_at.load() == 0) return;
         task = next++;
       }
@@ -87,7 +90,7 @@ void RunTasks(const Session& session, size_t n, size_t workers, size_t window, R
         std::lock_guard lock(mu);
         out.ready = true;
       }
-      cv.notify_all();
+      done.notify_one();
     }
   };
   std::vector<std::thread> threads;
@@ -96,22 +99,22 @@ void RunTasks(const Session& session, size_t n, size_t workers, size_t window, R
     std::vector<std::thread>& threads;
     std::atomic<size_t>& stop_at;
     std::mutex& mu;
-    std::condition_variable& cv;
+    std::condition_variable& room;
     ~Join() {
       {
         std::lock_guard lock(mu);
         stop_at.store(0);
       }
-      cv.notify_all();
+      room.notify_all();
       for (std::thread& t : threads) t.join();
     }
-  } join{threads, stop_at, mu, cv};
+  } join{threads, stop_at, mu, room};
   for (size_t w = 0; w < workers; ++w) threads.emplace_back(work, w);
   for (size_t task = 0; task < n; ++task) {
     TaskOutput& out = outputs[task % outputs.size()];
     for (;;) {
       std::unique_lock lock(mu);
-      if (cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return out.ready; })) break;
+      if (done.wait_for(lock, std::chrono::milliseconds(20), [&] { return out.ready; })) break;
       lock.unlock();
       session.CheckInterrupt();
     }
@@ -122,7 +125,7 @@ void RunTasks(const Session& session, size_t n, size_t workers, size_t window, R
       out.Clear();  // the buffers stay for the task that takes this place next
       ++taken;
     }
-    cv.notify_all();
+    room.notify_one();
   }
 }
 
