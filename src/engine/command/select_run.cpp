@@ -39,7 +39,7 @@ constexpr uint32_t kPollEvery = 4096;
 // Driving records a thread takes at a time, and the fewest records a SELECT must read before
 // threads pay for their start.
 constexpr uint32_t kMorselRows = 4096;
-constexpr size_t kMorselBytes = 256 << 10;
+constexpr size_t kMorselBytes = 64 << 10;
 constexpr uint64_t kParallelRecords = 32768;
 // From this many large joined tables on, each is built on a thread of its own.
 constexpr size_t kTablesOnThreads = 4;
