@@ -80,6 +80,16 @@ class SelectThreadsTest : public testing::Test {
     q[q.size() - 40].second[0] = "002990";
     WriteRaw(dir_.path() / "z.dbf",
              {{.name = "k", .type = 'N', .width = 6}, {.name = "v", .type = 'N', .width = 3}}, q);
+    // h: long runs of one key that span several morsels, first ascending, then descending, then
+    // a key from the start again; e: no records at all.
+    std::vector<std::pair<bool, std::vector<std::string>>> h;
+    for (int i = 0; i < 2000; ++i) {
+      const int k = i < 900 ? 1 + i / 300 : i < 1800 ? 3000 - (i - 900) / 200 : 2;
+      h.push_back({i % 401 == 0, {Pad(std::to_string(k), 6), Pad(std::to_string(i), 4)}});
+    }
+    WriteRaw(dir_.path() / "h.dbf",
+             {{.name = "k", .type = 'N', .width = 6}, {.name = "n", .type = 'N', .width = 4}}, h);
+    WriteRaw(dir_.path() / "e.dbf", {{.name = "k", .type = 'N', .width = 6}}, {});
   }
 
   std::vector<std::string> Rows(const std::string& command, const Options& options) {
@@ -121,6 +131,41 @@ TEST_F(SelectThreadsTest, WritesWhatOneThreadWrites) {
   }
 }
 
+// Joined tables whose chains of one key cross morsels, in and out of order; empty tables on
+// either side; a union whose members each drive the table the other joins; tables whose last
+// records are still held in memory.
+TEST_F(SelectThreadsTest, WritesWhatOneThreadWritesAtTheEdges) {
+  const std::vector<std::string> commands = {
+      "SELECT p.k, h.n FROM p INNER JOIN h ON h.k = p.k INTO TABLE o",
+      "SELECT p.k, h.n FROM p LEFT JOIN h ON h.k = p.k AND h.n > 500 ORDER BY h.n DESC INTO TABLE o",
+      "SELECT p.k, e.k ek FROM p LEFT JOIN e ON e.k = p.k INTO TABLE o",
+      "SELECT e.k, p.c FROM e INNER JOIN p ON p.k = e.k INTO TABLE o",
+      "SELECT p.k, e.k ek FROM p INNER JOIN e ON e.k = p.k INTO TABLE o",
+      "SELECT p.k, q.v FROM p INNER JOIN q ON q.k = p.k UNION ALL SELECT q.k, p.a FROM q "
+      "INNER JOIN p ON p.k = q.k INTO TABLE o",
+      "SELECT p.k, q.v, r.w, s.w sw, h.n FROM p LEFT JOIN q ON q.k = p.k LEFT JOIN r ON r.k = "
+      "p.k LEFT JOIN s ON s.k = p.k LEFT JOIN h ON h.k = p.k UNION SELECT q.k, q.v, r.w, s.w, "
+      "h.n FROM q LEFT JOIN r ON r.k = q.k LEFT JOIN s ON s.k = q.k INNER JOIN h ON h.k = q.k "
+      "INTO TABLE o",
+  };
+  auto all = [&] {
+    for (const std::string& c : commands) {
+      const std::vector<std::string> one = Rows(c, kOneThread);
+      EXPECT_EQ(Rows(c, kThreads), one) << c;
+      EXPECT_EQ(Rows(c, {.threads = 2, .morsel_rows = 100}), one) << c;
+    }
+  };
+  all();
+  // The last records of p and h gathered in memory, not yet in their files.
+  for (const char* name : {"p", "h"}) {
+    session_.CloseArea(session_.Area(name).number());
+    dbf::Table& t = session_.Use(name, {.mode = dbf::OpenMode::kExclusive}).table();
+    for (uint32_t r = 1; r <= 300; ++r) t.AppendRecord(std::string(t.Record(r)));
+    ASSERT_FALSE(t.Settled());
+  }
+  all();
+}
+
 TEST_F(SelectThreadsTest, FailsWithTheErrorOfTheFirstRowThatFails) {
   // Two rows fail, in different morsels: the earlier one's error is raised, whichever thread
   // meets its row first, and the old target stays.
@@ -146,6 +191,20 @@ TEST_F(SelectThreadsTest, FailsWithTheErrorOfTheFirstRowThatFails) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(error_of(command, kThreads), one);
   EXPECT_EQ(session_.Area("o").table().RecordCount(), 2u);
   EXPECT_EQ(fs::List(dir_.path(), "o.*").size(), 1u);
+  // Builds that fail: one table from morsels, and four tables each on a thread, where the later
+  // table fails at an earlier record.
+  for (const std::string& c : {
+           std::string("SELECT p.k FROM p INNER JOIN q ON q.k = p.k AND 1 / (q.v - 7) > 0 INTO "
+                       "TABLE o"),
+           std::string("SELECT p.k FROM p LEFT JOIN q ON q.k = p.k LEFT JOIN r ON r.k = p.k "
+                       "LEFT JOIN s ON s.k = p.k AND 1 / (s.k - 1238) > 0 LEFT JOIN h ON h.k = "
+                       "p.k AND 1 / (h.n - 5) > 0 INTO TABLE o"),
+       }) {
+    const std::string first = error_of(c, kOneThread);
+    EXPECT_EQ(first.rfind("1307 at ", 0), 0u) << first;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(error_of(c, kThreads), first);
+  }
+  EXPECT_EQ(session_.Area("o").table().RecordCount(), 2u);
 }
 
 TEST_F(SelectThreadsTest, StopsWhenInterruptedAndGoesOn) {
