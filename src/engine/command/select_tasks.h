@@ -11,6 +11,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -55,9 +56,11 @@ struct TaskOutput {
 // ahead of the one this thread takes next (their outputs are held until taken). `run(worker,
 // task, stop_at, output)` does one task on thread `worker`; it stops (Stopped) once its task is
 // at or past stop_at. A task's failure stops the tasks after it; this thread raises the failure
-// when it comes to that task, after every thread has ended.
+// when it comes to that task, after every thread has ended. The threads the system will not
+// give are done without; false, with nothing run, when it gives none: the caller then does the
+// work on this thread.
 template <typename Run, typename Take>
-void RunTasks(const Session& session, size_t n, size_t workers, size_t window, Run run, Take take) {
+bool RunTasks(const Session& session, size_t n, size_t workers, size_t window, Run run, Take take) {
   std::vector<TaskOutput> outputs(std::min(n, window));
   std::mutex mu;
   // This thread waits on `done` for the task it takes next; the workers wait on `room` for a
@@ -109,7 +112,14 @@ void RunTasks(const Session& session, size_t n, size_t workers, size_t window, R
       for (std::thread& t : threads) t.join();
     }
   } join{threads, stop_at, mu, room};
-  for (size_t w = 0; w < workers; ++w) threads.emplace_back(work, w);
+  for (size_t w = 0; w < workers; ++w) {
+    try {
+      threads.emplace_back(work, w);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (threads.empty()) return false;
   for (size_t task = 0; task < n; ++task) {
     TaskOutput& out = outputs[task % outputs.size()];
     for (;;) {
@@ -127,6 +137,7 @@ void RunTasks(const Session& session, size_t n, size_t workers, size_t window, R
     }
     room.notify_one();
   }
+  return true;
 }
 
 }  // namespace velk::engine::command

@@ -4,8 +4,12 @@
 // sorts and groups after them.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/command/command.h"
@@ -222,6 +226,65 @@ TEST_F(SelectThreadsTest, StopsWhenInterruptedAndGoesOn) {
   session_.set_interrupt({});
   EXPECT_EQ(Rows("SELECT p.k FROM p INNER JOIN q ON q.k = p.k INTO TABLE o", kThreads),
             Rows("SELECT p.k FROM p INNER JOIN q ON q.k = p.k INTO TABLE o", kOneThread));
+}
+
+// Threads that cannot be made (the system has none to give) leave the work to this thread: the
+// same rows, no error of their own.
+TEST_F(SelectThreadsTest, GoesOnWhenNoThreadCanBeMade) {
+  const std::vector<std::string> commands = {
+      "SELECT p.k, q.v FROM p INNER JOIN q ON q.k = p.k INTO TABLE o",
+      "SELECT p.k, q.v, r.w, z.v zv, s.w sw FROM p LEFT JOIN q ON q.k = p.k LEFT JOIN r ON r.k = "
+      "p.k LEFT JOIN z ON z.k = p.k INNER JOIN s ON s.k = p.k INTO TABLE o",
+  };
+  std::vector<std::vector<std::string>> one;
+  for (const std::string& c : commands) one.push_back(Rows(c, kOneThread));
+  // A stack no address space holds: every new thread fails to start.
+  pthread_attr_t old, huge;
+  ASSERT_EQ(pthread_getattr_default_np(&old), 0);
+  pthread_attr_init(&huge);
+  pthread_attr_setstacksize(&huge, size_t{1} << 46);
+  ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+  std::vector<std::vector<std::string>> threads;
+  std::string error;
+  try {
+    for (const std::string& c : commands) threads.push_back(Rows(c, kThreads));
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  pthread_setattr_default_np(&old);
+  pthread_attr_destroy(&huge);
+  pthread_attr_destroy(&old);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(threads, one);
+}
+
+// The session's variables are the program's: they are read on the thread that runs the command,
+// never on the others, however the SELECT shares its work.
+TEST_F(SelectThreadsTest, ReadsTheProgramsVariablesOnThisThreadOnly) {
+  std::mutex mu;
+  std::set<std::thread::id> readers;
+  session_.set_variables([&](std::string_view name, Value& out) {
+    std::lock_guard lock(mu);
+    readers.insert(std::this_thread::get_id());
+    if (name != "lim") return false;
+    out = Value::Int(4);
+    return true;
+  });
+  for (const std::string& c : {
+           std::string("SELECT p.k, q.v FROM p INNER JOIN q ON q.k = p.k WHERE q.v < lim INTO "
+                       "TABLE o"),
+           std::string("SELECT p.k, q.v FROM p INNER JOIN q ON q.k = p.k AND q.v < lim INTO "
+                       "TABLE o"),
+           std::string("SELECT p.k, q.v + lim x FROM p LEFT JOIN q ON q.k = p.k LEFT JOIN r ON "
+                       "r.k = p.k LEFT JOIN z ON z.k = p.k AND z.v > lim LEFT JOIN s ON s.k = p.k "
+                       "INTO TABLE o"),
+       }) {
+    readers.clear();
+    const std::vector<std::string> one = Rows(c, kOneThread);
+    EXPECT_GT(one.size(), 5u) << c;
+    EXPECT_EQ(Rows(c, kThreads), one) << c;
+    EXPECT_EQ(readers, std::set<std::thread::id>{std::this_thread::get_id()}) << c;
+  }
 }
 
 }  // namespace
