@@ -40,6 +40,9 @@ constexpr uint32_t kPollEvery = 4096;
 // threads pay for their start.
 constexpr uint32_t kMorselRows = 4096;
 constexpr size_t kMorselBytes = 256 << 10;
+// The rows a task holds at most before it hands them over (a join that multiplies its driving
+// records makes many more rows than a morsel's worth).
+constexpr size_t kHeldBytes = 4 * kMorselBytes;
 constexpr uint64_t kParallelRecords = 32768;
 // From this many large joined tables on, each is built on a thread of its own.
 constexpr size_t kTablesOnThreads = 4;
@@ -669,6 +672,7 @@ void Runner::Emit(Lane& lane) {
     out->rows.insert(out->rows.end(), record.begin(), record.end());
     for (Value& v : keys) out->hidden.push_back(std::move(v));
     ++out->count;
+    if (out->rows.size() >= kHeldBytes) out->hand_over();
     return;
   }
   Sink(record, keys.empty() ? nullptr : keys.data());

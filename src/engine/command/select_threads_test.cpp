@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -226,6 +229,62 @@ TEST_F(SelectThreadsTest, StopsWhenInterruptedAndGoesOn) {
   session_.set_interrupt({});
   EXPECT_EQ(Rows("SELECT p.k FROM p INNER JOIN q ON q.k = p.k INTO TABLE o", kThreads),
             Rows("SELECT p.k FROM p INNER JOIN q ON q.k = p.k INTO TABLE o", kOneThread));
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+long PeakKilobytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// A join that makes many rows of each driving record (here every record of q for each of p) is
+// written as it goes, on threads as on one: the rows a thread has made wait for their turn in
+// bounded room, not a whole morsel's worth of them.
+TEST_F(SelectThreadsTest, HoldsBoundedRowsOfAJoinThatMultipliesThem) {
+  const Options threads{.threads = 3, .morsel_rows = 500};
+  const std::string c = "SELECT p.k, q.v FROM p INNER JOIN q ON q.v >= 0 WHERE p.k <= 700 INTO ";
+  const uint32_t rows = Execute(session_, c + "TABLE one", kOneThread).rows;
+  EXPECT_GT(rows, 2'000'000u);
+  const long before = PeakKilobytes();
+  EXPECT_EQ(Execute(session_, c + "TABLE par", threads).rows, rows);
+  // A morsel's rows alone would be 16 MB. (The sanitizers' own memory makes the figure theirs.)
+  if (!kSanitized) {
+    EXPECT_LT(PeakKilobytes() - before, 10 << 10);
+  }
+  session_.CloseArea(session_.Area("one").number());
+  session_.CloseArea(session_.Area("par").number());
+  auto bytes = [&](const char* name) {
+    std::ifstream in(dir_.path() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_TRUE(bytes("one.dbf") == bytes("par.dbf"));
+  // A failure, and an interrupt, after some of a morsel's rows were handed over.
+  const std::string failing =
+      "SELECT p.k, q.v, IIF(p.k = 150, 1 / (p.k - 150), IIF(p.k = 600, 2 / (p.k - 600), 0)) x "
+      "FROM p INNER JOIN q ON q.v >= 0 WHERE p.k <= 700 INTO TABLE par";
+  auto error_of = [&](const Options& options) {
+    try {
+      Execute(session_, failing, options);
+    } catch (const Error& e) {
+      return std::to_string(e.code()) + " at " + std::to_string(e.position()) + ": " + e.what();
+    }
+    return std::string("no error");
+  };
+  const std::string one = error_of(kOneThread);
+  EXPECT_EQ(one.rfind("1307 at ", 0), 0u) << one;
+  EXPECT_EQ(error_of(threads), one);
+  int polls = 0;
+  session_.set_interrupt([&] { return ++polls >= 3; });
+  EXPECT_EQ(error_of(threads).rfind(std::to_string(kInterrupted) + " at ", 0), 0u);
+  EXPECT_EQ(fs::List(dir_.path(), "par.*").size(), 1u);
 }
 
 // Threads that cannot be made (the system has none to give) leave the work to this thread: the
