@@ -163,6 +163,14 @@ TEST_F(SelectThreadsTest, WritesWhatOneThreadWritesAtTheEdges) {
     }
   };
   all();
+  // One file joined to itself through a second work area.
+  session_.Use("p", {.alias = "p2", .select = false});
+  const std::string self =
+      "SELECT p.k, p2.c FROM p INNER JOIN p2 ON p2.k = p.k + 1 AND p2.a > 3 INTO TABLE o";
+  const std::vector<std::string> one = Rows(self, kOneThread);
+  EXPECT_GT(one.size(), 100u);
+  EXPECT_EQ(Rows(self, kThreads), one);
+  session_.CloseArea(session_.Area("p2").number());
   // The last records of p and h gathered in memory, not yet in their files.
   for (const char* name : {"p", "h"}) {
     session_.CloseArea(session_.Area(name).number());
