@@ -63,8 +63,8 @@ struct TaskOutput {
 // ahead of the one this thread takes next (their outputs are held until taken). `run(worker,
 // task, stop_at, output)` does one task on thread `worker`; it stops (Stopped) once its task is
 // at or past stop_at. A task may hand its output over part by part (output.hand_over): `take`
-// then gets each part in turn. A task's failure stops the tasks after it; this thread raises the failure
-// when it comes to that task, after every thread has ended. The threads the system will not
+// then gets each part in turn. A task's failure stops the tasks after it; this thread raises the
+// failure when it comes to that task, after every thread has ended. The threads the system will not
 // give are done without; false, with nothing run, when it gives none: the caller then does the
 // work on this thread.
 template <typename Run, typename Take>

@@ -144,7 +144,8 @@ TEST_F(SelectThreadsTest, WritesWhatOneThreadWrites) {
 TEST_F(SelectThreadsTest, WritesWhatOneThreadWritesAtTheEdges) {
   const std::vector<std::string> commands = {
       "SELECT p.k, h.n FROM p INNER JOIN h ON h.k = p.k INTO TABLE o",
-      "SELECT p.k, h.n FROM p LEFT JOIN h ON h.k = p.k AND h.n > 500 ORDER BY h.n DESC INTO TABLE o",
+      "SELECT p.k, h.n FROM p LEFT JOIN h ON h.k = p.k AND h.n > 500 ORDER BY h.n DESC "
+      "INTO TABLE o",
       "SELECT p.k, e.k ek FROM p LEFT JOIN e ON e.k = p.k INTO TABLE o",
       "SELECT e.k, p.c FROM e INNER JOIN p ON p.k = e.k INTO TABLE o",
       "SELECT p.k, e.k ek FROM p INNER JOIN e ON e.k = p.k INTO TABLE o",
