@@ -11,7 +11,10 @@
 // morsels' rows in the order of the morsels, so that they reach the result (and its duplicate
 // removal, grouping and sort) as one thread would have produced them; it alone polls the
 // interrupt. A failure of a task is raised as one thread would have raised it: that of the first
-// task in order, the tasks after it stopped.
+// task in order, the tasks after it stopped. A task whose rows fill their room hands them over
+// and goes on, so that a join that multiplies its rows holds few at a time. A member that reads a
+// program variable stays on this thread (the program's resolver is called where the command
+// runs), and so does everything when the system gives no thread.
 
 #include "engine/command/select_run.h"
 
