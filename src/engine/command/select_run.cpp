@@ -43,8 +43,9 @@ constexpr uint32_t kPollEvery = 4096;
 // threads pay for their start.
 constexpr uint32_t kMorselRows = 4096;
 constexpr size_t kMorselBytes = 256 << 10;
-// The rows a task holds at most before it hands them over (a join that multiplies its driving
-// records makes many more rows than a morsel's worth).
+// The rows a task holds at most before it hands them over, at least (a join that multiplies its
+// driving records makes many more rows than a morsel's worth); four rows a record of a morsel of
+// wide rows.
 constexpr size_t kHeldBytes = 4 * kMorselBytes;
 constexpr uint64_t kParallelRecords = 32768;
 // From this many large joined tables on, each is built on a thread of its own.
@@ -63,6 +64,7 @@ struct Lane {
   std::string record;
   std::vector<char> read;  // records of the current morsel, a chunk at a time
   TaskOutput* out = nullptr;
+  size_t held = 0;  // bytes of rows in out that are handed over
 };
 
 bool TestAll(std::vector<Condition>& conds, JoinContext& ctx) {
@@ -595,6 +597,7 @@ void Runner::DriveMorsel(Lane& lane, uint32_t first, uint32_t count) {
   const uint32_t chunk = ReadChunk(len);
   // About a row a driving record; room taken once rather than by doubling.
   lane.out->rows.reserve(static_cast<size_t>(count) * lane.record.size());
+  lane.held = std::max(kHeldBytes, 4 * static_cast<size_t>(count) * lane.record.size());
   for (uint32_t r = 0; r < count; ++r) {
     Tick(lane);
     if (r % chunk == 0) ReadChunkAt(lane, table, first + r, std::min(chunk, count - r));
@@ -675,7 +678,7 @@ void Runner::Emit(Lane& lane) {
     out->rows.insert(out->rows.end(), record.begin(), record.end());
     for (Value& v : keys) out->hidden.push_back(std::move(v));
     ++out->count;
-    if (out->rows.size() >= kHeldBytes) out->hand_over();
+    if (out->rows.size() >= lane.held) out->hand_over();
     return;
   }
   Sink(record, keys.empty() ? nullptr : keys.data());
