@@ -172,6 +172,17 @@ TEST_F(SelectThreadsTest, WritesWhatOneThreadWritesAtTheEdges) {
   EXPECT_GT(one.size(), 100u);
   EXPECT_EQ(Rows(self, kThreads), one);
   session_.CloseArea(session_.Area("p2").number());
+  // Targets that the first plan opens or names for itself: a database not open yet, a cursor.
+  session_.CreateDatabase("d");
+  for (const char* into : {"TABLE dd DATABASE d", "CURSOR cc"}) {
+    const std::string c =
+        std::string("SELECT p.k, q.v FROM p INNER JOIN q ON q.k = p.k INTO ") + into;
+    session_.CloseDatabase("d");
+    const std::vector<std::string> first = Rows(c, kOneThread);
+    session_.CloseDatabase("d");
+    EXPECT_EQ(Rows(c, kThreads), first) << c;
+  }
+  EXPECT_TRUE(session_.OpenDatabase("d").IsRegistered("dd"));
   // The last records of p and h gathered in memory, not yet in their files.
   for (const char* name : {"p", "h"}) {
     session_.CloseArea(session_.Area(name).number());
