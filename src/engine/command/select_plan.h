@@ -81,7 +81,8 @@ struct CorePlan {
   std::vector<expr::Expression> group_keys;
   std::vector<expr::Expression> hidden_keys;  // ORDER BY expressions that are no output column
   bool distinct = false;                      // this member's own rows are deduplicated
-  // Every field the member reads decodes without its table's help (no memo): its expressions
+  // Every field the member reads decodes without its table's help (no memo), and no expression
+  // reads a program variable (the program's, read on the calling thread only): its expressions
   // may run on other threads, each thread with a plan of its own.
   bool pure_reads = true;
 };

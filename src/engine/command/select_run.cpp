@@ -11,7 +11,10 @@
 // morsels' rows in the order of the morsels, so that they reach the result (and its duplicate
 // removal, grouping and sort) as one thread would have produced them; it alone polls the
 // interrupt. A failure of a task is raised as one thread would have raised it: that of the first
-// task in order, the tasks after it stopped.
+// task in order, the tasks after it stopped. A task whose rows fill their room hands them over
+// and goes on, so that a join that multiplies its rows holds few at a time. A member that reads a
+// program variable stays on this thread (the program's resolver is called where the command
+// runs), and so does everything when the system gives no thread.
 
 #include "engine/command/select_run.h"
 
@@ -40,6 +43,10 @@ constexpr uint32_t kPollEvery = 4096;
 // threads pay for their start.
 constexpr uint32_t kMorselRows = 4096;
 constexpr size_t kMorselBytes = 64 << 10;
+// The rows a task holds at most before it hands them over, at least (a join that multiplies its
+// driving records makes many more rows than a morsel's worth); four rows a record of a morsel of
+// wide rows.
+constexpr size_t kHeldBytes = 4 * kMorselBytes;
 constexpr uint64_t kParallelRecords = 32768;
 // From this many large joined tables on, each is built on a thread of its own.
 constexpr size_t kTablesOnThreads = 4;
@@ -57,6 +64,7 @@ struct Lane {
   std::string record;
   std::vector<char> read;  // records of the current morsel, a chunk at a time
   TaskOutput* out = nullptr;
+  size_t held = 0;  // bytes of rows in out that are handed over
 };
 
 bool TestAll(std::vector<Condition>& conds, JoinContext& ctx) {
@@ -66,9 +74,15 @@ bool TestAll(std::vector<Condition>& conds, JoinContext& ctx) {
   return true;
 }
 
-void CollectFields(const expr::Expression& e, std::vector<std::vector<int>>& needed) {
+// Adds the fields `e` reads to `needed`; clears `row_only` when `e` reads anything but the rows
+// (a program variable: the program's resolver is called on this thread only).
+void CollectFields(const expr::Expression& e, std::vector<std::vector<int>>& needed,
+                   bool& row_only) {
   for (expr::FieldHandle h : e.fields()) {
     needed[JoinContext::TableOf(h)].push_back(JoinContext::FieldOf(h));
+  }
+  if (row_only) {
+    row_only = e.OutsideRow(0, [](expr::FieldHandle) { return expr::AreaHandle{0}; }).empty();
   }
 }
 
@@ -97,11 +111,12 @@ bool DecodesAlone(char type) {
 void PlanSegments(CorePlan& core) {
   JoinContext& ctx = *core.ctx;
   std::vector<std::vector<int>> needed(ctx.size());
+  bool row_only = true;
   auto collect = [&](const std::vector<expr::Expression>& v) {
-    for (const auto& e : v) CollectFields(e, needed);
+    for (const auto& e : v) CollectFields(e, needed, row_only);
   };
   auto collect_conditions = [&](const std::vector<Condition>& v) {
-    for (const auto& c : v) CollectFields(c.general, needed);
+    for (const auto& c : v) CollectFields(c.general, needed, row_only);
   };
   for (const Level& l : core.levels) {
     collect(l.probe_keys);
@@ -110,17 +125,17 @@ void PlanSegments(CorePlan& core) {
     collect_conditions(l.after);
   }
   for (const OutColumn& c : core.columns) {
-    if (c.value) CollectFields(*c.value, needed);
+    if (c.value) CollectFields(*c.value, needed, row_only);
   }
   collect(core.group_keys);
   collect(core.hidden_keys);
   // What the builds read besides, for the check of the fields' types only.
   std::vector<std::vector<int>> read = needed;
   for (const Level& l : core.levels) {
-    for (const auto& e : l.build_keys) CollectFields(e, read);
-    for (const auto& c : l.build_filters) CollectFields(c.general, read);
+    for (const auto& e : l.build_keys) CollectFields(e, read, row_only);
+    for (const auto& c : l.build_filters) CollectFields(c.general, read, row_only);
   }
-  core.pure_reads = true;
+  core.pure_reads = row_only;
   for (size_t t = 0; t < ctx.size(); ++t) {
     for (int f : read[t]) {
       if (!DecodesAlone(ctx.slot(t).table->fields()[static_cast<size_t>(f)].type)) {
@@ -356,7 +371,7 @@ void Runner::BuildAll() {
   }
   const size_t workers = std::min<size_t>(builds.size(), static_cast<size_t>(plan_.threads));
   std::vector<Lane> lanes(workers);
-  RunTasks(
+  const bool ran = RunTasks(
       session_, builds.size(), workers, builds.size(),
       [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput&) {
         Lane& own = lanes[worker];
@@ -366,6 +381,9 @@ void Runner::BuildAll() {
         Build(own, plan_.cores[builds[task].core], builds[task].table);
       },
       [](size_t, TaskOutput&) {});
+  if (!ran) {
+    for (const Job& b : builds) Build(lane, plan_.cores[b.core], b.table);
+  }
 }
 
 bool Runner::MakeLanePlans(size_t workers) {
@@ -476,7 +494,7 @@ void Runner::BuildParallel(size_t c, size_t t) {
     level.next[to.tail] = from.head + offset;
     to.tail = from.tail + offset;
   };
-  RunTasks(
+  const bool ran = RunTasks(
       session_, tasks, workers, workers + 2,
       [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput& out) {
         Lane& own = lanes[worker];
@@ -499,6 +517,7 @@ void Runner::BuildParallel(size_t c, size_t t) {
           link(level.index.Insert(out.index.KeyOf(e)), out.index.ChainOf(e), offset);
         }
       });
+  if (!ran) return Build(lane, core, t);
   if (!not_own) return;
   // A key not in the engine's own form: the whole table again with the general keys, as one
   // thread does.
@@ -578,6 +597,7 @@ void Runner::DriveMorsel(Lane& lane, uint32_t first, uint32_t count) {
   const uint32_t chunk = ReadChunk(len);
   // About a row a driving record; room taken once rather than by doubling.
   lane.out->rows.reserve(static_cast<size_t>(count) * lane.record.size());
+  lane.held = std::max(kHeldBytes, 4 * static_cast<size_t>(count) * lane.record.size());
   for (uint32_t r = 0; r < count; ++r) {
     Tick(lane);
     if (r % chunk == 0) ReadChunkAt(lane, table, first + r, std::min(chunk, count - r));
@@ -604,7 +624,7 @@ bool Runner::DriveParallel(size_t c) {
   std::vector<Lane> lanes = MakeLanes(c, workers);
   const size_t nh = core.hidden_keys.size();
   const size_t len = out_->table().record_length();
-  RunTasks(
+  return RunTasks(
       session_, tasks, workers, workers + 2,
       [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput& out) {
         Lane& lane = lanes[worker];
@@ -627,7 +647,6 @@ bool Runner::DriveParallel(size_t c) {
                nh > 0 ? out.hidden.data() + r * nh : nullptr);
         }
       });
-  return true;
 }
 
 void Runner::Emit(Lane& lane) {
@@ -659,6 +678,7 @@ void Runner::Emit(Lane& lane) {
     out->rows.insert(out->rows.end(), record.begin(), record.end());
     for (Value& v : keys) out->hidden.push_back(std::move(v));
     ++out->count;
+    if (out->rows.size() >= lane.held) out->hand_over();
     return;
   }
   Sink(record, keys.empty() ? nullptr : keys.data());

@@ -9,8 +9,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,7 +38,12 @@ struct TaskOutput {
   bool not_own = false;  // a build met a key it cannot take as bytes
   std::exception_ptr error;
   bool ready = false;
+  bool part = false;  // the rows so far of a task that goes on: more follow
+  // Called by the task: gives the rows so far to the calling thread, once that has come to this
+  // task, and goes on with the buffers empty (a task that makes many rows holds few at a time).
+  std::function<void()> hand_over;
 
+  // Everything but hand_over, which the task's thread sets.
   void Clear() {
     rows.clear();
     hidden.clear();
@@ -47,6 +54,7 @@ struct TaskOutput {
     not_own = false;
     error = nullptr;
     ready = false;
+    part = false;
   }
 };
 
@@ -54,17 +62,29 @@ struct TaskOutput {
 // and hands it to `take`, polling the interrupt meanwhile. At most `window` tasks run or wait
 // ahead of the one this thread takes next (their outputs are held until taken). `run(worker,
 // task, stop_at, output)` does one task on thread `worker`; it stops (Stopped) once its task is
-// at or past stop_at. A task's failure stops the tasks after it; this thread raises the failure
-// when it comes to that task, after every thread has ended.
+// at or past stop_at. A task may hand its output over part by part (output.hand_over): `take`
+// then gets each part in turn. A task's failure stops the tasks after it; this thread raises the
+// failure when it comes to that task, after every thread has ended. The threads the system will not
+// give are done without; false, with nothing run, when it gives none: the caller then does the
+// work on this thread.
 template <typename Run, typename Take>
-void RunTasks(const Session& session, size_t n, size_t workers, size_t window, Run run, Take take) {
+bool RunTasks(const Session& session, size_t n, size_t workers, size_t window, Run run, Take take) {
   std::vector<TaskOutput> outputs(std::min(n, window));
   std::mutex mu;
   // This thread waits on `done` for the task it takes next; the workers wait on `room` for a
-  // place in the window. Each is woken only for what it waits for.
-  std::condition_variable done, room;
+  // place in the window, and on `handed` for this thread to take the rows they handed over.
+  // Each is woken only for what it waits for.
+  std::condition_variable done, room, handed;
   size_t next = 0, taken = 0;
   std::atomic<size_t> stop_at{SIZE_MAX};
+  auto hand_over = [&](size_t task, TaskOutput& out) {
+    std::unique_lock lock(mu);
+    out.ready = true;
+    out.part = true;
+    done.notify_one();
+    handed.wait(lock, [&] { return !out.ready || task >= stop_at.load(); });
+    if (out.ready) throw Stopped{};
+  };
   auto work = [&](size_t worker) {
     for (;;) {
       size_t task;
@@ -77,6 +97,7 @@ void RunTasks(const Session& session, size_t n, size_t workers, size_t window, R
         task = next++;
       }
       TaskOutput& out = outputs[task % outputs.size()];
+      out.hand_over = [&hand_over, task, &out] { hand_over(task, out); };
       try {
         run(worker, task, stop_at, out);
       } catch (const Stopped&) {
@@ -100,17 +121,26 @@ void RunTasks(const Session& session, size_t n, size_t workers, size_t window, R
     std::atomic<size_t>& stop_at;
     std::mutex& mu;
     std::condition_variable& room;
+    std::condition_variable& handed;
     ~Join() {
       {
         std::lock_guard lock(mu);
         stop_at.store(0);
       }
       room.notify_all();
+      handed.notify_all();
       for (std::thread& t : threads) t.join();
     }
-  } join{threads, stop_at, mu, room};
-  for (size_t w = 0; w < workers; ++w) threads.emplace_back(work, w);
-  for (size_t task = 0; task < n; ++task) {
+  } join{threads, stop_at, mu, room, handed};
+  for (size_t w = 0; w < workers; ++w) {
+    try {
+      threads.emplace_back(work, w);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (threads.empty()) return false;
+  for (size_t task = 0; task < n;) {
     TaskOutput& out = outputs[task % outputs.size()];
     for (;;) {
       std::unique_lock lock(mu);
@@ -120,13 +150,21 @@ void RunTasks(const Session& session, size_t n, size_t workers, size_t window, R
     }
     if (out.error) std::rethrow_exception(out.error);
     take(task, out);
+    bool part;
     {
       std::lock_guard lock(mu);
+      part = out.part;
       out.Clear();  // the buffers stay for the task that takes this place next
-      ++taken;
+      if (!part) ++taken;
+    }
+    if (part) {
+      handed.notify_all();
+      continue;
     }
     room.notify_one();
+    ++task;
   }
+  return true;
 }
 
 }  // namespace velk::engine::command
