@@ -88,6 +88,79 @@ uint32_t WorkArea::ReplaceAll(const std::vector<std::pair<std::string, std::stri
   return n;
 }
 
+uint32_t WorkArea::FillNulls(std::span<const std::pair<int, Value>> codes) {
+  // Each code is encoded once, into the bytes its field takes, and a record with nulls takes those
+  // bytes as they stand. The records are then walked by number: only without an order, a filter
+  // and relations is that the walk GoTop and Skip make. A null code, a memo, a field of varying
+  // length and a code that does not encode (which raises at the first null it meets) take the
+  // walk through the values.
+  const std::vector<dbf::Field>& fields = table_->fields();
+  std::string coded;
+  bool as_bytes = order_ == nullptr && !filter_ && relations_.empty();
+  if (as_bytes) {
+    coded = table_->BlankRecord();
+    for (const auto& [field, code] : codes) {
+      if (field < 0 || static_cast<size_t>(field) >= fields.size() || code.is_null()) {
+        as_bytes = false;
+        break;
+      }
+      const dbf::Field& f = fields[static_cast<size_t>(field)];
+      if (f.type == dbf::type::kMemo || f.type == dbf::type::kGeneral ||
+          f.type == dbf::type::kBlob || f.type == dbf::type::kPicture || f.varlen_bit >= 0) {
+        as_bytes = false;
+        break;
+      }
+      try {
+        table_->EncodeField(field, code, coded.data());
+      } catch (const Error&) {
+        as_bytes = false;
+        break;
+      }
+    }
+  }
+  uint32_t changed = 0;
+  if (!as_bytes) {
+    std::vector<std::pair<int, Value>> nulls;
+    for (GoTop(); !Eof(); Skip()) {
+      nulls.clear();
+      for (const auto& [field, code] : codes) {
+        if (ReadsNull(field)) nulls.emplace_back(field, code);
+      }
+      if (nulls.empty()) continue;
+      Replace(nulls);
+      ++changed;
+    }
+    return changed;
+  }
+  std::vector<size_t> nulls;
+  bool visible = false;
+  const uint32_t count = table_->RecordCount();
+  for (uint32_t r = 1; r <= count; ++r) {
+    const std::string_view rec = table_->Record(r);
+    if (hide_deleted_ && dbf::Table::IsDeleted(rec)) continue;
+    visible = true;
+    nulls.clear();
+    for (size_t i = 0; i < codes.size(); ++i) {
+      if (table_->ReadsNull(rec, codes[i].first)) nulls.push_back(i);
+    }
+    if (nulls.empty()) continue;
+    // As EditRecord writes a record: the tags see its keys before and after.
+    Place(r);
+    BeforeWrite();
+    table_->BeginEdit(r);
+    for (size_t i : nulls) {
+      const int field = codes[i].first;
+      table_->PutBytesInEdit(field, coded.data() + fields[static_cast<size_t>(field)].offset);
+    }
+    AfterWrite(false);
+    table_->CommitEdit();
+    ++changed;
+  }
+  Place(0);
+  bof_ = !visible;
+  return changed;
+}
+
 uint32_t WorkArea::Count(std::string_view for_cond) {
   return ForEachInScope(for_cond, [] {});
 }

@@ -1,0 +1,198 @@
+// The work area's walks that read and write records as bytes give what the same walks through
+// values give: the records, the tags, the pointer and the errors.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/error.h"
+#include "engine/session/session.h"
+#include "testing/temp_dir.h"
+
+namespace velk::engine {
+namespace {
+
+int ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+std::vector<std::string> Records(dbf::Table& t) {
+  std::vector<std::string> out;
+  for (uint32_t r = 1; r <= t.RecordCount(); ++r) out.emplace_back(t.Record(r));
+  return out;
+}
+
+// The record numbers of a walk in the work area's order.
+std::vector<uint32_t> Walk(WorkArea& a) {
+  std::vector<uint32_t> out;
+  for (a.GoTop(); !a.Eof(); a.Skip()) out.push_back(a.Recno());
+  return out;
+}
+
+class WorkAreaFast : public ::testing::Test {
+ protected:
+  void SetUp() override { s.set_default_dir(dir.path()); }
+
+  // Fields k C(3), n N(5,1) NULL, m N(3), c C(4) NULL, d D NULL, l L NULL, i I NULL, mm M NULL;
+  // rows with nulls, number fields whose bytes read as null, and a deleted row.
+  WorkArea& Nulls(const std::string& name) {
+    const std::vector<dbf::FieldSpec> specs{
+        {.name = "k", .width = 3},
+        {.name = "n", .type = 'N', .width = 5, .decimals = 1, .nullable = true},
+        {.name = "m", .type = 'N', .width = 3},
+        {.name = "c", .width = 4, .nullable = true},
+        {.name = "d", .type = 'D', .nullable = true},
+        {.name = "l", .type = 'L', .nullable = true},
+        {.name = "i", .type = 'I', .nullable = true},
+        {.name = "mm", .type = 'M', .nullable = true}};
+    auto t = dbf::Table::Create(dir.path() / (name + ".dbf"), specs);
+    const Value null;
+    const Value rows[][8] = {
+        {Value::Text("r1"), Value::Num(*Number::Parse("1.5")), Value::Int(7), Value::Text("ab"),
+         Value::Day(Date{2451545}), Value::Logical(true), Value::Int(3), Value::Text("memo")},
+        {Value::Text("r2"), null, Value::Int(8), null, Value::Day(Date{2451546}),
+         Value::Logical(false), Value::Int(4), null},
+        {Value::Text("r3"), Value::Int(2), Value::Int(9), Value::Text("cd"), null, null, null,
+         null},
+        {Value::Text("r4"), null, Value::Int(1), null, null, null, null, null},
+        {Value::Text("r5"), Value::Int(4), Value::Int(2), Value::Text("ef"),
+         Value::Day(Date{2451547}), Value::Logical(true), Value::Int(5), null},
+        {Value::Text("r6"), null, Value::Int(3), Value::Text("ab"), null, Value::Logical(false),
+         Value::Int(6), null}};
+    for (const auto& row : rows) t->Append(std::span<const Value>(row, 8));
+    // Bytes that read as null without the flag: asterisks in m of r3, garbage in n of r5.
+    t->SetDeleted(4, true);
+    t.reset();
+    {
+      std::fstream f(dir.path() / (name + ".dbf"), std::ios::in | std::ios::out | std::ios::binary);
+      auto at = [&](uint32_t recno, const char* field, const char* bytes) {
+        auto probe = dbf::Table::Open(dir.path() / (name + ".dbf"), dbf::OpenMode::kReadOnly);
+        const int i = probe->FieldIndex(field);
+        const dbf::Field& fd = probe->fields()[static_cast<size_t>(i)];
+        const uint64_t off = probe->header_length() + uint64_t{recno - 1} * probe->record_length() +
+                             static_cast<uint64_t>(fd.offset);
+        probe.reset();
+        f.seekp(static_cast<std::streamoff>(off));
+        f.write(bytes, static_cast<std::streamsize>(std::strlen(bytes)));
+      };
+      at(3, "m", "***");
+      at(5, "n", "ab.cd");
+    }
+    return s.UseFile(dir.path() / (name + ".dbf"),
+                     {.mode = dbf::OpenMode::kExclusive, .alias = name, .select = false});
+  }
+
+  test::TempDir dir;
+  Session s;
+};
+
+// What FillNulls does, as a walk through values.
+void FillNullsByValues(WorkArea& a, std::span<const std::pair<int, Value>> codes) {
+  std::vector<std::pair<int, Value>> nulls;
+  for (a.GoTop(); !a.Eof(); a.Skip()) {
+    nulls.clear();
+    for (const auto& [field, code] : codes) {
+      if (a.ReadsNull(field)) nulls.emplace_back(field, code);
+    }
+    if (!nulls.empty()) a.Replace(nulls);
+  }
+}
+
+TEST_F(WorkAreaFast, FillNullsGivesWhatTheWalkThroughValuesGives) {
+  struct Setup {
+    const char* name;
+    std::function<void(WorkArea&)> apply;
+  };
+  const std::vector<Setup> setups{
+      {"record order", [](WorkArea&) {}},
+      {"deleted hidden", [](WorkArea& a) { a.SetHideDeleted(true); }},
+      {"a tag, no order",
+       [](WorkArea& a) {
+         a.IndexOn("c", "c");
+         a.IndexOn("n", "n", false, {}, false);
+         a.SetOrder("");
+       }},
+      {"an order", [](WorkArea& a) { a.IndexOn("c", "c"); }},
+      {"a filter", [](WorkArea& a) { a.SetFilter("k <> 'r3'"); }},
+  };
+  const Value nine = Value::Num(*Number::Parse("99.9"));
+  // Field numbers: n 1, m 2, c 3, d 4, l 5, i 6, mm 7.
+  using Codes = std::vector<std::pair<int, Value>>;
+  const Codes base{{1, nine},
+                   {2, Value::Int(999)},
+                   {3, Value::Text("9999")},
+                   {4, Value::Day(Date{2415021})},
+                   {5, Value::Logical(false)},
+                   {6, Value::Int(-1)}};
+  auto with = [&](std::pair<int, Value> extra) {
+    Codes c = base;
+    c.push_back(std::move(extra));
+    return c;
+  };
+  const std::vector<std::pair<const char*, Codes>> code_sets{
+      {"fixed fields", base},
+      {"a memo", with({7, Value::Text("none")})},
+      {"a null code", with({3, Value()})},
+      {"a code too wide", with({1, Value::Int(12345)})},
+      {"a code of another type", with({3, Value::Int(1)})},
+      {"no codes", {}},
+  };
+  int n = 0;
+  for (const Setup& setup : setups) {
+    for (const auto& [what, codes] : code_sets) {
+      SCOPED_TRACE(std::string(setup.name) + ", " + what);
+      const std::string fast_name = "f" + std::to_string(n), slow_name = "s" + std::to_string(n);
+      ++n;
+      WorkArea& fast = Nulls(fast_name);
+      WorkArea& slow = Nulls(slow_name);
+      setup.apply(fast);
+      setup.apply(slow);
+      fast.Go(2);
+      slow.Go(2);
+      const int fast_error = ErrorOf([&] { fast.FillNulls(codes); });
+      const int slow_error = ErrorOf([&] { FillNullsByValues(slow, codes); });
+      EXPECT_EQ(fast_error, slow_error);
+      EXPECT_EQ(Records(fast.table()), Records(slow.table()));
+      if (fast_error == 0) {
+        EXPECT_EQ(fast.Recno(), slow.Recno());
+        EXPECT_EQ(fast.Eof(), slow.Eof());
+        EXPECT_EQ(fast.Bof(), slow.Bof());
+      }
+      for (const std::string& tag : fast.Tags()) {
+        fast.SetOrder(tag);
+        slow.SetOrder(tag);
+        fast.SetFilter("");
+        slow.SetFilter("");
+        EXPECT_EQ(Walk(fast), Walk(slow)) << tag;
+      }
+      s.Close(fast_name);
+      s.Close(slow_name);
+    }
+  }
+  // The codes went where the nulls were: n of r2 and r5 (garbage), m of r3 (asterisks).
+  WorkArea& a = Nulls("check");
+  a.FillNulls(base);
+  a.Go(2);
+  EXPECT_EQ(a.Get("n").Debug(), "99.9");
+  EXPECT_EQ(a.Get("c").Debug(), "'9999'");
+  a.Go(3);
+  EXPECT_EQ(a.Get("m").Debug(), "999");
+  EXPECT_EQ(a.Get("i").Debug(), "-1");
+  a.Go(5);
+  EXPECT_EQ(a.Get("n").Debug(), "99.9");
+  a.Go(1);
+  EXPECT_EQ(a.Get("n").Debug(), "1.5");
+}
+
+}  // namespace
+}  // namespace velk::engine
