@@ -2,6 +2,7 @@
 // and over whole tables: replace, count and aggregates, copies, appends, new fields.
 
 #include "engine/dbf/copy.h"
+#include "engine/dbf/own_form.h"
 #include "engine/error.h"
 #include "engine/index/tag.h"
 #include "engine/session/session.h"
@@ -132,6 +133,46 @@ uint32_t WorkArea::FillNulls(std::span<const std::pair<int, Value>> codes) {
     }
     return changed;
   }
+  // How each field is tested: most types read null only by their flag, and a number's bytes in
+  // the engine's own form read as a number; the rest is ReadsNull's to tell.
+  enum class Test : uint8_t { kFlag, kNumber, kAsk };
+  std::vector<Test> tests;
+  for (const auto& [field, code] : codes) {
+    switch (fields[static_cast<size_t>(field)].type) {
+      case dbf::type::kCharacter:
+      case dbf::type::kVarchar:
+      case dbf::type::kVarbinary:
+      case dbf::type::kLogical:
+      case dbf::type::kDate:
+      case dbf::type::kInteger:
+      case dbf::type::kDouble:
+      case dbf::type::kCurrency:
+      case dbf::type::kDateTime:
+        tests.push_back(Test::kFlag);
+        break;
+      case dbf::type::kNumeric:
+      case dbf::type::kFloat:
+        tests.push_back(Test::kNumber);
+        break;
+      default:
+        tests.push_back(Test::kAsk);
+    }
+  }
+  auto reads_null = [&](std::string_view rec, size_t i) {
+    const int field = codes[i].first;
+    const dbf::Field& f = fields[static_cast<size_t>(field)];
+    if (f.null_bit >= 0 && table_->IsNull(rec, field)) return true;
+    switch (tests[i]) {
+      case Test::kFlag:
+        return false;
+      case Test::kNumber:
+        if (dbf::IsOwnNumeric(rec.data() + f.offset, f.width, f.decimals)) return false;
+        break;
+      case Test::kAsk:
+        break;
+    }
+    return table_->ReadsNull(rec, field);
+  };
   std::vector<size_t> nulls;
   bool visible = false;
   const uint32_t count = table_->RecordCount();
@@ -141,7 +182,7 @@ uint32_t WorkArea::FillNulls(std::span<const std::pair<int, Value>> codes) {
     visible = true;
     nulls.clear();
     for (size_t i = 0; i < codes.size(); ++i) {
-      if (table_->ReadsNull(rec, codes[i].first)) nulls.push_back(i);
+      if (reads_null(rec, i)) nulls.push_back(i);
     }
     if (nulls.empty()) continue;
     // As EditRecord writes a record: the tags see its keys before and after.
