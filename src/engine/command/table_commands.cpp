@@ -315,14 +315,30 @@ Result RunReplace(ReplacePlan& plan) {
   // The fields of a record are changed in memory, in written order (a later expression sees what
   // an earlier one assigned), and the record is written once. A failing expression leaves the
   // assignments before it, written.
+  // The fields the byte copies read, as the tables hold them now (adding fields rebuilds a table;
+  // nothing in between changes them).
+  std::vector<const dbf::Field*> copied(plan.assignments.size(), nullptr);
+  for (size_t i = 0; i < plan.assignments.size(); ++i) {
+    const ReplacePlan::Assignment& a = plan.assignments[i];
+    if (a.from != nullptr) {
+      copied[i] = &a.from->table().fields()[static_cast<size_t>(a.from_field)];
+    }
+  }
   auto apply = [&]() {
     area.EditRecord([&] {
-      for (ReplacePlan::Assignment& a : plan.assignments) {
+      // The record a byte copy reads stays good until an expression is evaluated: that may read
+      // any table (and refill its read window).
+      const WorkArea* read_from = nullptr;
+      std::string_view rec;
+      for (size_t i = 0; i < plan.assignments.size(); ++i) {
+        ReplacePlan::Assignment& a = plan.assignments[i];
         if (a.from != nullptr) {
-          const std::string_view rec = CurrentRecord(*a.from);
+          if (read_from != a.from) {
+            rec = CurrentRecord(*a.from);
+            read_from = a.from;
+          }
           if (!rec.empty()) {
-            // The field as the table holds it now (adding fields rebuilds the table).
-            const dbf::Field& f = a.from->table().fields()[static_cast<size_t>(a.from_field)];
+            const dbf::Field& f = *copied[i];
             const char* bytes = rec.data() + f.offset;
             if (!(f.nullable && a.from->table().IsNull(rec, a.from_field)) &&
                 dbf::IsOwnForm(f, bytes)) {
@@ -332,6 +348,7 @@ Result RunReplace(ReplacePlan& plan) {
           }
         }
         area.Replace(a.field, a.value.expr.Evaluate());
+        read_from = nullptr;
       }
     });
   };

@@ -203,6 +203,10 @@ class WorkArea {
   struct TagState;
   // Called after every move of the pointer: positions the children of the relations.
   void Moved();
+  // Seek's tails: for a text key of a character order (trailing blanks never count), and for the
+  // key's bytes. REQUIRES an order.
+  bool SeekText(std::string_view text);
+  bool SeekKey(std::string_view key);
   // Puts the pointer on record r (0: end of file) without running the relations.
   void Place(uint32_t r);
   // The first visible record from the entry after (dir > 0) or before (dir < 0) the current one in

@@ -194,5 +194,88 @@ TEST_F(WorkAreaFast, FillNullsGivesWhatTheWalkThroughValuesGives) {
   EXPECT_EQ(a.Get("n").Debug(), "1.5");
 }
 
+// A relation whose key is a character field of the parent seeks the field's bytes; one whose key
+// is any other expression seeks its value. The child lands on the same record either way, for
+// keys with trailing and leading blanks, keys longer and shorter than the child's, nulls, and a
+// child with a filter, hidden deleted records or an order of another type.
+TEST_F(WorkAreaFast, ARelationOnAFieldSeeksWhatItsValueSeeks) {
+  auto make = [&](const std::string& name, const std::vector<dbf::FieldSpec>& specs,
+                  const std::vector<std::vector<Value>>& rows) -> WorkArea& {
+    auto t = dbf::Table::Create(dir.path() / (name + ".dbf"), specs);
+    for (const auto& row : rows) t->Append(row);
+    t.reset();
+    return s.UseFile(dir.path() / (name + ".dbf"),
+                     {.mode = dbf::OpenMode::kExclusive, .alias = name, .select = false});
+  };
+  const std::vector<dbf::FieldSpec> parent_specs{{.name = "k", .width = 4, .nullable = true}};
+  std::vector<std::vector<Value>> parent_rows;
+  for (const char* k : {"ab  ", "abcd", "    ", "", "zz", " ab", "cd", "ab"}) {
+    parent_rows.push_back({*k == '\0' ? Value() : Value::Text(k)});
+  }
+  const std::vector<dbf::FieldSpec> child_specs{{.name = "ck", .width = 2},
+                                                {.name = "cw", .width = 6},
+                                                {.name = "cn", .type = 'N', .width = 3}};
+  std::vector<std::vector<Value>> child_rows;
+  int n = 0;
+  for (const char* k : {"cd", "ab", "zz", "ab", "  ", " a"}) {
+    child_rows.push_back({Value::Text(k), Value::Text(k), Value::Int(++n)});
+  }
+  struct Setup {
+    const char* name;
+    std::function<void(WorkArea&)> apply;
+  };
+  const std::vector<Setup> setups{
+      {"a short key", [](WorkArea& c) { c.IndexOn("ck", "ck"); }},
+      {"a long key", [](WorkArea& c) { c.IndexOn("cw", "cw"); }},
+      {"an expression's key", [](WorkArea& c) { c.IndexOn("UPPER(ck)", "up"); }},
+      {"a filter",
+       [](WorkArea& c) {
+         c.IndexOn("ck", "ck");
+         c.SetFilter("cn <> 2");
+       }},
+      {"deleted hidden",
+       [](WorkArea& c) {
+         c.table().SetDeleted(2, true);
+         c.IndexOn("ck", "ck");
+         c.SetHideDeleted(true);
+       }},
+      {"a number order", [](WorkArea& c) { c.IndexOn("cn", "cn"); }},
+      {"no order", [](WorkArea&) {}},
+  };
+  int k = 0;
+  for (const Setup& setup : setups) {
+    SCOPED_TRACE(setup.name);
+    const std::string id = std::to_string(k++);
+    WorkArea& child = make("c" + id, child_specs, child_rows);
+    setup.apply(child);
+    WorkArea& by_field = make("pf" + id, parent_specs, parent_rows);
+    WorkArea& by_value = make("pv" + id, parent_specs, parent_rows);
+    const int field_error = ErrorOf([&] { by_field.SetRelation("k", child); });
+    const int value_error = ErrorOf([&] { by_value.SetRelation("k + ''", child); });
+    EXPECT_EQ(field_error, value_error);
+    if (field_error != 0) continue;
+    struct Landed {
+      uint32_t recno;
+      bool eof, found;
+      bool operator==(const Landed&) const = default;
+    };
+    auto landed = [&] { return Landed{child.Recno(), child.Eof(), child.Found()}; };
+    std::vector<Landed> got[2];
+    for (uint32_t r = 1; r <= parent_rows.size(); ++r) {
+      by_field.Go(r);
+      got[0].push_back(landed());
+      by_value.Go(r);
+      got[1].push_back(landed());
+    }
+    by_field.GoBottom();
+    by_field.Skip();
+    got[0].push_back(landed());
+    by_value.GoBottom();
+    by_value.Skip();
+    got[1].push_back(landed());
+    EXPECT_EQ(got[0], got[1]);
+  }
+}
+
 }  // namespace
 }  // namespace velk::engine
