@@ -84,6 +84,29 @@ void Tag::Build(TagBuilder entries) {
   const size_t n = entries.size();
   if (n == 0) return;
 
+  // Entries given in the tag's order (a table whose records stand in key order), each once, go
+  // into the chunks as they come.
+  bool in_order = !def_.descending;
+  for (size_t i = 1; in_order && i < n; ++i) {
+    const int c = std::memcmp(entries.key(i - 1).data(), entries.key(i).data(), key_length_);
+    in_order = c < 0 || (c == 0 && entries.recno(i - 1) < entries.recno(i));
+  }
+  if (in_order) {
+    for (size_t i = 0; i < n; ++i) {
+      if (chunks_.empty() || chunks_.back().size() >= kBuildChunk * width_) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(kBuildChunk * width_);
+      }
+      std::string& c = chunks_.back();
+      c.append(entries.key(i));
+      char recno[4];
+      PutRecno(entries.recno(i), recno);
+      c.append(recno, 4);
+    }
+    size_ = n;
+    return;
+  }
+
   std::string arena(n * width_, '\0');
   for (size_t i = 0; i < n; ++i) {
     char* e = arena.data() + i * width_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -54,6 +55,42 @@ TEST(IndexTagTest, BuildOrdersKeysThenRecords) {
   EXPECT_EQ(Forward(t), want);
   EXPECT_EQ(Backward(t), want);
   EXPECT_EQ(t.size(), 5u);
+}
+
+// Entries that come in the tag's order (records of a table in key order) build the tag any other
+// order of them builds, over several chunks, unique or not, and with one entry given twice; the
+// tag then takes writes as any other.
+TEST(IndexTagTest, EntriesGivenInOrderBuildWhatAnyOrderBuilds) {
+  for (bool unique : {false, true}) {
+    SCOPED_TRACE(unique ? "unique" : "not unique");
+    const TagDef def = CharDef(4, false, unique);
+    std::vector<Entry> sorted;
+    for (uint32_t r = 1; r <= 3000; ++r) sorted.emplace_back(K(std::to_string(r * 7 % 900), 4), r);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<Entry> shuffled = sorted;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+    std::vector<Entry> twice = sorted;
+    twice.insert(twice.begin() + 1500, sorted[1500]);
+    Tag in_order = Make(def, sorted);
+    Tag any_order = Make(def, shuffled);
+    Tag with_twice = Make(def, twice);
+    EXPECT_EQ(Forward(in_order), Forward(any_order));
+    EXPECT_EQ(Backward(in_order), Backward(any_order));
+    EXPECT_EQ(Forward(with_twice), Forward(any_order));
+    EXPECT_EQ(in_order.size(), 3000u);
+    std::mt19937 rng(5);
+    for (uint32_t i = 0; i < 3000; ++i) {
+      const std::string k = K(std::to_string(rng() % 900), 4);
+      EXPECT_TRUE(in_order.Insert(k, 5000 + i));
+      any_order.Insert(k, 5000 + i);
+      if (i % 3 == 0) {
+        const Entry& e = sorted[rng() % sorted.size()];
+        EXPECT_EQ(in_order.Erase(e.first, e.second), any_order.Erase(e.first, e.second));
+      }
+    }
+    EXPECT_EQ(Forward(in_order), Forward(any_order));
+    EXPECT_EQ(Backward(in_order), Backward(any_order));
+  }
 }
 
 TEST(IndexTagTest, SeekFindsTheFirstRecordOfAKeyOrTheNextKey) {

@@ -499,6 +499,30 @@ void WorkArea::RebuildTag(TagState& t) {
   index::TagBuilder b(t.tag.def().key.length);
   b.Reserve(table_->RecordCount());
   std::string key;
+  // A key that is a character field alone, of the key's length, is the field's bytes (a null's
+  // key is all zero bytes), taken without evaluating the key.
+  int field = -1;
+  if (!t.for_cond && t.tag.def().key.type == index::KeyType::kCharacter) {
+    if (const std::optional<expr::FieldHandle> h = t.key->field()) {
+      int f = -1;
+      if (session_.FieldArea(*h, f) == this && f >= 0 &&
+          static_cast<size_t>(f) < table_->fields().size()) {
+        const dbf::Field& fd = table_->fields()[static_cast<size_t>(f)];
+        if (fd.type == dbf::type::kCharacter && fd.width == t.tag.def().key.length) field = f;
+      }
+    }
+  }
+  if (field >= 0) {
+    const std::string null_key(static_cast<size_t>(t.tag.def().key.length), '\0');
+    for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
+      const std::string_view rec = table_->Record(r);
+      b.Add(
+          table_->IsNull(rec, field) ? std::string_view(null_key) : table_->FieldBytes(rec, field),
+          r);
+    }
+    t.tag.Build(std::move(b));
+    return;
+  }
   for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
     Place(r);
     if (!InTag(t)) continue;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -274,6 +275,41 @@ TEST_F(WorkAreaFast, ARelationOnAFieldSeeksWhatItsValueSeeks) {
     by_value.Skip();
     got[1].push_back(landed());
     EXPECT_EQ(got[0], got[1]);
+  }
+}
+
+// A tag on a character field alone takes the field's bytes as its keys; one on any other
+// expression of the same value evaluates it. Both order the records alike, nulls, blanks and
+// duplicates among them, whether the records stand in key order or not.
+TEST_F(WorkAreaFast, ATagOnAFieldOrdersAsItsValueOrders) {
+  for (bool in_order : {true, false}) {
+    SCOPED_TRACE(in_order ? "records in key order" : "records in any order");
+    const std::string name = in_order ? "sorted" : "mixed";
+    auto t = dbf::Table::Create(
+        dir.path() / (name + ".dbf"),
+        std::vector<dbf::FieldSpec>{{.name = "k", .width = 4, .nullable = true}});
+    std::vector<std::string> keys;
+    for (int r = 0; r < 2500; ++r) keys.push_back(std::to_string(r * 13 % 700));
+    if (in_order) std::sort(keys.begin(), keys.end());
+    for (size_t r = 0; r < keys.size(); ++r) {
+      const Value v = r % 97 == 5 ? Value() : Value::Text(r % 89 == 3 ? "" : keys[r]);
+      t->Append(std::span<const Value>(&v, 1));
+    }
+    t.reset();
+    WorkArea& a = s.UseFile(dir.path() / (name + ".dbf"),
+                            {.mode = dbf::OpenMode::kExclusive, .alias = name, .select = false});
+    a.IndexOn("k + ''", "byvalue");
+    const std::vector<uint32_t> by_value = Walk(a);
+    a.IndexOn("k", "byfield");
+    EXPECT_EQ(Walk(a), by_value);
+    for (const char* k : {"13", "699", "7", "none"}) {
+      a.SetOrder("byfield");
+      const bool found = a.Seek(Value::Text(k));
+      const uint32_t at = a.Recno();
+      a.SetOrder("byvalue");
+      EXPECT_EQ(a.Seek(Value::Text(k)), found) << k;
+      EXPECT_EQ(a.Recno(), at) << k;
+    }
   }
 }
 
