@@ -326,6 +326,15 @@ bool Tag::KeyStartsWith(Position p, std::string_view prefix) const {
 
 void Tag::ForEachAscending(
     const std::function<void(std::string_view key, uint32_t recno)>& fn) const {
+  if (!def_.descending && !def_.unique) {
+    // Stored order is the order asked for: every entry of every chunk in turn.
+    for (const std::string& c : chunks_) {
+      for (const char* e = c.data(); e < c.data() + c.size(); e += width_) {
+        fn(std::string_view(e, key_length_), GetRecno(e + key_length_));
+      }
+    }
+    return;
+  }
   if (!def_.descending) {
     for (Position p = First(); !AtEnd(p); p = Next(p)) {
       fn(std::string_view(At(p), key_length_), Recno(p));

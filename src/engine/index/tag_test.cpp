@@ -90,6 +90,10 @@ TEST(IndexTagTest, EntriesGivenInOrderBuildWhatAnyOrderBuilds) {
     }
     EXPECT_EQ(Forward(in_order), Forward(any_order));
     EXPECT_EQ(Backward(in_order), Backward(any_order));
+    std::vector<Entry> ascending;
+    in_order.ForEachAscending(
+        [&](std::string_view k, uint32_t r) { ascending.emplace_back(k, r); });
+    EXPECT_EQ(ascending, Forward(any_order));
   }
 }
 
