@@ -257,9 +257,13 @@ void CheckAreas(const ReplacePlan& plan) {
   if (!same(plan.area_number, plan.area_serial)) {
     throw Error(kAliasNotFound, "The work area of the prepared REPLACE is closed");
   }
+  const ReplacePlan::Assignment* checked = nullptr;  // the last byte copy whose area was checked
   for (const ReplacePlan::Assignment& a : plan.assignments) {
     if (a.from == nullptr) continue;
-    if (!same(a.from_number, a.from_serial)) {
+    const bool again = checked != nullptr && checked->from_number == a.from_number &&
+                       checked->from_serial == a.from_serial;
+    checked = &a;
+    if (!again && !same(a.from_number, a.from_serial)) {
       throw Error(kAliasNotFound, "A work area the prepared REPLACE reads is closed");
     }
     const std::vector<dbf::Field>& fields = a.from->table().fields();
