@@ -219,6 +219,9 @@ struct ReplacePlan {
   Scope scope = Scope::kCurrent;
   std::vector<Assignment> assignments;
   std::optional<Compiled> cond;
+  // For each assignment, the field its byte copy reads as the table holds it at this run, else
+  // nullptr (kept for the next run of a prepared REPLACE).
+  std::vector<const dbf::Field*> copied;
 };
 
 namespace {
@@ -316,18 +319,19 @@ Result RunReplace(ReplacePlan& plan) {
   Session& session = *plan.session;
   WorkArea& area = *plan.area;
   using Scope = ReplacePlan::Scope;
-  // The fields of a record are changed in memory, in written order (a later expression sees what
-  // an earlier one assigned), and the record is written once. A failing expression leaves the
-  // assignments before it, written.
   // The fields the byte copies read, as the tables hold them now (adding fields rebuilds a table;
   // nothing in between changes them).
-  std::vector<const dbf::Field*> copied(plan.assignments.size(), nullptr);
+  std::vector<const dbf::Field*>& copied = plan.copied;
+  copied.assign(plan.assignments.size(), nullptr);
   for (size_t i = 0; i < plan.assignments.size(); ++i) {
     const ReplacePlan::Assignment& a = plan.assignments[i];
     if (a.from != nullptr) {
       copied[i] = &a.from->table().fields()[static_cast<size_t>(a.from_field)];
     }
   }
+  // The fields of a record are changed in memory, in written order (a later expression sees what
+  // an earlier one assigned), and the record is written once. A failing expression leaves the
+  // assignments before it, written.
   auto apply = [&]() {
     area.EditRecord([&] {
       // The record a byte copy reads stays good until an expression is evaluated: that may read
