@@ -47,8 +47,8 @@ inline bool ReadOwnNumeric(const char* p, int width, int decimals, int64_t& scal
   return true;
 }
 
-// Whether ReadOwnNumeric reads the bytes, without the value: what copies of field bytes ask of
-// each one, so the digits are only looked at.
+// Whether ReadOwnNumeric reads the bytes, without building the value: a test that a number
+// field reads as a number looks at the digits only.
 inline bool IsOwnNumeric(const char* p, int width, int decimals) {
   const int int_end = width - (decimals > 0 ? decimals + 1 : 0);
   int i = 0;
@@ -81,8 +81,10 @@ inline bool IsOwnForm(const Field& f, const char* p) {
     case type::kCharacter:
       return true;
     case type::kNumeric:
-    case type::kFloat:
-      return IsOwnNumeric(p, f.width, f.decimals);
+    case type::kFloat: {
+      int64_t v;
+      return ReadOwnNumeric(p, f.width, f.decimals, v);
+    }
     case type::kLogical:
       return p[0] == 'T' || p[0] == 'F';
     case type::kDate: {
