@@ -89,15 +89,8 @@ void FillNotApplicable(engine::Session& s, const std::string& alias,
     codes.emplace_back(a.RequireField(c.name), s.Compile(c.code, &a).Evaluate());
   }
   // The null fields of each record are written together, and the records a block at a time.
-  std::vector<std::pair<int, engine::Value>> nulls;
   engine::dbf::DeferWrites defer(a.table());
-  for (a.GoTop(); !a.Eof(); a.Skip()) {
-    nulls.clear();
-    for (const auto& [field, code] : codes) {
-      if (a.ReadsNull(field)) nulls.emplace_back(field, code);
-    }
-    if (!nulls.empty()) a.Replace(nulls);
-  }
+  a.FillNulls(codes);
   defer.Finish();
 }
 

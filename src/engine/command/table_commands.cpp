@@ -219,6 +219,9 @@ struct ReplacePlan {
   Scope scope = Scope::kCurrent;
   std::vector<Assignment> assignments;
   std::optional<Compiled> cond;
+  // For each assignment, the field its byte copy reads as the table holds it at this run, else
+  // nullptr (kept for the next run of a prepared REPLACE).
+  std::vector<const dbf::Field*> copied;
 };
 
 namespace {
@@ -257,9 +260,13 @@ void CheckAreas(const ReplacePlan& plan) {
   if (!same(plan.area_number, plan.area_serial)) {
     throw Error(kAliasNotFound, "The work area of the prepared REPLACE is closed");
   }
+  const ReplacePlan::Assignment* checked = nullptr;  // the last byte copy whose area was checked
   for (const ReplacePlan::Assignment& a : plan.assignments) {
     if (a.from == nullptr) continue;
-    if (!same(a.from_number, a.from_serial)) {
+    const bool again = checked != nullptr && checked->from_number == a.from_number &&
+                       checked->from_serial == a.from_serial;
+    checked = &a;
+    if (!again && !same(a.from_number, a.from_serial)) {
       throw Error(kAliasNotFound, "A work area the prepared REPLACE reads is closed");
     }
     const std::vector<dbf::Field>& fields = a.from->table().fields();
@@ -312,17 +319,34 @@ Result RunReplace(ReplacePlan& plan) {
   Session& session = *plan.session;
   WorkArea& area = *plan.area;
   using Scope = ReplacePlan::Scope;
+  // The fields the byte copies read, as the tables hold them now (adding fields rebuilds a table;
+  // nothing in between changes them).
+  std::vector<const dbf::Field*>& copied = plan.copied;
+  copied.assign(plan.assignments.size(), nullptr);
+  for (size_t i = 0; i < plan.assignments.size(); ++i) {
+    const ReplacePlan::Assignment& a = plan.assignments[i];
+    if (a.from != nullptr) {
+      copied[i] = &a.from->table().fields()[static_cast<size_t>(a.from_field)];
+    }
+  }
   // The fields of a record are changed in memory, in written order (a later expression sees what
   // an earlier one assigned), and the record is written once. A failing expression leaves the
   // assignments before it, written.
   auto apply = [&]() {
     area.EditRecord([&] {
-      for (ReplacePlan::Assignment& a : plan.assignments) {
+      // The record a byte copy reads stays good until an expression is evaluated: that may read
+      // any table (and refill its read window).
+      const WorkArea* read_from = nullptr;
+      std::string_view rec;
+      for (size_t i = 0; i < plan.assignments.size(); ++i) {
+        ReplacePlan::Assignment& a = plan.assignments[i];
         if (a.from != nullptr) {
-          const std::string_view rec = CurrentRecord(*a.from);
+          if (read_from != a.from) {
+            rec = CurrentRecord(*a.from);
+            read_from = a.from;
+          }
           if (!rec.empty()) {
-            // The field as the table holds it now (adding fields rebuilds the table).
-            const dbf::Field& f = a.from->table().fields()[static_cast<size_t>(a.from_field)];
+            const dbf::Field& f = *copied[i];
             const char* bytes = rec.data() + f.offset;
             if (!(f.nullable && a.from->table().IsNull(rec, a.from_field)) &&
                 dbf::IsOwnForm(f, bytes)) {
@@ -332,6 +356,7 @@ Result RunReplace(ReplacePlan& plan) {
           }
         }
         area.Replace(a.field, a.value.expr.Evaluate());
+        read_from = nullptr;
       }
     });
   };

@@ -47,6 +47,32 @@ inline bool ReadOwnNumeric(const char* p, int width, int decimals, int64_t& scal
   return true;
 }
 
+// Whether ReadOwnNumeric reads the bytes, without building the value: a test that a number
+// field reads as a number looks at the digits only.
+inline bool IsOwnNumeric(const char* p, int width, int decimals) {
+  const int int_end = width - (decimals > 0 ? decimals + 1 : 0);
+  int i = 0;
+  while (i < int_end && p[i] == ' ') ++i;
+  const bool neg = i < int_end && p[i] == '-';
+  i += neg;
+  if (i >= int_end || int_end - i + decimals > 18) return false;
+  // Without leading zeros, the integer part is zero only as the one digit 0.
+  bool zero = p[i] == '0';
+  if (zero && i + 1 < int_end) return false;
+  for (; i < int_end; ++i) {
+    if (static_cast<unsigned char>(p[i] - '0') > 9) return false;
+  }
+  if (decimals > 0) {
+    if (p[int_end] != '.') return false;
+    for (i = int_end + 1; i < width; ++i) {
+      const auto d = static_cast<unsigned char>(p[i] - '0');
+      if (d > 9) return false;
+      zero = zero && d == 0;
+    }
+  }
+  return !(neg && zero);
+}
+
 // Whether the bytes at `p` of field `f` are in the engine's own form. C fields always are; N and F
 // as ReadOwnNumeric reads them; L is T or F; D is eight blanks or the digits of a valid date. Other
 // types never are. The null flag is the caller's to test.

@@ -60,6 +60,7 @@ TEST(OwnForm, NumericBytesAreOwnExactlyWhenTheyReadAndWriteBackTheSame) {
       SCOPED_TRACE("N(" + std::to_string(s.width) + "," + std::to_string(s.decimals) + ") '" + b +
                    "'");
       EXPECT_EQ(is_own, back == b);
+      EXPECT_EQ(IsOwnNumeric(b.data(), s.width, s.decimals), is_own);
       if (is_own) {
         ++own;
         Value v;

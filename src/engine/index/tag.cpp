@@ -35,6 +35,24 @@ uint64_t Head(const char* p, size_t width) {
   return h << (8 * (8 - n));
 }
 
+// memcmp's sign for `n` bytes; keys of 8 to 16 bytes (the common record keys) as two big-endian
+// words, without a call: the first eight bytes, then the last eight (which, when the first are
+// equal, differ only where the rest does).
+inline int CompareBytes(const char* a, const char* b, size_t n) {
+  if (n < 8 || n > 16) return std::memcmp(a, b, n);
+  uint64_t x, y;
+  std::memcpy(&x, a, 8);
+  std::memcpy(&y, b, 8);
+  if (x == y) {
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    if (x == y) return 0;
+  }
+  x = __builtin_bswap64(x);
+  y = __builtin_bswap64(y);
+  return x < y ? -1 : 1;
+}
+
 }  // namespace
 
 void TagBuilder::Reserve(size_t n) {
@@ -84,6 +102,29 @@ void Tag::Build(TagBuilder entries) {
   const size_t n = entries.size();
   if (n == 0) return;
 
+  // Entries given in the tag's order (a table whose records stand in key order), each once, go
+  // into the chunks as they come.
+  bool in_order = !def_.descending;
+  for (size_t i = 1; in_order && i < n; ++i) {
+    const int c = CompareBytes(entries.key(i - 1).data(), entries.key(i).data(), key_length_);
+    in_order = c < 0 || (c == 0 && entries.recno(i - 1) < entries.recno(i));
+  }
+  if (in_order) {
+    for (size_t i = 0; i < n; ++i) {
+      if (chunks_.empty() || chunks_.back().size() >= kBuildChunk * width_) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(kBuildChunk * width_);
+      }
+      std::string& c = chunks_.back();
+      c.append(entries.key(i));
+      char recno[4];
+      PutRecno(entries.recno(i), recno);
+      c.append(recno, 4);
+    }
+    size_ = n;
+    return;
+  }
+
   std::string arena(n * width_, '\0');
   for (size_t i = 0; i < n; ++i) {
     char* e = arena.data() + i * width_;
@@ -111,7 +152,7 @@ void Tag::Build(TagBuilder entries) {
   const char* prev = nullptr;
   for (const Item& it : items) {
     const char* e = base + size_t{it.index} * width_;
-    if (prev != nullptr && std::memcmp(prev, e, width_) == 0) continue;
+    if (prev != nullptr && CompareBytes(prev, e, width_) == 0) continue;
     if (chunks_.empty() || chunks_.back().size() >= kBuildChunk * width_) {
       chunks_.emplace_back();
       chunks_.back().reserve(kBuildChunk * width_);
@@ -125,7 +166,7 @@ void Tag::Build(TagBuilder entries) {
 Tag::Position Tag::Bound(const char* t, size_t n, bool upper) const {
   // The first chunk whose last entry is not before the target holds the bound.
   auto before = [&](const char* e) {
-    const int c = std::memcmp(e, t, n);
+    const int c = CompareBytes(e, t, n);
     return upper ? c <= 0 : c < 0;
   };
   size_t lo = 0, hi = chunks_.size();
@@ -157,7 +198,7 @@ bool Tag::Insert(std::string_view key, uint32_t recno) {
   Stored(key, e);
   PutRecno(recno, e + key_length_);
   Position p = Bound(e, width_, false);
-  if (!AtEnd(p) && std::memcmp(At(p), e, width_) == 0) return false;
+  if (!AtEnd(p) && CompareBytes(At(p), e, width_) == 0) return false;
   if (chunks_.empty()) {
     chunks_.emplace_back();
     p = {0, 0};
@@ -211,7 +252,7 @@ Tag::Position Tag::RawPrev(Position p) const {
 
 Tag::Position Tag::GroupStart(Position p) const {
   const Position q = RawPrev(p);
-  if (AtEnd(q) || std::memcmp(At(q), At(p), key_length_) != 0) return p;
+  if (AtEnd(q) || CompareBytes(At(q), At(p), key_length_) != 0) return p;
   return Bound(At(p), key_length_, false);
 }
 
@@ -224,7 +265,7 @@ Tag::Position Tag::Last() const {
 
 Tag::Position Tag::Next(Position p) const {
   const Position q = RawNext(p);
-  if (!def_.unique || AtEnd(q) || std::memcmp(At(q), At(p), key_length_) != 0) return q;
+  if (!def_.unique || AtEnd(q) || CompareBytes(At(q), At(p), key_length_) != 0) return q;
   return Bound(At(p), key_length_, true);
 }
 
@@ -246,12 +287,12 @@ Tag::Position Tag::SeekFrom(std::string_view key, Position from) const {
     // When the entry before `from` is before `key`, so is every earlier one: the first entry
     // from there on that is not before `key` is the answer. A few steps, then a search.
     const Position before = RawPrev(from);
-    if (!AtEnd(before) && std::memcmp(At(before), e, key_length_) >= 0) {
+    if (!AtEnd(before) && CompareBytes(At(before), e, key_length_) >= 0) {
       return Bound(e, key_length_, false);
     }
     Position p = from;
     for (int step = 0; step < 8 && !AtEnd(p); ++step, p = RawNext(p)) {
-      if (std::memcmp(At(p), e, key_length_) >= 0) return p;
+      if (CompareBytes(At(p), e, key_length_) >= 0) return p;
     }
     if (AtEnd(p)) return p;
     return Bound(e, key_length_, false);
@@ -271,7 +312,7 @@ Tag::Position Tag::Find(std::string_view key, uint32_t recno) const {
   Stored(key, e);
   PutRecno(recno, e + key_length_);
   const Position p = Bound(e, width_, false);
-  return (!AtEnd(p) && std::memcmp(At(p), e, width_) == 0) ? p : End();
+  return (!AtEnd(p) && CompareBytes(At(p), e, width_) == 0) ? p : End();
 }
 
 std::string Tag::Key(Position p) const {
@@ -288,7 +329,7 @@ bool Tag::KeyEquals(Position p, std::string_view key) const {
   if (AtEnd(p) || key.size() != key_length_) return false;
   char e[kMaxWidth];
   Stored(key, e);
-  return std::memcmp(At(p), e, key_length_) == 0;
+  return CompareBytes(At(p), e, key_length_) == 0;
 }
 
 bool Tag::KeyStartsWith(Position p, std::string_view prefix) const {
@@ -303,6 +344,15 @@ bool Tag::KeyStartsWith(Position p, std::string_view prefix) const {
 
 void Tag::ForEachAscending(
     const std::function<void(std::string_view key, uint32_t recno)>& fn) const {
+  if (!def_.descending && !def_.unique) {
+    // Stored order is the order asked for: every entry of every chunk in turn.
+    for (const std::string& c : chunks_) {
+      for (const char* e = c.data(); e < c.data() + c.size(); e += width_) {
+        fn(std::string_view(e, key_length_), GetRecno(e + key_length_));
+      }
+    }
+    return;
+  }
   if (!def_.descending) {
     for (Position p = First(); !AtEnd(p); p = Next(p)) {
       fn(std::string_view(At(p), key_length_), Recno(p));

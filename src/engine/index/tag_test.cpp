@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -54,6 +55,69 @@ TEST(IndexTagTest, BuildOrdersKeysThenRecords) {
   EXPECT_EQ(Forward(t), want);
   EXPECT_EQ(Backward(t), want);
   EXPECT_EQ(t.size(), 5u);
+}
+
+// Entries that come in the tag's order (records of a table in key order) build the tag any other
+// order of them builds, over several chunks, unique or not, and with one entry given twice; the
+// tag then takes writes as any other.
+TEST(IndexTagTest, EntriesGivenInOrderBuildWhatAnyOrderBuilds) {
+  for (const auto& [unique, len] :
+       std::vector<std::pair<bool, int>>{{false, 4}, {true, 4}, {false, 8}, {true, 13}}) {
+    SCOPED_TRACE((unique ? "unique, " : "not unique, ") + std::to_string(len));
+    const TagDef def = CharDef(len, false, unique);
+    // Keys that differ in their first bytes and in their last.
+    auto key = [&](uint32_t v) {
+      std::string k = std::to_string(v % 30) + std::string(static_cast<size_t>(len), ' ');
+      const std::string tail = std::to_string(v / 30);
+      k.replace(static_cast<size_t>(len) - tail.size(), tail.size(), tail);
+      return k.substr(0, static_cast<size_t>(len));
+    };
+    std::vector<Entry> sorted;
+    for (uint32_t r = 1; r <= 3000; ++r) sorted.emplace_back(key(r * 7 % 900), r);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<Entry> shuffled = sorted;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+    std::vector<Entry> twice = sorted;
+    twice.insert(twice.begin() + 1500, sorted[1500]);
+    Tag in_order = Make(def, sorted);
+    Tag any_order = Make(def, shuffled);
+    Tag with_twice = Make(def, twice);
+    EXPECT_EQ(Forward(in_order), Forward(any_order));
+    EXPECT_EQ(Backward(in_order), Backward(any_order));
+    EXPECT_EQ(Forward(with_twice), Forward(any_order));
+    EXPECT_EQ(in_order.size(), 3000u);
+    std::mt19937 rng(5);
+    for (uint32_t i = 0; i < 3000; ++i) {
+      const std::string k = key(static_cast<uint32_t>(rng() % 900));
+      EXPECT_TRUE(in_order.Insert(k, 5000 + i));
+      any_order.Insert(k, 5000 + i);
+      if (i % 3 == 0) {
+        const Entry& e = sorted[rng() % sorted.size()];
+        EXPECT_EQ(in_order.Erase(e.first, e.second), any_order.Erase(e.first, e.second));
+      }
+    }
+    EXPECT_EQ(Forward(in_order), Forward(any_order));
+    EXPECT_EQ(Backward(in_order), Backward(any_order));
+    std::vector<Entry> ascending;
+    in_order.ForEachAscending(
+        [&](std::string_view k, uint32_t r) { ascending.emplace_back(k, r); });
+    EXPECT_EQ(ascending, Forward(any_order));
+    // Seeks land where a walk says the key begins.
+    for (uint32_t v = 0; v < 900; v += 37) {
+      const std::string k = key(v);
+      const Tag::Position at = in_order.Seek(k);
+      const std::vector<Entry> all = Forward(any_order);
+      const auto want = std::lower_bound(all.begin(), all.end(), Entry{k, 0});
+      if (want == all.end()) {
+        EXPECT_TRUE(in_order.AtEnd(at));
+      } else {
+        ASSERT_FALSE(in_order.AtEnd(at));
+        EXPECT_EQ(in_order.Key(at), want->first);
+        EXPECT_EQ(in_order.Recno(at), want->second);
+        EXPECT_EQ(in_order.KeyEquals(at, k), want->first == k);
+      }
+    }
+  }
 }
 
 TEST(IndexTagTest, SeekFindsTheFirstRecordOfAKeyOrTheNextKey) {

@@ -234,8 +234,26 @@ void WorkArea::Skip(int64_t n) {
 
 void WorkArea::Moved() {
   for (auto& rel : relations_) {
+    WorkArea& child = *rel->child;
+    // A key that is a character field of this record is sought by its bytes, as Seek seeks the
+    // text the field reads as.
+    const int field = rel->key_field;
+    if (field >= 0 && !eof_ && recno_ >= 1 && recno_ <= table_->RecordCount() &&
+        child.order_ != nullptr && child.order_->tag.def().key.type == index::KeyType::kCharacter &&
+        static_cast<size_t>(field) < table_->fields().size() &&
+        table_->fields()[static_cast<size_t>(field)].type == dbf::type::kCharacter) {
+      const std::string_view rec = table_->Record(recno_);
+      child.found_ = false;
+      if (table_->IsNull(rec, field)) {
+        child.Place(0);
+        child.Moved();
+      } else {
+        child.SeekText(table_->FieldBytes(rec, field));
+      }
+      continue;
+    }
     const Value& key = rel->key.Evaluate();
-    rel->child->Seek(key);
+    child.Seek(key);
   }
 }
 
@@ -481,6 +499,30 @@ void WorkArea::RebuildTag(TagState& t) {
   index::TagBuilder b(t.tag.def().key.length);
   b.Reserve(table_->RecordCount());
   std::string key;
+  // A key that is a character field alone, of the key's length, is the field's bytes (a null's
+  // key is all zero bytes), taken without evaluating the key.
+  int field = -1;
+  if (!t.for_cond && t.tag.def().key.type == index::KeyType::kCharacter) {
+    if (const std::optional<expr::FieldHandle> h = t.key->field()) {
+      int f = -1;
+      if (session_.FieldArea(*h, f) == this && f >= 0 &&
+          static_cast<size_t>(f) < table_->fields().size()) {
+        const dbf::Field& fd = table_->fields()[static_cast<size_t>(f)];
+        if (fd.type == dbf::type::kCharacter && fd.width == t.tag.def().key.length) field = f;
+      }
+    }
+  }
+  if (field >= 0) {
+    const std::string null_key(static_cast<size_t>(t.tag.def().key.length), '\0');
+    for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
+      const std::string_view rec = table_->Record(r);
+      b.Add(
+          table_->IsNull(rec, field) ? std::string_view(null_key) : table_->FieldBytes(rec, field),
+          r);
+    }
+    t.tag.Build(std::move(b));
+    return;
+  }
   for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
     Place(r);
     if (!InTag(t)) continue;
@@ -679,28 +721,35 @@ std::vector<std::string> WorkArea::Tags() const {
 bool WorkArea::Seek(const Value& key) {
   if (order_ == nullptr) throw Error(kNoOrder, "Table " + alias_ + " has no index order set");
   found_ = false;
-  index::Tag& tag = order_->tag;
-  std::string k;
-  const auto& spec = tag.def().key;
+  const auto& spec = order_->tag.def().key;
   if (key.is_null()) {
     Place(0);
     Moved();
     return false;
   }
-  if (spec.type == index::KeyType::kCharacter && key.is_text()) {
-    // A whole-value seek: trailing blanks never count, and a longer text cannot match.
-    std::string_view t = key.text();
-    size_t end = t.find_last_not_of(' ');
-    t = end == std::string_view::npos ? std::string_view() : t.substr(0, end + 1);
-    if (t.size() > static_cast<size_t>(spec.length)) {
-      Place(0);
-      Moved();
-      return false;
-    }
-    index::EncodeKey(Value::Text(t), spec, k);
-  } else {
-    index::EncodeKey(key, spec, k);
+  if (spec.type == index::KeyType::kCharacter && key.is_text()) return SeekText(key.text());
+  std::string k;
+  index::EncodeKey(key, spec, k);
+  return SeekKey(k);
+}
+
+bool WorkArea::SeekText(std::string_view t) {
+  // A whole-value seek: trailing blanks never count, and a longer text cannot match.
+  const auto length = static_cast<size_t>(order_->tag.def().key.length);
+  const size_t end = t.find_last_not_of(' ');
+  t = end == std::string_view::npos ? std::string_view() : t.substr(0, end + 1);
+  if (t.size() > length) {
+    Place(0);
+    Moved();
+    return false;
   }
+  std::string k(t);
+  k.resize(length, ' ');
+  return SeekKey(k);
+}
+
+bool WorkArea::SeekKey(std::string_view k) {
+  index::Tag& tag = order_->tag;
   const index::Tag::Position at = seek_tag_ == &tag && seek_version_ == tag.version()
                                       ? tag.SeekFrom(k, seek_from_)
                                       : tag.Seek(k);
@@ -748,6 +797,15 @@ void WorkArea::SetRelation(std::string_view key_expr, WorkArea& child) {
   ClearRelation(child.alias());
   relations_.push_back(std::make_unique<session_detail::Relation>(
       session_detail::Relation{std::string(key_expr), std::move(key), &child}));
+  session_detail::Relation& rel = *relations_.back();
+  if (const std::optional<expr::FieldHandle> h = rel.key.field()) {
+    int field = -1;
+    if (session_.FieldArea(*h, field) == this && field >= 0 &&
+        static_cast<size_t>(field) < table_->fields().size() &&
+        table_->fields()[static_cast<size_t>(field)].type == dbf::type::kCharacter) {
+      rel.key_field = field;
+    }
+  }
   const Value& v = relations_.back()->key.Evaluate();
   child.Seek(v);
 }

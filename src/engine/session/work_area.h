@@ -160,6 +160,11 @@ class WorkArea {
   // is a field name and an expression text evaluated on that record. Returns the count.
   uint32_t ReplaceAll(const std::vector<std::pair<std::string, std::string>>& assignments,
                       std::string_view for_cond = {});
+  // On every record in scope, in turn, writes each code into its field where the field reads null
+  // (ReadsNull), the fields of one record in one write; what a loop of ReadsNull and
+  // Replace(fields) over the records does. Leaves the pointer at end of file; returns the number
+  // of records that had a null.
+  uint32_t FillNulls(std::span<const std::pair<int, Value>> codes);
   uint32_t Count(std::string_view for_cond = {});
   // Sum, least and greatest value of an expression over the records in scope; null when none.
   Value Sum(std::string_view expr_text, std::string_view for_cond = {});
@@ -198,6 +203,10 @@ class WorkArea {
   struct TagState;
   // Called after every move of the pointer: positions the children of the relations.
   void Moved();
+  // Seek's tails: for a text key of a character order (trailing blanks never count), and for the
+  // key's bytes. REQUIRES an order.
+  bool SeekText(std::string_view text);
+  bool SeekKey(std::string_view key);
   // Puts the pointer on record r (0: end of file) without running the relations.
   void Place(uint32_t r);
   // The first visible record from the entry after (dir > 0) or before (dir < 0) the current one in

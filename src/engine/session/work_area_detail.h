@@ -22,6 +22,9 @@ struct Relation {
   std::string key_text;
   expr::Expression key;
   WorkArea* child;
+  // The parent's character field when the key is that field alone (its bytes are the key), else
+  // -1.
+  int key_field = -1;
 };
 }  // namespace session_detail
 

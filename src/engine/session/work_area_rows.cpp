@@ -2,6 +2,7 @@
 // and over whole tables: replace, count and aggregates, copies, appends, new fields.
 
 #include "engine/dbf/copy.h"
+#include "engine/dbf/own_form.h"
 #include "engine/error.h"
 #include "engine/index/tag.h"
 #include "engine/session/session.h"
@@ -86,6 +87,119 @@ uint32_t WorkArea::ReplaceAll(const std::vector<std::pair<std::string, std::stri
   }
   order_ = saved;
   return n;
+}
+
+uint32_t WorkArea::FillNulls(std::span<const std::pair<int, Value>> codes) {
+  // Each code is encoded once, into the bytes its field takes, and a record with nulls takes those
+  // bytes as they stand. The records are then walked by number: only without an order, a filter
+  // and relations is that the walk GoTop and Skip make. A null code, a memo, a field of varying
+  // length and a code that does not encode (which raises at the first null it meets) take the
+  // walk through the values.
+  const std::vector<dbf::Field>& fields = table_->fields();
+  std::string coded;
+  bool as_bytes = order_ == nullptr && !filter_ && relations_.empty();
+  if (as_bytes) {
+    coded = table_->BlankRecord();
+    for (const auto& [field, code] : codes) {
+      if (field < 0 || static_cast<size_t>(field) >= fields.size() || code.is_null()) {
+        as_bytes = false;
+        break;
+      }
+      const dbf::Field& f = fields[static_cast<size_t>(field)];
+      if (f.type == dbf::type::kMemo || f.type == dbf::type::kGeneral ||
+          f.type == dbf::type::kBlob || f.type == dbf::type::kPicture || f.varlen_bit >= 0) {
+        as_bytes = false;
+        break;
+      }
+      try {
+        table_->EncodeField(field, code, coded.data());
+      } catch (const Error&) {
+        as_bytes = false;
+        break;
+      }
+    }
+  }
+  uint32_t changed = 0;
+  if (!as_bytes) {
+    std::vector<std::pair<int, Value>> nulls;
+    for (GoTop(); !Eof(); Skip()) {
+      nulls.clear();
+      for (const auto& [field, code] : codes) {
+        if (ReadsNull(field)) nulls.emplace_back(field, code);
+      }
+      if (nulls.empty()) continue;
+      Replace(nulls);
+      ++changed;
+    }
+    return changed;
+  }
+  // How each field is tested: most types read null only by their flag, and a number's bytes in
+  // the engine's own form read as a number; the rest is ReadsNull's to tell.
+  enum class Test : uint8_t { kFlag, kNumber, kAsk };
+  std::vector<Test> tests;
+  for (const auto& [field, code] : codes) {
+    switch (fields[static_cast<size_t>(field)].type) {
+      case dbf::type::kCharacter:
+      case dbf::type::kVarchar:
+      case dbf::type::kVarbinary:
+      case dbf::type::kLogical:
+      case dbf::type::kDate:
+      case dbf::type::kInteger:
+      case dbf::type::kDouble:
+      case dbf::type::kCurrency:
+      case dbf::type::kDateTime:
+        tests.push_back(Test::kFlag);
+        break;
+      case dbf::type::kNumeric:
+      case dbf::type::kFloat:
+        tests.push_back(Test::kNumber);
+        break;
+      default:
+        tests.push_back(Test::kAsk);
+    }
+  }
+  auto reads_null = [&](std::string_view rec, size_t i) {
+    const int field = codes[i].first;
+    const dbf::Field& f = fields[static_cast<size_t>(field)];
+    if (f.null_bit >= 0 && table_->IsNull(rec, field)) return true;
+    switch (tests[i]) {
+      case Test::kFlag:
+        return false;
+      case Test::kNumber:
+        if (dbf::IsOwnNumeric(rec.data() + f.offset, f.width, f.decimals)) return false;
+        break;
+      case Test::kAsk:
+        break;
+    }
+    return table_->ReadsNull(rec, field);
+  };
+  std::vector<size_t> nulls;
+  bool visible = false;
+  const uint32_t count = table_->RecordCount();
+  for (uint32_t r = 1; r <= count; ++r) {
+    const std::string_view rec = table_->Record(r);
+    if (hide_deleted_ && dbf::Table::IsDeleted(rec)) continue;
+    visible = true;
+    nulls.clear();
+    for (size_t i = 0; i < codes.size(); ++i) {
+      if (reads_null(rec, i)) nulls.push_back(i);
+    }
+    if (nulls.empty()) continue;
+    // As EditRecord writes a record: the tags see its keys before and after.
+    Place(r);
+    BeforeWrite();
+    table_->BeginEdit(r);
+    for (size_t i : nulls) {
+      const int field = codes[i].first;
+      table_->PutBytesInEdit(field, coded.data() + fields[static_cast<size_t>(field)].offset);
+    }
+    AfterWrite(false);
+    table_->CommitEdit();
+    ++changed;
+  }
+  Place(0);
+  bof_ = !visible;
+  return changed;
 }
 
 uint32_t WorkArea::Count(std::string_view for_cond) {
