@@ -90,7 +90,10 @@ abs_build="$(cd "$build" && pwd)"
 "$(dirname "$0")/command/run.sh" "$abs_build" "$runs" 100000 "a b c r"
 "$(dirname "$0")/command/run.sh" "$abs_build" "$runs" 200000 r
 "$(dirname "$0")/output/run.sh" "$abs_build" "$runs"
-"$(dirname "$0")/runs/run.sh" "$abs_build" "$runs"
+# Every query run against the peers at 100,000 persons, and the three the speed targets name at
+# 400,000 (at most 5 rounds each).
+"$(dirname "$0")/runs/run.sh" "$abs_build" "$runs" 100000
+"$(dirname "$0")/runs/run.sh" "$abs_build" "$runs" 400000 "cs1 lg6 panel"
 # How whole runs grow from 25,000 to 400,000 persons a year (at most 5 rounds a size).
 "$(dirname "$0")/runs/growth.sh" "$abs_build" "$((runs < 5 ? runs : 5))"
 "$(dirname "$0")/panel/run.sh" "$abs_build" "$runs"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Times whole query runs (tools/runquery: generation, execution, the .DAT) against the same
 # questions written by hand for SQLite (the sqlite3 shell) and DuckDB (its npm package), on the
-# same demo data; see bench/RESULTS.md, "Query runs".
+# same demo data; see bench/results/query-runs.md, "Query runs", and bench/results/whole-runs.md.
 #
 #   bench/runs/run.sh BUILD_DIR [RUNS] [PERSONS] [WORKLOADS]
 #
 # RUNS is at most 5 here (a round of every workload takes minutes). WORKLOADS names the ones to
-# run ("cs1 lg6"), every one by default. Our runs have every output off but the kept result.
+# run ("cs1 lg6 panel"), every one by default: cs1..cs5, x1996..x2001, lg6 and panel (the query by
+# panel). Our runs have every output off but the kept result.
 #
 # Written once into BUILD_DIR/bench-data/runs-PERSONS (delete it to write it again): the demo data of
 # PERSONS persons a year (mkdemo, 1995-2001), the program directory (mkcatalogue), the saved
@@ -323,6 +324,7 @@ for w in "${workloads[@]}"; do
   [ -z "$have_duck" ] || ducky "$w" >/dev/null
 done
 declare -A rows
+speed=""
 for w in "${workloads[@]}"; do rows[$w]="$(check "$w")"; done
 # record PEER WORKLOAD RUNNER: one timed run added to the peer's figures (t_PEER, peak_PEER).
 record() {
@@ -377,8 +379,20 @@ for w in "${workloads[@]}"; do
   [[ "$w" != cs* ]] || echo "${w#cs} $o" >>"$peer/per_year.txt.$$"
   [[ "$w" == x* ]] && echo "$o" >>"$peer/one_year.txt.$$"
   [ "$w" = lg6 ] && lg="$o" lgl="$l"
+  case "$w" in  # the queries the speed targets name: at most half of each peer's time
+    cs1 | lg6 | panel)
+      speed+="$(awk -v w="$w" -v o="$o" -v l="$l" -v d="$d" -v ds="$ds" 'BEGIN {
+        printf "%-7s x SQLite %.2f %s", w, o / l, (o <= l / 2 ? "met" : "MISSED")
+        if (d != "")
+          printf ", x DuckDB whole %.2f %s, x DuckDB statements %.2f %s", o / d,
+            (o <= d / 2 ? "met" : "MISSED"), o / ds, (o <= ds / 2 ? "met" : "MISSED")
+        printf "\n"
+      }')"$'\n'
+      ;;
+  esac
 done
 echo "(imp+SQL, imp+Duck: the peer's import of the tables plus its query, over ours)"
+[ -z "$speed" ] || printf '\nspeed targets at %s persons (ours <= 0.5x the peer):\n%s' "$persons" "$speed"
 if [ -z "${4:-}" ]; then  # the summaries need every workload
   sum=$(awk '{ s += $1 } END { print s }' "$peer/one_year.txt.$$")
   awk -v lg="$lg" -v sum="$sum" -v lgl="$lgl" 'BEGIN {
