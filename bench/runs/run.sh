@@ -324,7 +324,6 @@ for w in "${workloads[@]}"; do
   [ -z "$have_duck" ] || ducky "$w" >/dev/null
 done
 declare -A rows
-speed=""
 for w in "${workloads[@]}"; do rows[$w]="$(check "$w")"; done
 # record PEER WORKLOAD RUNNER: one timed run added to the peer's figures (t_PEER, peak_PEER).
 record() {
@@ -347,6 +346,7 @@ for ((i = 0; i < runs; ++i)); do
 done
 
 m() { median <<<"$1"; }
+speed=""  # the lines of the speed targets, printed after the table
 mb() { awk -v k="$(max <<<"$1")" 'BEGIN { printf "%.0f", k / 1024 }'; }
 printf 'Query runs over %s persons a year (median of %d interleaved runs; load %s)\n' "$persons" \
   "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"
