@@ -3,6 +3,10 @@
 #
 #   bench/run.sh BUILD_DIR [RUNS]
 #
+# RUNS rounds of every benchmark, 5 by default (the query runs and the growth table take at most 5),
+# which keeps the whole of it to about a quarter of an hour on a 15-core machine the first time,
+# when the data are written and the peers import them.
+#
 # The dBase scan: a 200,000-record table of 60 survey-shaped fields is written once into
 # BUILD_DIR/bench-data (delete it to write it again). Each run times, one after the other,
 # `cat TABLE > /dev/null`, a scan decoding every field of every record and a scan decoding 5 of the
@@ -14,7 +18,7 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   exit 2
 fi
 build="$1"
-runs="${2:-11}"
+runs="${2:-5}"
 case "$runs" in '' | *[!0-9]*) echo "bench/run.sh: RUNS must be a number" >&2; exit 2 ;; esac
 gen="$build/bench/dbf_generate"
 scan="$build/bench/dbf_scan"
