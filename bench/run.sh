@@ -3,9 +3,9 @@
 #
 #   bench/run.sh BUILD_DIR [RUNS]
 #
-# RUNS rounds of every benchmark, 5 by default (the query runs and the growth table take at most 5),
-# which keeps the whole of it to about a quarter of an hour on a 15-core machine the first time,
-# when the data are written and the peers import them.
+# RUNS rounds of every benchmark, 5 by default (the query runs and the growth table take at most 5):
+# about 13 minutes on a 15-core machine the first time, when the data are written and the peers
+# import them, less afterwards.
 #
 # The dBase scan: a 200,000-record table of 60 survey-shaped fields is written once into
 # BUILD_DIR/bench-data (delete it to write it again). Each run times, one after the other,
