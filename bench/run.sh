@@ -3,6 +3,10 @@
 #
 #   bench/run.sh BUILD_DIR [RUNS]
 #
+# RUNS rounds of every benchmark, 5 by default (the query runs and the growth table take at most 5):
+# about 13 minutes on a 15-core machine the first time, when the data are written and the peers
+# import them, less afterwards.
+#
 # The dBase scan: a 200,000-record table of 60 survey-shaped fields is written once into
 # BUILD_DIR/bench-data (delete it to write it again). Each run times, one after the other,
 # `cat TABLE > /dev/null`, a scan decoding every field of every record and a scan decoding 5 of the
@@ -14,7 +18,7 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   exit 2
 fi
 build="$1"
-runs="${2:-11}"
+runs="${2:-5}"
 case "$runs" in '' | *[!0-9]*) echo "bench/run.sh: RUNS must be a number" >&2; exit 2 ;; esac
 gen="$build/bench/dbf_generate"
 scan="$build/bench/dbf_scan"
@@ -90,7 +94,10 @@ abs_build="$(cd "$build" && pwd)"
 "$(dirname "$0")/command/run.sh" "$abs_build" "$runs" 100000 "a b c r"
 "$(dirname "$0")/command/run.sh" "$abs_build" "$runs" 200000 r
 "$(dirname "$0")/output/run.sh" "$abs_build" "$runs"
-"$(dirname "$0")/runs/run.sh" "$abs_build" "$runs"
+# Every query run against the peers at 100,000 persons, and the three the speed targets name at
+# 400,000 (at most 5 rounds each).
+"$(dirname "$0")/runs/run.sh" "$abs_build" "$runs" 100000
+"$(dirname "$0")/runs/run.sh" "$abs_build" "$runs" 400000 "cs1 lg6 panel"
 # How whole runs grow from 25,000 to 400,000 persons a year (at most 5 rounds a size).
 "$(dirname "$0")/runs/growth.sh" "$abs_build" "$((runs < 5 ? runs : 5))"
 "$(dirname "$0")/panel/run.sh" "$abs_build" "$runs"

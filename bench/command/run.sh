@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the interpreter's workloads against SQL peers on the same data; see
-# bench/command/command_bench.cpp for the workloads and bench/RESULTS.md for the method.
+# bench/command/command_bench.cpp for the workloads and bench/results/commands.md for the method.
 #
 #   bench/command/run.sh BUILD_DIR [RUNS] [PERSONS] [WORKLOADS]
 #

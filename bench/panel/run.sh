@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A longitudinal query by panel against the longitudinal query by years of the same variables and
 # years, both run from the shell by runquery (the program's own View Results and Submit) as whole
-# processes; see bench/RESULTS.md, "Panel query".
+# processes; see bench/results/query-runs.md, "Panel query".
 #
 #   bench/panel/run.sh BUILD_DIR [RUNS] [PERSONS]
 #

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Times whole query runs (tools/runquery: generation, execution, the .DAT) against the same
 # questions written by hand for SQLite (the sqlite3 shell) and DuckDB (its npm package), on the
-# same demo data; see bench/RESULTS.md, "Query runs".
+# same demo data; see bench/results/query-runs.md, "Query runs", and bench/results/whole-runs.md.
 #
 #   bench/runs/run.sh BUILD_DIR [RUNS] [PERSONS] [WORKLOADS]
 #
 # RUNS is at most 5 here (a round of every workload takes minutes). WORKLOADS names the ones to
-# run ("cs1 lg6"), every one by default. Our runs have every output off but the kept result.
+# run ("cs1 lg6 panel"), every one by default: cs1..cs5, x1996..x2001, lg6 and panel (the query by
+# panel). Our runs have every output off but the kept result.
 #
 # Written once into BUILD_DIR/bench-data/runs-PERSONS (delete it to write it again): the demo data of
 # PERSONS persons a year (mkdemo, 1995-2001), the program directory (mkcatalogue), the saved
@@ -31,7 +32,9 @@ helper="$build/bench/runs/runs_bench"
 runquery="$build/tools/runquery/runquery"
 measure="$build/bench/measure"
 dbf2csv="$build/bench/command/dbf2csv"
-for p in "$helper" "$runquery" "$measure" "$dbf2csv" "$build/tools/mkdemo/mkdemo" "$build/tools/mkcatalogue/mkcatalogue"; do
+panel_queries="$build/bench/panel/panel_queries"
+for p in "$helper" "$runquery" "$measure" "$dbf2csv" "$build/tools/mkdemo/mkdemo" \
+  "$build/tools/mkcatalogue/mkcatalogue" "$panel_queries"; do
   [ -x "$p" ] || { echo "bench/runs/run.sh: $p is not built" >&2; exit 1; }
 done
 command -v sqlite3 >/dev/null || { echo "bench/runs/run.sh: sqlite3 is not installed" >&2; exit 1; }
@@ -77,6 +80,14 @@ for n in 1 2 3 4 5; do
 done
 for y in "${years[@]}"; do save "x$y" "$y" "$lg_vars"; done
 save lg6 "$(IFS=,; echo "${years[*]}")" "$lg_vars" --long
+# The panel question, saved through the panel screens with its query by years (years.SQT, not run
+# here): panel 2, the person unit, its default weight, nine variables of seven tables.
+panel=2
+panel_vars=(age26 marst26 sex21 totin34 earng34 hlth36 moved37 hlev38 taxbl35)
+if [ ! -f "$queries/panel.SQT" ]; then
+  "$panel_queries" --program "$program" --out "$queries" --panel "$panel" "${panel_vars[@]}" \
+    >/dev/null 2>"$queries/panel.save.log" || { cat "$queries/panel.save.log" >&2; exit 1; }
+fi
 
 # --- the peers' SQL, written by hand ------------------------------------------------------------
 # Not-applicable codes are those of the catalogue: as many nines as the variable is wide.
@@ -139,6 +150,40 @@ lg_sql() {  # the longitudinal question: the latest year's sample, one join per 
   echo "SELECT $sel FROM (SELECT l.personid, d.icswt26 AS w FROM loadcntl_$last l JOIN" \
     "dec31m_$last d ON d.personid = l.personid AND l.resp99 = '01' AND d.icswt26 > 0) s$joins"
 }
+# The panel question. A panel p is followed from its baseline year 1992 + 3(p - 1) for six more
+# years (panel 2: 1995-2001, all in the data). Its units are the panel's longitudinal persons
+# (person: wave21 "0", panel21 the panel's two digits) found in the control table of at least one
+# of those years, each once. Each year's weight is that year's year-end ilgwt26, 0 without a
+# year-end record; any other value a year lacks is the variable's not-applicable code. The columns
+# come in the order of our result: the weights by year, the year-independent sex21, then each
+# year-dependent variable's years, the variables in the catalogue's theme order.
+panel_years=()
+for ((y = 1992 + 3 * (panel - 1); y <= 1998 + 3 * (panel - 1) && y <= ${years[-1]}; ++y)); do
+  panel_years+=("$y")
+done
+panel_columns=(age26:dec31m:d:999 marst26:dec31m:d:"'9'" earng34:incsumm:i:99999999
+  totin34:incsumm:i:99999999 taxbl35:taxsumm:t:99999999 hlth36:hlthstat:h:"'9'"
+  moved37:mobility:m:"'9'" hlev38:educatn:e:"'99'")
+panel_sql() {
+  local units="" sel="u.personid" joins="" c v tb a code y
+  for y in "${panel_years[@]}"; do
+    units+="${units:+ UNION }SELECT personid FROM loadcntl_$y"
+    sel+=", COALESCE(d$y.ilgwt26, 0) AS ailgwt26_$y"
+    joins+=" LEFT JOIN dec31m_$y d$y ON d$y.personid = u.personid"
+  done
+  sel+=", COALESCE(p.sex21, '9') AS sex21"
+  joins+=" LEFT JOIN person p ON p.personid = u.personid"
+  for c in "${panel_columns[@]}"; do
+    IFS=: read -r v tb a code <<<"$c"
+    for y in "${panel_years[@]}"; do
+      sel+=", COALESCE($a$y.$v, $code) AS ${v}_$y"
+      [[ "$joins" == *" $a$y ON"* ]] ||
+        joins+=" LEFT JOIN ${tb}_$y $a$y ON $a$y.personid = u.personid"
+    done
+  done
+  echo "SELECT $sel FROM (SELECT personid FROM ($units) WHERE personid IN (SELECT personid" \
+    "FROM person WHERE wave21 = '0' AND panel21 = '$(printf %02d "$panel")')) u$joins"
+}
 # A workload's SQL: the result made a table, as our run makes its result table.
 sqlite_sql() {  # NAME SELECT
   printf 'PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\nPRAGMA cache_size=-1000000;\n'
@@ -155,6 +200,15 @@ union_years() {  # N: the cross-sectional question over the first N years, year 
   done
   echo "$out"
 }
+
+workloads=(cs1 cs2 cs3 cs4 cs5 x1996 x1997 x1998 x1999 x2000 x2001 lg6 panel)
+[ -z "${4:-}" ] || read -r -a workloads <<<"$4"
+for w in "${workloads[@]}"; do
+  case "$w" in
+    cs[1-5] | x199[6-9] | x200[01] | lg6 | panel) ;;
+    *) echo "bench/runs/run.sh: no workload $w" >&2; exit 2 ;;
+  esac
+done
 
 # --- the peers' import, made and timed once -----------------------------------------------------
 duck="$build/duckdb/node_modules/@duckdb/node-api"
@@ -201,7 +255,10 @@ import_part() {
 }
 mkdir -p "$peer"
 import_part person "" "$data/person.dbf"
-for y in "${years[@]}"; do
+import_years=("${years[@]}")
+# The panel's years begin before the others'.
+[[ " ${workloads[*]} " != *" panel "* ]] || import_years=("${panel_years[@]}" "${years[@]}")
+for y in $(printf '%s\n' "${import_years[@]}" | sort -u); do
   files=()
   for t in "${tables[@]}"; do files+=("$data/YEAR$y/$t.dbf"); done
   import_part "y$y" "_$y" "${files[@]}"
@@ -219,8 +276,7 @@ declare -A select
 for n in 1 2 3 4 5; do select[cs$n]="$(union_years "$n")"; done
 for y in "${years[@]}"; do select[x$y]="$(x_year_sql "$y")"; done
 select[lg6]="$(lg_sql)"
-workloads=(cs1 cs2 cs3 cs4 cs5 x1996 x1997 x1998 x1999 x2000 x2001 lg6)
-[ -z "${4:-}" ] || read -r -a workloads <<<"$4"
+select[panel]="$(panel_sql)"
 for w in "${workloads[@]}"; do
   sqlite_sql "$w" "${select[$w]}" >"$peer/$w.sqlite.sql"
   [ -z "$have_duck" ] || duck_sql "$w" "${select[$w]}" >"$peer/$w.duck.sql"
@@ -290,6 +346,7 @@ for ((i = 0; i < runs; ++i)); do
 done
 
 m() { median <<<"$1"; }
+speed=""  # the lines of the speed targets, printed after the table
 mb() { awk -v k="$(max <<<"$1")" 'BEGIN { printf "%.0f", k / 1024 }'; }
 printf 'Query runs over %s persons a year (median of %d interleaved runs; load %s)\n' "$persons" \
   "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -304,6 +361,7 @@ for w in "${workloads[@]}"; do
     cs*) parts=(person); for ((k = 0; k < ${w#cs}; ++k)); do parts+=("y${years[k]}"); done ;;
     x*) parts=("y${w#x}") ;;
     lg6) parts=(); for y in "${years[@]}"; do parts+=("y$y"); done ;;
+    panel) parts=(person); for y in "${panel_years[@]}"; do parts+=("y$y"); done ;;
   esac
   imp_l=$(( $(import_ms sqlite "${parts[@]}") + l ))
   if [ -n "$have_duck" ]; then
@@ -318,11 +376,23 @@ for w in "${workloads[@]}"; do
       (d == "" ? "" : sprintf("%.2f", o / d)), ds, (ds == "" ? "" : sprintf("%.2f", o / ds)),
       il / o, (id == "" ? "" : sprintf("%.2f", id / o)), po, pl, pd
   }'
-  [ "$w" = lg6 ] || [[ "$w" == x* ]] || echo "${w#cs} $o" >>"$peer/per_year.txt.$$"
+  [[ "$w" != cs* ]] || echo "${w#cs} $o" >>"$peer/per_year.txt.$$"
   [[ "$w" == x* ]] && echo "$o" >>"$peer/one_year.txt.$$"
   [ "$w" = lg6 ] && lg="$o" lgl="$l"
+  case "$w" in  # the queries the speed targets name: at most half of each peer's time
+    cs1 | lg6 | panel)
+      speed+="$(awk -v w="$w" -v o="$o" -v l="$l" -v d="$d" -v ds="$ds" 'BEGIN {
+        printf "%-7s x SQLite %.2f %s", w, o / l, (o <= l / 2 ? "met" : "MISSED")
+        if (d != "")
+          printf ", x DuckDB whole %.2f %s, x DuckDB statements %.2f %s", o / d,
+            (o <= d / 2 ? "met" : "MISSED"), o / ds, (o <= ds / 2 ? "met" : "MISSED")
+        printf "\n"
+      }')"$'\n'
+      ;;
+  esac
 done
 echo "(imp+SQL, imp+Duck: the peer's import of the tables plus its query, over ours)"
+[ -z "$speed" ] || printf '\nspeed targets at %s persons (ours <= 0.5x the peer):\n%s' "$persons" "$speed"
 if [ -z "${4:-}" ]; then  # the summaries need every workload
   sum=$(awk '{ s += $1 } END { print s }' "$peer/one_year.txt.$$")
   awk -v lg="$lg" -v sum="$sum" -v lgl="$lgl" 'BEGIN {
