@@ -187,6 +187,45 @@ void ReadChunkAt(Lane& lane, const dbf::Table& table, uint32_t first, uint32_t c
   table.ReadRecords(first, count, lane.read.data());
 }
 
+// What the build of a joined table makes of its current record (the slot's): kept under the key
+// (the filters pass, no key part is null), left out, or the end of building from bytes (a key
+// part not in the engine's own form: the table must be built with its general keys).
+enum class Keyed { kKept, kLeftOut, kNotOwn };
+
+Keyed KeyRecord(Level& level, JoinContext& ctx, std::string& key) {
+  if (!TestAll(level.build_filters, ctx)) return Keyed::kLeftOut;
+  bool usable = true;
+  if (level.byte_key) {
+    bool own = true;
+    usable = BuildKeyBytes(*level.byte_key, ctx, key, own);
+    if (!own) return Keyed::kNotOwn;
+  } else {
+    key.clear();
+    for (auto& k : level.build_keys) usable = AppendKey(k.Evaluate(), key) && usable;
+  }
+  return usable ? Keyed::kKept : Keyed::kLeftOut;
+}
+
+// Adds the stored part of record `rec` (the segments of `built`) as the next row, chained under
+// `key` (or with every row, for a join without an equality).
+void AddRow(const Level& built, std::string_view rec, std::string_view key,
+            std::vector<char>& store, std::vector<uint32_t>& next, KeyIndex& index, Chain& all) {
+  const uint32_t row = static_cast<uint32_t>(next.size());
+  const size_t at = store.size();
+  store.resize(at + built.row_bytes);
+  for (const Segment& s : built.segments) {
+    bytes::CopySmall(store.data() + at + s.start, rec.data() + s.offset, s.length);
+  }
+  next.push_back(kNoRow);
+  Chain* chain = built.build_keys.empty() ? &all : &index.Insert(key);
+  if (chain->head == kNoRow) {
+    *chain = {row, row};
+    return;
+  }
+  next[chain->tail] = row;
+  chain->tail = row;
+}
+
 class Runner {
  public:
   Runner(Session& session, SelectPlan& plan) : session_(session), plan_(plan) {}
@@ -282,44 +321,22 @@ bool Runner::BuildPass(Lane& lane, CorePlan& core, size_t t) {
   JoinContext& ctx = *core.ctx;
   JoinContext::Slot& slot = ctx.slot(t);
   dbf::Table& table = *slot.table;
-  std::string& key = lane.key;
   const uint32_t n = table.RecordCount();
   if (!level.build_keys.empty()) level.index.Reserve(n);
   // Room for every record at once: growing by doubling would hold the old and the new buffer
   // together at the peak. Pages the filters leave unused are never touched, so cost no memory.
   level.store.reserve(static_cast<size_t>(n) * level.row_bytes);
   level.next.reserve(n);
-  uint32_t rows = 0;
   for (uint32_t r = 1; r <= n; ++r) {
     Tick(lane);
     std::string_view rec = table.Record(r);
     if (dbf::Table::IsDeleted(rec)) continue;
     slot.record = rec;
-    if (!TestAll(level.build_filters, ctx)) continue;
-    bool usable = true;
-    if (level.byte_key) {
-      bool own = true;
-      usable = BuildKeyBytes(*level.byte_key, ctx, key, own);
-      if (!own) return false;
-    } else {
-      key.clear();
-      for (auto& k : level.build_keys) usable = AppendKey(k.Evaluate(), key) && usable;
+    const Keyed keyed = KeyRecord(level, ctx, lane.key);
+    if (keyed == Keyed::kNotOwn) return false;
+    if (keyed == Keyed::kKept) {
+      AddRow(level, rec, lane.key, level.store, level.next, level.index, level.all);
     }
-    if (!usable) continue;
-    const uint32_t row = rows++;
-    const size_t at = level.store.size();
-    level.store.resize(at + level.row_bytes);
-    for (const Segment& s : level.segments) {
-      bytes::CopySmall(level.store.data() + at + s.start, rec.data() + s.offset, s.length);
-    }
-    level.next.push_back(kNoRow);
-    Chain* chain = level.build_keys.empty() ? &level.all : &level.index.Insert(key);
-    if (chain->head == kNoRow) {
-      *chain = {row, row};
-      continue;
-    }
-    level.next[chain->tail] = row;
-    chain->tail = row;
   }
   return true;
 }
@@ -439,34 +456,15 @@ void Runner::BuildMorsel(Lane& lane, size_t t, uint32_t first, uint32_t count, T
     std::string_view rec(lane.read.data() + (r % chunk) * len, len);
     if (dbf::Table::IsDeleted(rec)) continue;
     slot.record = rec;
-    if (!TestAll(level.build_filters, ctx)) continue;
-    bool usable = true;
-    if (level.byte_key) {
-      bool own = true;
-      usable = BuildKeyBytes(*level.byte_key, ctx, lane.key, own);
-      if (!own) {
-        out.not_own = true;
-        return;
-      }
-    } else {
-      lane.key.clear();
-      for (auto& k : level.build_keys) usable = AppendKey(k.Evaluate(), lane.key) && usable;
+    const Keyed keyed = KeyRecord(level, ctx, lane.key);
+    if (keyed == Keyed::kNotOwn) {
+      out.not_own = true;
+      return;
     }
-    if (!usable) continue;
-    const uint32_t row = out.count++;
-    const size_t at = out.rows.size();
-    out.rows.resize(at + built.row_bytes);
-    for (const Segment& s : built.segments) {
-      bytes::CopySmall(out.rows.data() + at + s.start, rec.data() + s.offset, s.length);
+    if (keyed == Keyed::kKept) {
+      AddRow(built, rec, lane.key, out.rows, out.next, out.index, out.all);
+      ++out.count;
     }
-    out.next.push_back(kNoRow);
-    Chain* chain = level.build_keys.empty() ? &out.all : &out.index.Insert(lane.key);
-    if (chain->head == kNoRow) {
-      *chain = {row, row};
-      continue;
-    }
-    out.next[chain->tail] = row;
-    chain->tail = row;
   }
 }
 
