@@ -234,6 +234,9 @@ class Runner {
 
  private:
   void Build(Lane& lane, CorePlan& core, size_t t);
+  // The table built again from nothing with the level's general keys (a key it cannot take as
+  // bytes was met).
+  void BuildWithGeneralKeys(Lane& lane, CorePlan& core, size_t t);
   // One pass of Build; false when it met a key it cannot take as bytes (then it must run again
   // with the level's general keys).
   bool BuildPass(Lane& lane, CorePlan& core, size_t t);
@@ -306,8 +309,11 @@ class Runner {
 };
 
 void Runner::Build(Lane& lane, CorePlan& core, size_t t) {
+  if (!BuildPass(lane, core, t)) BuildWithGeneralKeys(lane, core, t);
+}
+
+void Runner::BuildWithGeneralKeys(Lane& lane, CorePlan& core, size_t t) {
   Level& level = core.levels[t];
-  if (BuildPass(lane, core, t)) return;
   level.byte_key.reset();
   level.store.clear();
   level.next.clear();
@@ -516,15 +522,9 @@ void Runner::BuildParallel(size_t c, size_t t) {
         }
       });
   if (!ran) return Build(lane, core, t);
-  if (!not_own) return;
   // A key not in the engine's own form: the whole table again with the general keys, as one
   // thread does.
-  level.byte_key.reset();
-  level.store.clear();
-  level.next.clear();
-  level.index.Clear();
-  level.all = {};
-  BuildPass(lane, core, t);
+  if (not_own) BuildWithGeneralKeys(lane, core, t);
 }
 
 void Runner::Descend(Lane& lane, size_t i) {
