@@ -62,9 +62,9 @@ struct Lane {
   uint64_t ticks = 0;
   std::string key;
   std::string record;
-  std::vector<char> read;  // records of the current morsel, a chunk at a time
+  std::vector<char> read;  // records of the current morsel, a chunk at a time (Scan)
   TaskOutput* out = nullptr;
-  size_t held = 0;  // bytes of rows in out that are handed over
+  size_t held = 0;  // out's rows are handed over once they reach this many bytes
 };
 
 bool TestAll(std::vector<Condition>& conds, JoinContext& ctx) {
@@ -177,16 +177,6 @@ void PlanSegments(CorePlan& core) {
   }
 }
 
-// Records a thread reads from a table at a time: about what the table's own read window holds.
-uint32_t ReadChunk(size_t record_length) {
-  return static_cast<uint32_t>(std::max<size_t>(1, (64 << 10) / record_length));
-}
-
-void ReadChunkAt(Lane& lane, const dbf::Table& table, uint32_t first, uint32_t count) {
-  lane.read.resize(static_cast<size_t>(count) * table.record_length());
-  table.ReadRecords(first, count, lane.read.data());
-}
-
 // What the build of a joined table makes of its current record (the slot's): kept under the key
 // (the filters pass, no key part is null), left out, or the end of building from bytes (a key
 // part not in the engine's own form: the table must be built with its general keys).
@@ -240,23 +230,33 @@ class Runner {
   // One pass of Build; false when it met a key it cannot take as bytes (then it must run again
   // with the level's general keys).
   bool BuildPass(Lane& lane, CorePlan& core, size_t t);
+  // Keys and stores records [first, first + count) of joined table `t` of `core` (the lane's own
+  // plan, or the plan itself), as `built` stores its rows, into the given rows, index and chains
+  // (the level's own, or a morsel's); false as for BuildPass.
+  bool BuildRows(Lane& lane, CorePlan& core, const Level& built, size_t t, uint32_t first,
+                 uint32_t count, bool chunked, std::vector<char>& store,
+                 std::vector<uint32_t>& next, KeyIndex& index, Chain& all);
+  // Calls `fn(record)` for records [first, first + count) of `table` but the deleted ones, a
+  // tick each, until `fn` gives false (then false). On this thread through the table's read
+  // window; `chunked`, a chunk at a time into the lane's buffer, which leaves the table alone
+  // for the other threads that read it.
+  template <typename Fn>
+  bool Scan(Lane& lane, dbf::Table& table, uint32_t first, uint32_t count, bool chunked, Fn fn);
   // Builds every joined table of every member, on threads when they are large.
   void BuildAll();
   // Builds large joined table `t` of member `c` from morsels that threads read, filter, key and
   // index; this thread joins their parts in order (a plain append while the keys ascend).
   void BuildParallel(size_t c, size_t t);
-  void BuildMorsel(Lane& lane, size_t t, uint32_t first, uint32_t count, TaskOutput& out);
   // Makes the plans of `workers` other threads; false when a plan does not match this one.
   bool MakeLanePlans(size_t workers);
   // Lanes over the plans of the other threads for member `c`, probing this plan's hash tables.
   std::vector<Lane> MakeLanes(size_t c, size_t workers);
   // The result columns of `core` that copy their field's bytes.
   void PlanCopies(CorePlan& core);
-  void Drive(Lane& lane);
+  // Drives records [first, first + count) of the driving table (Scan's `chunked`).
+  void Drive(Lane& lane, uint32_t first, uint32_t count, bool chunked);
   // The same on threads, each with a plan of its own; false when this member cannot go so.
   bool DriveParallel(size_t c);
-  // Drives the records of the current morsel (lane.read) from record number `first`.
-  void DriveMorsel(Lane& lane, uint32_t first, uint32_t count);
   void Descend(Lane& lane, size_t i);
   void Emit(Lane& lane);
   void Group(Lane& lane);
@@ -322,29 +322,59 @@ void Runner::BuildWithGeneralKeys(Lane& lane, CorePlan& core, size_t t) {
   BuildPass(lane, core, t);
 }
 
+// Room for every record at once: growing by doubling would hold the old and the new buffer
+// together at the peak. Pages the filters leave unused are never touched, so cost no memory.
+void ReserveRows(Level& level, uint32_t n) {
+  if (!level.build_keys.empty()) level.index.Reserve(n);
+  level.store.reserve(static_cast<size_t>(n) * level.row_bytes);
+  level.next.reserve(n);
+}
+
 bool Runner::BuildPass(Lane& lane, CorePlan& core, size_t t) {
+  Level& level = core.levels[t];
+  const uint32_t n = core.ctx->slot(t).table->RecordCount();
+  ReserveRows(level, n);
+  return BuildRows(lane, core, level, t, 1, n, false, level.store, level.next, level.index,
+                   level.all);
+}
+
+template <typename Fn>
+bool Runner::Scan(Lane& lane, dbf::Table& table, uint32_t first, uint32_t count, bool chunked,
+                  Fn fn) {
+  const size_t len = table.record_length();
+  // About what the table's own read window holds.
+  const uint32_t chunk = static_cast<uint32_t>(std::max<size_t>(1, (64 << 10) / len));
+  for (uint32_t r = 0; r < count; ++r) {
+    Tick(lane);
+    std::string_view rec;
+    if (chunked) {
+      if (r % chunk == 0) {
+        const uint32_t n = std::min(chunk, count - r);
+        lane.read.resize(static_cast<size_t>(n) * len);
+        table.ReadRecords(first + r, n, lane.read.data());
+      }
+      rec = std::string_view(lane.read.data() + (r % chunk) * len, len);
+    } else {
+      rec = table.Record(first + r);
+    }
+    if (dbf::Table::IsDeleted(rec)) continue;
+    if (!fn(rec)) return false;
+  }
+  return true;
+}
+
+bool Runner::BuildRows(Lane& lane, CorePlan& core, const Level& built, size_t t, uint32_t first,
+                       uint32_t count, bool chunked, std::vector<char>& store,
+                       std::vector<uint32_t>& next, KeyIndex& index, Chain& all) {
   Level& level = core.levels[t];
   JoinContext& ctx = *core.ctx;
   JoinContext::Slot& slot = ctx.slot(t);
-  dbf::Table& table = *slot.table;
-  const uint32_t n = table.RecordCount();
-  if (!level.build_keys.empty()) level.index.Reserve(n);
-  // Room for every record at once: growing by doubling would hold the old and the new buffer
-  // together at the peak. Pages the filters leave unused are never touched, so cost no memory.
-  level.store.reserve(static_cast<size_t>(n) * level.row_bytes);
-  level.next.reserve(n);
-  for (uint32_t r = 1; r <= n; ++r) {
-    Tick(lane);
-    std::string_view rec = table.Record(r);
-    if (dbf::Table::IsDeleted(rec)) continue;
+  return Scan(lane, *slot.table, first, count, chunked, [&](std::string_view rec) {
     slot.record = rec;
     const Keyed keyed = KeyRecord(level, ctx, lane.key);
-    if (keyed == Keyed::kNotOwn) return false;
-    if (keyed == Keyed::kKept) {
-      AddRow(level, rec, lane.key, level.store, level.next, level.index, level.all);
-    }
-  }
-  return true;
+    if (keyed == Keyed::kKept) AddRow(built, rec, lane.key, store, next, index, all);
+    return keyed != Keyed::kNotOwn;
+  });
 }
 
 void Runner::BuildAll() {
@@ -367,10 +397,10 @@ void Runner::BuildAll() {
     }
   }
   Lane lane;
-  if (plan_.threads < 2 || !pure || large == 0) {
+  auto here = [&] {
     for (const Job& b : builds) Build(lane, plan_.cores[b.core], b.table);
-    return;
-  }
+  };
+  if (plan_.threads < 2 || !pure || large == 0) return here();
   // A few large tables are each built by all the threads in turn.
   if (large < kTablesOnThreads) {
     for (const Job& b : builds) {
@@ -388,10 +418,7 @@ void Runner::BuildAll() {
   std::vector<const dbf::Table*> tables;
   for (const Job& b : builds) tables.push_back(plan_.cores[b.core].ctx->slot(b.table).table);
   std::sort(tables.begin(), tables.end());
-  if (std::adjacent_find(tables.begin(), tables.end()) != tables.end()) {
-    for (const Job& b : builds) Build(lane, plan_.cores[b.core], b.table);
-    return;
-  }
+  if (std::adjacent_find(tables.begin(), tables.end()) != tables.end()) return here();
   const size_t workers = std::min<size_t>(builds.size(), static_cast<size_t>(plan_.threads));
   std::vector<Lane> lanes(workers);
   const bool ran = RunTasks(
@@ -404,9 +431,7 @@ void Runner::BuildAll() {
         Build(own, plan_.cores[builds[task].core], builds[task].table);
       },
       [](size_t, TaskOutput&) {});
-  if (!ran) {
-    for (const Job& b : builds) Build(lane, plan_.cores[b.core], b.table);
-  }
+  if (!ran) here();
 }
 
 bool Runner::MakeLanePlans(size_t workers) {
@@ -446,34 +471,6 @@ std::vector<Lane> Runner::MakeLanes(size_t c, size_t workers) {
   return lanes;
 }
 
-void Runner::BuildMorsel(Lane& lane, size_t t, uint32_t first, uint32_t count, TaskOutput& out) {
-  CorePlan& core = *lane.core;
-  const Level& built = lane.built->levels[t];
-  Level& level = core.levels[t];
-  JoinContext& ctx = *core.ctx;
-  JoinContext::Slot& slot = ctx.slot(t);
-  const size_t len = slot.table->record_length();
-  const uint32_t chunk = ReadChunk(len);
-  out.rows.reserve(static_cast<size_t>(count) * built.row_bytes);
-  if (!level.build_keys.empty()) out.index.Reserve(count);
-  for (uint32_t r = 0; r < count; ++r) {
-    Tick(lane);
-    if (r % chunk == 0) ReadChunkAt(lane, *slot.table, first + r, std::min(chunk, count - r));
-    std::string_view rec(lane.read.data() + (r % chunk) * len, len);
-    if (dbf::Table::IsDeleted(rec)) continue;
-    slot.record = rec;
-    const Keyed keyed = KeyRecord(level, ctx, lane.key);
-    if (keyed == Keyed::kNotOwn) {
-      out.not_own = true;
-      return;
-    }
-    if (keyed == Keyed::kKept) {
-      AddRow(built, rec, lane.key, out.rows, out.next, out.index, out.all);
-      ++out.count;
-    }
-  }
-}
-
 void Runner::BuildParallel(size_t c, size_t t) {
   CorePlan& core = plan_.cores[c];
   Level& level = core.levels[t];
@@ -484,9 +481,7 @@ void Runner::BuildParallel(size_t c, size_t t) {
   Lane lane;
   if (workers < 1 || tasks < 2 || !MakeLanePlans(workers)) return Build(lane, core, t);
   std::vector<Lane> lanes = MakeLanes(c, workers);
-  if (!level.build_keys.empty()) level.index.Reserve(n);
-  level.store.reserve(static_cast<size_t>(n) * level.row_bytes);
-  level.next.reserve(n);
+  ReserveRows(level, n);
   bool not_own = false;
   // Puts chain `from` of a part, its rows moved on by `offset`, at the end of chain `to`.
   auto link = [&](Chain& to, const Chain& from, uint32_t offset) {
@@ -505,7 +500,12 @@ void Runner::BuildParallel(size_t c, size_t t) {
         own.task = task;
         own.stop_at = &stop_at;
         const uint32_t first = static_cast<uint32_t>(task * morsel) + 1;
-        BuildMorsel(own, t, first, std::min(morsel, n - first + 1), out);
+        const uint32_t count = std::min(morsel, n - first + 1);
+        out.rows.reserve(static_cast<size_t>(count) * level.row_bytes);
+        if (!level.build_keys.empty()) out.index.Reserve(count);
+        out.not_own = !BuildRows(own, *own.core, level, t, first, count, true, out.rows, out.next,
+                                 out.index, out.all);
+        out.count = static_cast<uint32_t>(out.next.size());
       },
       [&](size_t, TaskOutput& out) {
         not_own = not_own || out.not_own;
@@ -573,37 +573,14 @@ void Runner::Descend(Lane& lane, size_t i) {
   }
 }
 
-void Runner::Drive(Lane& lane) {
+void Runner::Drive(Lane& lane, uint32_t first, uint32_t count, bool chunked) {
   CorePlan& core = *lane.core;
   JoinContext::Slot& slot = core.ctx->slot(0);
-  dbf::Table& table = *slot.table;
-  const uint32_t n = table.RecordCount();
-  for (uint32_t r = 1; r <= n; ++r) {
-    Tick(lane);
-    std::string_view rec = table.Record(r);
-    if (dbf::Table::IsDeleted(rec)) continue;
+  Scan(lane, *slot.table, first, count, chunked, [&](std::string_view rec) {
     slot.record = rec;
     if (TestAll(core.levels[0].after, *core.ctx)) Descend(lane, 1);
-  }
-}
-
-void Runner::DriveMorsel(Lane& lane, uint32_t first, uint32_t count) {
-  CorePlan& core = *lane.core;
-  JoinContext::Slot& slot = core.ctx->slot(0);
-  const dbf::Table& table = *slot.table;
-  const size_t len = table.record_length();
-  const uint32_t chunk = ReadChunk(len);
-  // About a row a driving record; room taken once rather than by doubling.
-  lane.out->rows.reserve(static_cast<size_t>(count) * lane.record.size());
-  lane.held = std::max(kHeldBytes, 4 * static_cast<size_t>(count) * lane.record.size());
-  for (uint32_t r = 0; r < count; ++r) {
-    Tick(lane);
-    if (r % chunk == 0) ReadChunkAt(lane, table, first + r, std::min(chunk, count - r));
-    std::string_view rec(lane.read.data() + (r % chunk) * len, len);
-    if (dbf::Table::IsDeleted(rec)) continue;
-    slot.record = rec;
-    if (TestAll(core.levels[0].after, *core.ctx)) Descend(lane, 1);
-  }
+    return true;
+  });
 }
 
 bool Runner::DriveParallel(size_t c) {
@@ -630,7 +607,11 @@ bool Runner::DriveParallel(size_t c) {
         lane.stop_at = &stop_at;
         lane.out = &out;
         const uint32_t first = static_cast<uint32_t>(task * morsel) + 1;
-        DriveMorsel(lane, first, std::min(morsel, n - first + 1));
+        const uint32_t count = std::min(morsel, n - first + 1);
+        // About a row a driving record; room taken once rather than by doubling.
+        out.rows.reserve(static_cast<size_t>(count) * lane.record.size());
+        lane.held = std::max(kHeldBytes, 4 * static_cast<size_t>(count) * lane.record.size());
+        Drive(lane, first, count, true);
       },
       [&](size_t, TaskOutput& out) {
         if (!buffered_) {
@@ -854,7 +835,7 @@ Result Runner::Run() {
     dedupe_ = c < plan_.union_prefix || core.distinct;
     PlanCopies(core);
     lane.core = lane.built = &core;
-    if (!DriveParallel(c)) Drive(lane);
+    if (!DriveParallel(c)) Drive(lane, 1, core.ctx->slot(0).table->RecordCount(), false);
     if (!core.grouped) continue;
     // Aggregates without GROUP BY make one row, even over no rows.
     if (core.group_keys.empty() && groups_.empty()) {

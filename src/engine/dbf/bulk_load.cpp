@@ -29,14 +29,21 @@ void Table::AppendRecordBlock(std::string_view records) {
                                       path_.string() + " whose records have " +
                                       std::to_string(record_length_));
   }
+  Gather(records);
+}
+
+uint32_t Table::Gather(std::string_view records) {
   while (!records.empty()) {
     if (count_ == UINT32_MAX) throw Error(kIoError, "the table is full: " + path_.string());
     CommitEdit();
+    // A full block is written before a record joins the next one, so that a failure to write it
+    // leaves that record out and the count as it was.
     if (pending_.size() >= kAppendBlock) FlushAppends();
+    // One block's room, taken once: growing by doubling would hold two buffers at the peak.
     if (pending_.capacity() < kAppendBlock + record_length_ + 1) {
       pending_.reserve(kAppendBlock + record_length_ + 1);
     }
-    // The records Gather would take one by one before the block is full.
+    // The records up to the one that fills the block.
     const size_t room = (kAppendBlock - pending_.size() + record_length_ - 1) / record_length_;
     const size_t n =
         std::min({records.size() / record_length_, room, static_cast<size_t>(UINT32_MAX - count_)});
@@ -45,21 +52,6 @@ void Table::AppendRecordBlock(std::string_view records) {
     records.remove_prefix(n * record_length_);
     CheckStates();
   }
-}
-
-uint32_t Table::Gather(std::string_view record) {
-  if (count_ == UINT32_MAX) throw Error(kIoError, "the table is full: " + path_.string());
-  CommitEdit();
-  // A full block is written before the record joins the next one, so that a failure to write it
-  // leaves this record out and the count as it was.
-  if (pending_.size() >= kAppendBlock) FlushAppends();
-  // One block's room, taken once: growing by doubling would hold two buffers at the peak.
-  if (pending_.capacity() < kAppendBlock + record_length_ + 1) {
-    pending_.reserve(kAppendBlock + record_length_ + 1);
-  }
-  pending_.append(record);
-  ++count_;
-  CheckStates();
   return count_;
 }
 

@@ -333,9 +333,7 @@ uint32_t Table::AppendRecords(std::string_view records) {
   if (deferring()) {
     if (n > UINT32_MAX - count_) throw Error(kIoError, "the table is full: " + path_.string());
     const uint32_t first = count_ + 1;
-    for (uint32_t k = 0; k < n; ++k) {
-      Gather(records.substr(static_cast<size_t>(k) * record_length_, record_length_));
-    }
+    Gather(records);
     return first;
   }
   // As Append, for many records at once: the count is read, the records written past the last

@@ -205,7 +205,7 @@ class Table {
   // fields cannot be filled this way (their blocks need Put or Append).
   // REQUIRES exclusive use: no other opener may append in between.
   void AppendRecord(std::string_view record);
-  // AppendRecord of each of several whole records end to end, in turn, without a call a record.
+  // AppendRecord of each of several whole records end to end, in turn, in one call.
   void AppendRecordBlock(std::string_view records);
   // Appends whole records (a multiple of record_length(), built as for AppendRecord) in one write
   // past the last record, the header count after it, with the care Append takes: other openers'
@@ -296,8 +296,9 @@ class Table {
   uint32_t OnFile() const { return count_ - PendingCount(); }
   // Record() for every record but one of the read window.
   std::string_view FetchRecord(uint32_t recno);
-  // Gathers one whole record past the last (deferred or bulk appends).
-  uint32_t Gather(std::string_view record);
+  // Gathers whole records (one or more, end to end) past the last, for deferred or bulk appends;
+  // returns the number of the last.
+  uint32_t Gather(std::string_view records);
   // Writes the changed records of the read window.
   void FlushDirty();
   // Under the header lock: takes the count of records other openers appended.
