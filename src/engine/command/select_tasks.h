@@ -1,34 +1,21 @@
 #pragma once
-// The threads of a SELECT (select_run.cpp): tasks run on threads of their own while the calling
-// thread takes their outputs in the order of the tasks, so that what it does with them is what
-// one thread doing every task in turn would have done.
+// The threads of a SELECT (select_run.cpp): its tasks' outputs, run by engine/tasks.h.
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
-#include <functional>
-#include <mutex>
-#include <string>
-#include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/command/key_index.h"
 #include "engine/session/session.h"
+#include "engine/tasks.h"
 #include "engine/value/value.h"
 
 namespace velk::engine::command {
 
-// Raised on a thread told to stop: a task before its own failed, or the run was interrupted.
-struct Stopped {};
-
 // What one task leaves for the calling thread: the rows of a morsel of the driving table, encoded
 // as result records, with their hidden sort keys; or, for a morsel of a joined table being built,
 // its stored rows, their hash table and chains, numbered from 0.
-struct TaskOutput {
+struct TaskOutput : TaskState {
   std::vector<char> rows;
   std::vector<Value> hidden;
   uint32_t count = 0;
@@ -36,12 +23,6 @@ struct TaskOutput {
   std::vector<uint32_t> next;
   Chain all;
   bool not_own = false;  // a build met a key it cannot take as bytes
-  std::exception_ptr error;
-  bool ready = false;
-  bool part = false;  // the rows so far of a task that goes on: more follow
-  // Called by the task: gives the rows so far to the calling thread, once that has come to this
-  // task, and goes on with the buffers empty (a task that makes many rows holds few at a time).
-  std::function<void()> hand_over;
 
   // Everything but hand_over, which the task's thread sets.
   void Clear() {
@@ -52,119 +33,15 @@ struct TaskOutput {
     next.clear();
     all = {};
     not_own = false;
-    error = nullptr;
-    ready = false;
-    part = false;
+    ClearState();
   }
 };
 
-// Runs tasks 0..n-1 on `workers` threads of their own while this thread waits for each in order
-// and hands it to `take`, polling the interrupt meanwhile. At most `window` tasks run or wait
-// ahead of the one this thread takes next (their outputs are held until taken). `run(worker,
-// task, stop_at, output)` does one task on thread `worker`; it stops (Stopped) once its task is
-// at or past stop_at. A task may hand its output over part by part (output.hand_over): `take`
-// then gets each part in turn. A task's failure stops the tasks after it; this thread raises the
-// failure when it comes to that task, after every thread has ended. The threads the system will not
-// give are done without; false, with nothing run, when it gives none: the caller then does the
-// work on this thread.
+// RunTasks (engine/tasks.h) of TaskOutputs, polling the session's interrupt.
 template <typename Run, typename Take>
 bool RunTasks(const Session& session, size_t n, size_t workers, size_t window, Run run, Take take) {
-  std::vector<TaskOutput> outputs(std::min(n, window));
-  std::mutex mu;
-  // This thread waits on `done` for the task it takes next; the workers wait on `room` for a
-  // place in the window, and on `handed` for this thread to take the rows they handed over.
-  // Each is woken only for what it waits for.
-  std::condition_variable done, room, handed;
-  size_t next = 0, taken = 0;
-  std::atomic<size_t> stop_at{SIZE_MAX};
-  auto hand_over = [&](size_t task, TaskOutput& out) {
-    std::unique_lock lock(mu);
-    out.ready = true;
-    out.part = true;
-    done.notify_one();
-    handed.wait(lock, [&] { return !out.ready || task >= stop_at.load(); });
-    if (out.ready) throw Stopped{};
-  };
-  auto work = [&](size_t worker) {
-    for (;;) {
-      size_t task;
-      {
-        std::unique_lock lock(mu);
-        room.wait(lock, [&] {
-          return next >= n || next < taken + outputs.size() || stop_at.load() == 0;
-        });
-        if (next >= n || stop_at.load() == 0) return;
-        task = next++;
-      }
-      TaskOutput& out = outputs[task % outputs.size()];
-      out.hand_over = [&hand_over, task, &out] { hand_over(task, out); };
-      try {
-        run(worker, task, stop_at, out);
-      } catch (const Stopped&) {
-      } catch (...) {
-        out.error = std::current_exception();
-        size_t at = stop_at.load();
-        while (task + 1 < at && !stop_at.compare_exchange_weak(at, task + 1)) {
-        }
-      }
-      {
-        std::lock_guard lock(mu);
-        out.ready = true;
-      }
-      done.notify_one();
-    }
-  };
-  std::vector<std::thread> threads;
-  // Every thread ends before the outputs and the plans they use go, however this one leaves.
-  struct Join {
-    std::vector<std::thread>& threads;
-    std::atomic<size_t>& stop_at;
-    std::mutex& mu;
-    std::condition_variable& room;
-    std::condition_variable& handed;
-    ~Join() {
-      {
-        std::lock_guard lock(mu);
-        stop_at.store(0);
-      }
-      room.notify_all();
-      handed.notify_all();
-      for (std::thread& t : threads) t.join();
-    }
-  } join{threads, stop_at, mu, room, handed};
-  for (size_t w = 0; w < workers; ++w) {
-    try {
-      threads.emplace_back(work, w);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  if (threads.empty()) return false;
-  for (size_t task = 0; task < n;) {
-    TaskOutput& out = outputs[task % outputs.size()];
-    for (;;) {
-      std::unique_lock lock(mu);
-      if (done.wait_for(lock, std::chrono::milliseconds(20), [&] { return out.ready; })) break;
-      lock.unlock();
-      session.CheckInterrupt();
-    }
-    if (out.error) std::rethrow_exception(out.error);
-    take(task, out);
-    bool part;
-    {
-      std::lock_guard lock(mu);
-      part = out.part;
-      out.Clear();  // the buffers stay for the task that takes this place next
-      if (!part) ++taken;
-    }
-    if (part) {
-      handed.notify_all();
-      continue;
-    }
-    room.notify_one();
-    ++task;
-  }
-  return true;
+  return RunTasksPolling<TaskOutput>([&] { session.CheckInterrupt(); }, n, workers, window,
+                                     std::move(run), std::move(take));
 }
 
 }  // namespace velk::engine::command

@@ -98,6 +98,41 @@ void DeferWrites::Finish() {
   t->EndDeferring();
 }
 
+void Table::WriteRecords(uint32_t first, std::string_view records) {
+  RequireWritable();
+  if (records.size() % record_length_ != 0) {
+    throw Error(kInvalidArgument, "records of " + std::to_string(records.size()) + " bytes for " +
+                                      path_.string() + " whose records have " +
+                                      std::to_string(record_length_));
+  }
+  const auto n = static_cast<uint32_t>(records.size() / record_length_);
+  if (n == 0) return;
+  if (first == 0 || first - 1 + static_cast<uint64_t>(n) > count_) {
+    throw Error(kRecordOutOfRange,
+                "Record is out of range: " + std::to_string(first) + " in " + path_.string());
+  }
+  FlushAppends();
+  try {
+    WriteAt(header_length_ + static_cast<uint64_t>(first - 1) * record_length_, records.data(),
+            records.size());
+    TouchDate();
+  } catch (...) {
+    // Part of the write may have reached the file: reads go to it again.
+    window_first_ = 0;
+    window_count_ = 0;
+    throw;
+  }
+  // The read window's copies of the records written.
+  const uint32_t from = std::max(first, window_first_);
+  const uint32_t to = std::min(first + n, window_first_ + window_count_);
+  if (window_first_ != 0 && from < to) {
+    std::memcpy(window_.data() + static_cast<size_t>(from - window_first_) * record_length_,
+                records.data() + static_cast<size_t>(from - first) * record_length_,
+                static_cast<size_t>(to - from) * record_length_);
+  }
+  CheckStates();
+}
+
 void Table::FlushAppends() {
   CommitEdit();
   FlushDirty();

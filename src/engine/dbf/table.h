@@ -215,6 +215,12 @@ class Table {
   // Writes the record being edited, the deferred records, then the gathered records (and the
   // header count), now.
   void FlushAppends();
+  // Writes whole records (a multiple of record_length(), built by the caller as for AppendRecord)
+  // over records [first, first + n) in one write, at once whatever the table defers: what
+  // committing an edit of each would leave. The edit, the deferred and the gathered records are
+  // written first. A failure leaves the records it did not reach as they were.
+  // REQUIRES: 1 <= first and first + n - 1 <= RecordCount().
+  void WriteRecords(uint32_t first, std::string_view records);
 
   // Deferred writes, for a table opened exclusively: no other opener can read the file meanwhile,
   // so between BeginDeferring and EndDeferring, Append, AppendRecords and the commits of edited

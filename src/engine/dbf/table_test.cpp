@@ -279,6 +279,53 @@ TEST(DbfTable, ABlockOfRecordsIsAppendedAsRecordAfterRecord) {
   EXPECT_EQ(write("whole.dbf", 9000), one);
 }
 
+// Records written over as a run leave the file, and every read, as a write of each would; what
+// is being edited, deferred or gathered goes first.
+TEST(DbfTable, ARunOfRecordsIsWrittenOverAsEachWouldBe) {
+  test::TempDir t;
+  auto write = [&](const char* name, bool as_run) {
+    fs::Path p = t.path() / name;
+    auto tab = Table::Create(p, std::vector<FieldSpec>{{.name = "a", .type = 'N', .width = 6},
+                                                       {.name = "b", .type = 'C', .width = 250}});
+    tab->SetLastUpdate(2004, 12, 31);
+    std::string rec = tab->BlankRecord();
+    for (int i = 1; i <= 3000; ++i) {
+      tab->EncodeField(0, Value::Int(i), rec.data());
+      tab->AppendRecord(rec);
+    }
+    tab->FlushAppends();
+    EXPECT_EQ(tab->Get(1500, 0), Value::Int(1500));  // records 1500.. in the read window
+    DeferWrites defer(*tab);
+    tab->BeginEdit(7);
+    tab->Put(7, 1, Value::Text("edited"));
+    tab->Put(2999, 1, Value::Text("deferred"));
+    std::string run;
+    for (uint32_t r = 1000; r < 2600; ++r) {
+      std::string bytes(tab->Record(r));
+      tab->EncodeField(1, Value::Text("new " + std::to_string(r)), bytes.data());
+      if (as_run) {
+        run += bytes;
+      } else {
+        tab->Put(r, 1, Value::Text("new " + std::to_string(r)));
+      }
+    }
+    if (as_run) tab->WriteRecords(1000, run);
+    for (uint32_t r : {999u, 1000u, 1500u, 2599u, 2600u}) {
+      EXPECT_EQ(tab->Get(r, 1).text().substr(0, 8),
+                r >= 1000 && r < 2600 ? "new " + std::to_string(r) : std::string(8, ' '))
+          << r;
+    }
+    EXPECT_EQ(ErrorOf([&] { tab->WriteRecords(3000, rec + rec); }), kRecordOutOfRange);
+    EXPECT_EQ(ErrorOf([&] { tab->WriteRecords(0, rec); }), kRecordOutOfRange);
+    EXPECT_EQ(ErrorOf([&] { tab->WriteRecords(1, rec + "x"); }), kInvalidArgument);
+    defer.Finish();
+    tab.reset();
+    return ReadAll(p);
+  };
+  const std::string each = write("each.dbf", false);
+  EXPECT_EQ(write("run.dbf", true), each);
+}
+
 // Deferred writes: every read of the table sees them at once, the file only when the scope ends
 // (or a block fills); a failing write is raised by Finish and the reads then follow the file. A
 // table not held exclusively writes through as before.
