@@ -17,6 +17,14 @@
 
 namespace velk::engine {
 
+// The threads a command may use, of `asked` (0: one a core of the machine): at least one (the
+// calling thread alone), at most 16 (beyond that the calling thread, which takes every output in
+// turn, cannot keep up).
+inline int TaskThreads(int asked) {
+  const int n = asked > 0 ? asked : static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(n, 1, 16);
+}
+
 // Raised on a thread told to stop: a task before its own failed, or the run was interrupted.
 struct Stopped {};
 

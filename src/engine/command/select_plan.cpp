@@ -9,6 +9,7 @@
 
 #include "engine/command/result_table.h"
 #include "engine/error.h"
+#include "engine/tasks.h"
 #include "engine/value/type_class.h"
 
 namespace velk::engine::command {
@@ -16,8 +17,6 @@ namespace {
 
 using Mask = uint64_t;
 constexpr size_t kMaxTables = 64;
-// More threads than this gain nothing on the joins of a survey query.
-constexpr int kMaxThreads = 16;
 
 Mask Bit(size_t i) { return Mask{1} << i; }
 Mask Below(size_t i) { return Bit(i) - 1; }
@@ -383,9 +382,7 @@ void PlanTarget(Session& session, std::string_view text, const IntoSpec& into, S
 SelectPlan PlanSelect(Session& session, std::string_view text, SelectSpec& spec,
                       const Options& options) {
   SelectPlan plan;
-  plan.threads =
-      options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
-  plan.threads = std::clamp(plan.threads, 1, kMaxThreads);
+  plan.threads = TaskThreads(options.threads);
   plan.morsel_rows = options.morsel_rows;
   for (CoreSpec& cs : spec.cores) {
     CorePlan core;
