@@ -15,9 +15,6 @@
 namespace velk::generation {
 namespace {
 
-// Rows between two polls of the Escape key in a row-by-row fill.
-constexpr uint32_t kPollEvery = 4096;
-
 std::string ListingPath(const frame::Program& p) {
   return p.g.gcTempdir + std::string(kListing) + ".dbf";
 }
@@ -81,14 +78,8 @@ bool CommandRun::ExecuteForEachRow(std::string_view target, std::string_view row
     engine::WorkArea& from = s.Area(rows);
     engine::command::Prepared replace = engine::command::Prepare(s, text);
     engine::dbf::DeferWrites defer(fill.table());
-    uint32_t n = 0;
-    for (from.GoTop(); !from.Eof(); from.Skip()) {
-      if (++n % kPollEvery == 0) s.CheckInterrupt();  // Escape reaches glkill through the poll
-      if (p_.g.glkill) break;
-      fill.AppendBlank();
-      replace.Run();
-      if (p_.g.glkill) break;
-    }
+    // Escape reaches glkill through the interrupt poll.
+    replace.RunForEachRow(from, [&] { return p_.g.glkill; });
     defer.Finish();
   });
 }

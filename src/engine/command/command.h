@@ -18,6 +18,7 @@
 // A SELECT that fails after it began writing its target leaves no target (nor its registration).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,11 @@ class Prepared {
   Prepared& operator=(Prepared&&) noexcept;
   ~Prepared();
   Result Run();
+  // For every visible record of `rows`, in its order, appends a blank record to the target and
+  // runs the REPLACE on it with `rows` on that record: what a loop of AppendBlank and Run over
+  // `rows` does, polling the interrupt. `stopped` is asked between records; true ends the loop.
+  // A large fill builds its records on several threads. Returns the records appended.
+  uint32_t RunForEachRow(WorkArea& rows, const std::function<bool()>& stopped);
 
  private:
   friend Prepared Prepare(Session& session, std::string_view text, const Options& options);

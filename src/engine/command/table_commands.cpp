@@ -5,22 +5,17 @@
 
 #include <algorithm>
 
+#include "engine/command/replace_plan.h"
 #include "engine/dbf/copy.h"
 #include "engine/dbf/own_form.h"
 #include "engine/error.h"
 #include "engine/expr/parser.h"
+#include "engine/tasks.h"
 
 namespace velk::engine::command {
 namespace {
 
 constexpr uint32_t kPollEvery = 4096;
-
-// An expression of the command, compiled where bare names resolve in `area`. Errors carry
-// offsets of the whole command.
-struct Compiled {
-  expr::Expression expr;
-  int pos;
-};
 
 Compiled CompileAt(Session& session, Scanner& s, WorkArea* area) {
   s.SkipBlanks();
@@ -198,32 +193,6 @@ Result CreateTable(Session& session, Scanner& s) {
   }
 }
 
-// A REPLACE read and bound once. An assignment whose expression is a field alone, of another work
-// area and of the target field's type, width and decimals, copies the field's bytes when they are
-// in the engine's own form; any other value goes through its evaluation.
-struct ReplacePlan {
-  enum class Scope { kCurrent, kAll, kFor };
-  struct Assignment {
-    int field;
-    Compiled value;
-    WorkArea* from = nullptr;  // the byte copy's work area, else nullptr
-    int from_number = 0;
-    uint64_t from_serial = 0;
-    int from_field = -1;
-    dbf::Field shape{};  // of the copied field as it was bound
-  };
-  Session* session = nullptr;
-  WorkArea* area = nullptr;
-  int area_number = 0;
-  uint64_t area_serial = 0;
-  Scope scope = Scope::kCurrent;
-  std::vector<Assignment> assignments;
-  std::optional<Compiled> cond;
-  // For each assignment, the field its byte copy reads as the table holds it at this run, else
-  // nullptr (kept for the next run of a prepared REPLACE).
-  std::vector<const dbf::Field*> copied;
-};
-
 namespace {
 
 bool SameShape(const dbf::Field& a, const dbf::Field& b) {
@@ -291,6 +260,8 @@ std::unique_ptr<ReplacePlan> ParseReplace(Session& session, Scanner& s, const Op
   plan->area = &area;
   plan->area_number = area.number();
   plan->area_serial = area.serial();
+  plan->threads = TaskThreads(options.threads);
+  plan->morsel_rows = options.morsel_rows;
   using Scope = ReplacePlan::Scope;
   if (s.Accept("ALL")) plan->scope = Scope::kAll;
   do {
@@ -370,14 +341,21 @@ Result RunReplace(ReplacePlan& plan) {
   uint32_t changed = 0;
   // Every record of a table held exclusively is written a block at a time.
   dbf::DeferWrites defer(area.table());
-  const uint32_t n = area.RecCount();
-  for (uint32_t r = 1; r <= n; ++r) {
-    if (r % kPollEvery == 0) session.CheckInterrupt();
-    if (!area.Visible(r)) continue;
-    area.Go(r);
-    if (plan.cond && !plan.cond->expr.Test()) continue;
-    apply();
-    ++changed;
+  if (const std::optional<uint32_t> done = ReplaceAllOnThreads(plan, [&](uint32_t r) {
+        area.Go(r);
+        apply();
+      })) {
+    changed = *done;
+  } else {
+    const uint32_t n = area.RecCount();
+    for (uint32_t r = 1; r <= n; ++r) {
+      if (r % kPollEvery == 0) session.CheckInterrupt();
+      if (!area.Visible(r)) continue;
+      area.Go(r);
+      if (plan.cond && !plan.cond->expr.Test()) continue;
+      apply();
+      ++changed;
+    }
   }
   defer.Finish();
   if (!was_eof && was >= 1 && was <= area.RecCount()) {
@@ -404,6 +382,36 @@ Prepared::~Prepared() = default;
 
 Result Prepared::Run() {
   return Positioned(text_, [&] { return RunReplace(*plan_); });
+}
+
+uint32_t Prepared::RunForEachRow(WorkArea& rows, const std::function<bool()>& stopped) {
+  return Positioned(text_, [&] {
+    ReplacePlan& plan = *plan_;
+    CheckAreas(plan);
+    WorkArea& fill = *plan.area;
+    auto one = [&] {
+      fill.AppendBlank();
+      RunReplace(plan);
+    };
+    if (const std::optional<uint32_t> done = FillRowsOnThreads(
+            plan, rows,
+            [&](uint32_t r) {
+              rows.Go(r);
+              one();
+            },
+            stopped)) {
+      return *done;
+    }
+    uint32_t n = 0;
+    for (rows.GoTop(); !rows.Eof(); rows.Skip()) {
+      if ((n + 1) % kPollEvery == 0) plan.session->CheckInterrupt();
+      if (stopped()) break;
+      one();
+      ++n;
+      if (stopped()) break;
+    }
+    return n;
+  });
 }
 
 Prepared Prepare(Session& session, std::string_view text, const Options& options) {

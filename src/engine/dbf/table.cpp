@@ -186,6 +186,26 @@ void Table::ReadRecords(uint32_t first, uint32_t count, char* out) const {
                static_cast<size_t>(count) * record_length_);
 }
 
+Table::Reader Table::MakeReader() const {
+  assert(Settled() && "a reader of records held in memory");
+  Reader r;
+  r.file_ = &file_;
+  r.path_ = &path_;
+  r.header_length_ = header_length_;
+  r.record_length_ = record_length_;
+  r.count_ = count_;
+  return r;
+}
+
+void Table::Reader::Read(uint32_t first, uint32_t count, char* out) const {
+  if (first == 0 || count == 0 || first - 1 + static_cast<uint64_t>(count) > count_) {
+    throw Error(kRecordOutOfRange,
+                "Record is out of range: " + std::to_string(first) + " in " + path_->string());
+  }
+  file_->ReadAt(header_length_ + static_cast<uint64_t>(first - 1) * record_length_, out,
+                static_cast<size_t>(count) * record_length_);
+}
+
 Value Table::Get(uint32_t recno, int field) {
   Value v;
   Get(Record(recno), field, v);

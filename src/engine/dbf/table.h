@@ -147,6 +147,26 @@ class Table {
   // at once, while nothing writes the table. REQUIRES: Settled(), count >= 1 and
   // first + count - 1 <= RecordCount().
   void ReadRecords(uint32_t first, uint32_t count, char* out) const;
+  // Reads records of the file apart from the table object: threads may read with it while the
+  // table's own thread writes other records of the table. Good while the table stays open and
+  // no record is appended or removed; made when Settled(), and what it reads is what the file
+  // holds.
+  class Reader {
+   public:
+    uint32_t count() const { return count_; }
+    uint32_t record_length() const { return record_length_; }
+    // REQUIRES: count >= 1 and first + count - 1 <= count().
+    void Read(uint32_t first, uint32_t count, char* out) const;
+
+   private:
+    friend class Table;
+    const fs::File* file_ = nullptr;
+    const fs::Path* path_ = nullptr;
+    uint32_t header_length_ = 0;
+    uint32_t record_length_ = 0;
+    uint32_t count_ = 0;
+  };
+  Reader MakeReader() const;
   static bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == '*'; }
   bool IsNull(std::string_view record, int field) const {
     const int bit = fields_[static_cast<size_t>(field)].null_bit;

@@ -733,18 +733,28 @@ bool WorkArea::Seek(const Value& key) {
   return SeekKey(k);
 }
 
-bool WorkArea::SeekText(std::string_view t) {
-  // A whole-value seek: trailing blanks never count, and a longer text cannot match.
-  const auto length = static_cast<size_t>(order_->tag.def().key.length);
+namespace {
+
+// The key a whole-value seek of a text seeks in a character order of keys of `length` bytes:
+// trailing blanks never count, and a longer text cannot match (false).
+bool TextKey(std::string_view t, size_t length, std::string& key) {
   const size_t end = t.find_last_not_of(' ');
   t = end == std::string_view::npos ? std::string_view() : t.substr(0, end + 1);
-  if (t.size() > length) {
+  if (t.size() > length) return false;
+  key.assign(t);
+  key.resize(length, ' ');
+  return true;
+}
+
+}  // namespace
+
+bool WorkArea::SeekText(std::string_view t) {
+  std::string k;
+  if (!TextKey(t, static_cast<size_t>(order_->tag.def().key.length), k)) {
     Place(0);
     Moved();
     return false;
   }
-  std::string k(t);
-  k.resize(length, ' ');
   return SeekKey(k);
 }
 
@@ -816,6 +826,30 @@ void WorkArea::ClearRelation(std::string_view child_alias) {
 }
 
 void WorkArea::ClearRelations() { relations_.clear(); }
+
+bool WorkArea::ByteRelation::Key(const dbf::Table& parent, std::string_view record,
+                                 std::string& key) const {
+  if (parent.IsNull(record, key_field)) return false;
+  return TextKey(parent.FieldBytes(record, key_field), key_length, key);
+}
+
+std::optional<WorkArea::ByteRelation> WorkArea::FollowsBytes(const WorkArea& child) const {
+  for (const auto& rel : relations_) {
+    if (rel->child != &child) continue;
+    // What Moved() seeks by the field's bytes.
+    if (rel->key_field < 0 || child.order_ == nullptr || child.filter_ ||
+        child.order_->tag.def().key.type != index::KeyType::kCharacter ||
+        static_cast<size_t>(rel->key_field) >= table_->fields().size() ||
+        table_->fields()[static_cast<size_t>(rel->key_field)].type != dbf::type::kCharacter) {
+      return std::nullopt;
+    }
+    return ByteRelation{.key_field = rel->key_field,
+                        .tag = &child.order_->tag,
+                        .hide_deleted = child.hide_deleted_,
+                        .key_length = static_cast<size_t>(child.order_->tag.def().key.length)};
+  }
+  return std::nullopt;
+}
 
 Value WorkArea::Evaluate(std::string_view expr_text) {
   return session_.Compile(expr_text, this).Evaluate();

@@ -189,6 +189,21 @@ class WorkArea {
   void SetRelation(std::string_view key_expr, WorkArea& child);
   void ClearRelation(std::string_view child_alias);
   void ClearRelations();
+  // A relation that threads can follow from the bytes of the parent's records alone: keyed on a
+  // character field of the parent, into a character order of a child without a filter. The child
+  // record it picks for a parent record is that of the first entry of `tag` equal to Key()'s key
+  // whose record is not hidden as deleted; none when Key() is false.
+  struct ByteRelation {
+    int key_field = -1;
+    const index::Tag* tag = nullptr;
+    bool hide_deleted = false;
+    size_t key_length = 0;
+    bool Key(const dbf::Table& parent, std::string_view record, std::string& key) const;
+  };
+  // This work area's relation to `child` as a ByteRelation, when it is one.
+  std::optional<ByteRelation> FollowsBytes(const WorkArea& child) const;
+  bool has_filter() const { return filter_ != nullptr; }
+  bool has_relations() const { return !relations_.empty(); }
 
   // Evaluates an expression text against this work area (bare names resolve here first).
   Value Evaluate(std::string_view expr_text);
@@ -196,9 +211,10 @@ class WorkArea {
   // Writes the compound index file when a tag changed since it was last written.
   void FlushIndexes();
 
- private:
-  // The bytes AppendBlank appends (default_record_), or nullptr when they must be built anew.
+  // The bytes AppendBlank appends, or nullptr when they must be built anew for each record.
   const std::string* DefaultRecord();
+
+ private:
   friend class Session;
   struct TagState;
   // Called after every move of the pointer: positions the children of the relations.
