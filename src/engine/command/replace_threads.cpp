@@ -109,14 +109,20 @@ class Window {
   std::vector<char> bytes_;
 };
 
-uint32_t MorselOf(const ReplacePlan& plan) {
-  return plan.morsel_rows > 0 ? plan.morsel_rows : kMorselRows;
-}
-
 bool Large(const ReplacePlan& plan, uint32_t records) {
   return plan.threads >= 2 &&
          records >= (plan.morsel_rows > 0 ? 2 * plan.morsel_rows : kParallelRecords);
 }
+
+// `records` records cut into tasks of `morsel` records for `workers` threads besides this one.
+struct Split {
+  uint32_t morsel;
+  size_t tasks, workers;
+  Split(const ReplacePlan& plan, uint32_t records)
+      : morsel(plan.morsel_rows > 0 ? plan.morsel_rows : kMorselRows),
+        tasks((static_cast<size_t>(records) + morsel - 1) / morsel),
+        workers(std::min<size_t>(tasks, static_cast<size_t>(plan.threads - 1))) {}
+};
 
 }  // namespace
 
@@ -140,14 +146,13 @@ std::optional<uint32_t> ReplaceAllOnThreads(ReplacePlan& plan,
   const dbf::Table::Reader target_reader = table.MakeReader();
   const dbf::Table::Reader source_reader = from.table().MakeReader();
   const bool hide_deleted = area.hide_deleted();
-  const uint32_t morsel = MorselOf(plan);
-  const size_t tasks = (static_cast<size_t>(n) + morsel - 1) / morsel;
-  const size_t workers = std::min<size_t>(tasks, static_cast<size_t>(plan.threads - 1));
+  const Split split(plan, n);
+  const uint32_t morsel = split.morsel;
   const size_t length = table.record_length();
   const index::Tag& tag = *relation->tag;
   uint32_t assigned = 0;
   const bool ran = RunTasksPolling<Part>(
-      [&] { plan.session->CheckInterrupt(); }, tasks, workers, workers + 2,
+      [&] { plan.session->CheckInterrupt(); }, split.tasks, split.workers, split.workers + 2,
       [&](size_t, size_t task, const std::atomic<size_t>&, Part& out) {
         out.first = static_cast<uint32_t>(task * morsel) + 1;
         out.count = std::min(morsel, n - out.first + 1);
@@ -232,16 +237,15 @@ std::optional<uint32_t> FillRowsOnThreads(ReplacePlan& plan, WorkArea& rows,
   const dbf::Table& table = fill.table();
   const dbf::Table::Reader reader = rows.table().MakeReader();
   const bool hide_deleted = rows.hide_deleted();
-  const uint32_t morsel = MorselOf(plan);
-  const size_t tasks = (static_cast<size_t>(n) + morsel - 1) / morsel;
-  const size_t workers = std::min<size_t>(tasks, static_cast<size_t>(plan.threads - 1));
+  const Split split(plan, n);
+  const uint32_t morsel = split.morsel;
   const size_t length = table.record_length();
   struct Stop {};
   uint32_t appended = 0;
   bool ran = false;
   try {
     ran = RunTasksPolling<Part>(
-        [&] { plan.session->CheckInterrupt(); }, tasks, workers, workers + 2,
+        [&] { plan.session->CheckInterrupt(); }, split.tasks, split.workers, split.workers + 2,
         [&](size_t, size_t task, const std::atomic<size_t>&, Part& out) {
           out.first = static_cast<uint32_t>(task * morsel) + 1;
           out.count = std::min(morsel, n - out.first + 1);

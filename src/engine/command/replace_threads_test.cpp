@@ -80,6 +80,17 @@ class ReplaceThreadsTest : public testing::Test {
     int error = 0;
   };
 
+  // Where the command left the pointers, and the target's bytes once every table is closed.
+  static void Finish(Outcome& o, Session& s, WorkArea& target, WorkArea& child,
+                     const fs::Path& file) {
+    o.target_recno = target.Recno();
+    o.target_eof = target.Eof();
+    o.child_recno = child.Recno();
+    o.child_eof = child.Eof();
+    s.CloseAll();
+    o.bytes = ReadAll(file);
+  }
+
   // REPLACE ALL of the fill target from the year table it is related to, on one thread or more.
   Outcome ReplaceAll(const Options& options, bool hide_target, bool hide_child,
                      bool nullable_source) {
@@ -121,12 +132,7 @@ class ReplaceThreadsTest : public testing::Test {
     } catch (const Error& e) {
       o.error = e.code();
     }
-    o.target_recno = f.Recno();
-    o.target_eof = f.Eof();
-    o.child_recno = y.Recno();
-    o.child_eof = y.Eof();
-    s.CloseAll();
-    o.bytes = ReadAll(dir.path() / "fill.dbf");
+    Finish(o, s, f, y, dir.path() / "fill.dbf");
     return o;
   }
 
@@ -160,12 +166,7 @@ class ReplaceThreadsTest : public testing::Test {
     } catch (const Error& e) {
       o.error = e.code();
     }
-    o.target_recno = f.Recno();
-    o.target_eof = f.Eof();
-    o.child_recno = y.Recno();
-    o.child_eof = y.Eof();
-    s.CloseAll();
-    o.bytes = ReadAll(dir.path() / "fill.dbf");
+    Finish(o, s, f, y, dir.path() / "fill.dbf");
     return o;
   }
 };
