@@ -497,7 +497,6 @@ void WorkArea::RebuildTag(TagState& t) {
   uint32_t saved = recno_;
   bool saved_eof = eof_;
   index::TagBuilder b(t.tag.def().key.length);
-  b.Reserve(table_->RecordCount());
   std::string key;
   // A key that is a character field alone, of the key's length, is the field's bytes (a null's
   // key is all zero bytes), taken without evaluating the key.
@@ -513,16 +512,20 @@ void WorkArea::RebuildTag(TagState& t) {
     }
   }
   if (field >= 0) {
-    const std::string null_key(static_cast<size_t>(t.tag.def().key.length), '\0');
-    for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
-      const std::string_view rec = table_->Record(r);
-      b.Add(
-          table_->IsNull(rec, field) ? std::string_view(null_key) : table_->FieldBytes(rec, field),
-          r);
+    if (!KeysOnThreads(field, b)) {
+      b.Reserve(table_->RecordCount());
+      const std::string null_key(static_cast<size_t>(t.tag.def().key.length), '\0');
+      for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
+        const std::string_view rec = table_->Record(r);
+        b.Add(table_->IsNull(rec, field) ? std::string_view(null_key)
+                                         : table_->FieldBytes(rec, field),
+              r);
+      }
     }
     t.tag.Build(std::move(b));
     return;
   }
+  b.Reserve(table_->RecordCount());
   for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
     Place(r);
     if (!InTag(t)) continue;
