@@ -648,6 +648,8 @@ std::string WorkArea::Stamp() {
 
 void WorkArea::FlushIndexes() {
   if (!indexes_dirty_ || !table_->writable()) return;
+  const index::CdxThreads threads{.threads = session_.table_split().threads,
+                                  .morsel = session_.table_split().morsel_rows};
   std::vector<fs::Path> files{fs::Path()};
   for (auto& t : tags_) {
     if (std::find(files.begin(), files.end(), t->file) == files.end()) files.push_back(t->file);
@@ -678,14 +680,14 @@ void WorkArea::FlushIndexes() {
         const bool flagged = table_->structural_index_flag();
         table_->SetStructuralIndexFlag(true);
         try {
-          index::WriteCdxFile(cdx, tags, Stamp());
+          index::WriteCdxFile(cdx, tags, Stamp(), threads);
         } catch (...) {
           if (!flagged) table_->SetStructuralIndexFlag(false);
           throw;
         }
       }
     } else if (!tags.empty()) {
-      index::WriteCdxFile(file, tags, Stamp());
+      index::WriteCdxFile(file, tags, Stamp(), threads);
     }
   }
   indexes_dirty_ = false;
