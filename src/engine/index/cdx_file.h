@@ -31,8 +31,16 @@ namespace velk::engine::index {
 // (together 510 bytes).
 // `table_stamp` (at most 64 bytes; empty for none) is kept in the file for table_stamp() to give
 // back: what the caller knows of its table's state when the keys were current.
+// The leaf pages of a large tag are encoded on `threads` threads (engine/tasks.h's TaskThreads
+// takes it; 1 keeps them on the calling thread), `morsel` entries a thread at a time (0: the
+// writer's own, small in tests so that small tags go the threaded way too); the file's bytes are
+// those of one thread.
+struct CdxThreads {
+  int threads = 1;
+  size_t morsel = 0;
+};
 void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const> tags,
-                  std::string_view table_stamp = {});
+                  std::string_view table_stamp = {}, const CdxThreads& threads = {});
 
 // A tag as the file describes it. The file does not say of what type the key is: the caller learns
 // that from the expression.

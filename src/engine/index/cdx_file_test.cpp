@@ -211,6 +211,37 @@ TEST(CdxFileTest, ManyKeysSpanInteriorLevels) {
   }
 }
 
+// Leaves encoded on threads, in morsels that end anywhere within a leaf, give the bytes one thread
+// gives: keys shared with the one before across a morsel's edge, trailing blanks, duplicates,
+// both directions, a unique tag, and a small tag beside them that stays on one thread.
+TEST(CdxFileTest, ThreadsWriteTheBytesOfOneThread) {
+  test::TempDir dir;
+  std::mt19937 rng(5);
+  std::vector<std::pair<Value, uint32_t>> texts, numbers;
+  for (uint32_t r = 1; r <= 20000; ++r) {
+    std::string k = "K" + std::to_string(rng() % 5000);
+    k.resize(1 + rng() % 9, '7');
+    texts.emplace_back(Value::Text(k), r);
+    numbers.emplace_back(Value::Num(Number::Exact(static_cast<int64_t>(rng() % 3001), 1)), r);
+  }
+  const Tag up = MakeTag(Def("up", "f", MakeKeySpec(KeyType::kCharacter, 12)), texts);
+  const Tag down = MakeTag(Def("down", "f", MakeKeySpec(KeyType::kCharacter, 12), true), texts);
+  const Tag once =
+      MakeTag(Def("once", "f", MakeKeySpec(KeyType::kCharacter, 12), false, true), texts);
+  const Tag num = MakeTag(Def("num", "g", MakeKeySpec(KeyType::kNumeric), true), numbers);
+  const Tag small = MakeTag(Def("small", "h", MakeKeySpec(KeyType::kCharacter, 3)),
+                            {{Value::Text("ab"), 2}, {Value::Text("a"), 1}});
+  const std::vector<const Tag*> all{&up, &down, &once, &num, &small};
+  WriteCdxFile(dir.path() / "one.cdx", all, "stamp");
+  const std::string one = Slurp(dir.path() / "one.cdx");
+  const CdxThreads cases[] = {{.threads = 4, .morsel = 1000}, {.threads = 3, .morsel = 777}};
+  for (const CdxThreads& c : cases) {
+    SCOPED_TRACE(c.morsel);
+    WriteCdxFile(dir.path() / "many.cdx", all, "stamp", c);
+    EXPECT_EQ(Slurp(dir.path() / "many.cdx"), one);
+  }
+}
+
 // The bytes of a small file, field by field as docs/formats/cdx.md lays them out.
 TEST(CdxFileTest, LayoutMatchesTheDocumentedOffsets) {
   test::TempDir dir;

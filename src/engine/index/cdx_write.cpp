@@ -14,6 +14,7 @@
 #include "engine/fs/file.h"
 #include "engine/index/cdx_file.h"
 #include "engine/index/cdx_layout.h"
+#include "engine/tasks.h"
 
 namespace velk::engine::index {
 
@@ -21,15 +22,57 @@ namespace {
 
 using namespace cdx;
 
-// Sorted entries of one B-tree, keys side by side.
+// Sorted entries of one B-tree, keys side by side, with what each shares with the one before
+// and its trailing fill bytes (Count).
 struct Entries {
   size_t len = 0;
   char fill = ' ';
   std::string keys;
   std::vector<uint32_t> recnos;
+  std::vector<uint8_t> dups;
+  std::vector<uint8_t> trails;
   const char* key(size_t i) const { return keys.data() + i * len; }
   size_t size() const { return recnos.size(); }
 };
+
+// Entries a thread counts or encodes at a time, and the fewest entries of a tree that go the
+// threaded way.
+constexpr size_t kMorselEntries = 16384;
+constexpr size_t kThreadedEntries = 65536;
+
+struct Split {
+  size_t workers = 0;
+  size_t morsel = 0;
+};
+
+Split SplitOf(const CdxThreads& asked, size_t entries) {
+  const int threads = TaskThreads(asked.threads);
+  const size_t from = asked.morsel > 0 ? 2 * asked.morsel : kThreadedEntries;
+  if (threads < 2 || entries < from) return {};
+  // The calling thread waits for the others, as a command's threads count it.
+  return {static_cast<size_t>(threads - 1), asked.morsel > 0 ? asked.morsel : kMorselEntries};
+}
+
+struct NoOutput : TaskState {
+  void Clear() { ClearState(); }
+};
+
+// Runs `part(begin, end)` over ranges of [0, n), `morsel` items each, on the split's threads, or
+// over the whole on this thread. The parts must touch nothing in common but what they read.
+template <typename Part>
+void RunParts(const Split& split, size_t n, Part part) {
+  if (split.workers > 0) {
+    const size_t tasks = (n + split.morsel - 1) / split.morsel;
+    const bool ran = RunTasksPolling<NoOutput>(
+        [] {}, tasks, std::min(tasks, split.workers), 2 * split.workers,
+        [&](size_t, size_t task, const std::atomic<size_t>&, NoOutput&) {
+          part(task * split.morsel, std::min(n, (task + 1) * split.morsel));
+        },
+        [](size_t, NoOutput&) {});
+    if (ran) return;
+  }
+  part(0, n);
+}
 
 // Bit fields of a leaf entry: the record number in the low bits, then the duplicate count, then
 // the trailing count, in the fewest whole bytes (at least three).
@@ -70,10 +113,25 @@ struct Plan {
   }
 };
 
+// Each entry's trailing count, and its duplicate count when it follows the one before in its leaf.
+// Keys are at most 240 bytes: the counts fit a byte.
+void Count(Entries& e, const Split& split) {
+  e.dups.resize(e.size());
+  e.trails.resize(e.size());
+  RunParts(split, e.size(), [&e](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const size_t trail = Trail(e.key(i), e.len, e.fill);
+      e.trails[i] = static_cast<uint8_t>(trail);
+      e.dups[i] = static_cast<uint8_t>(
+          i == 0 ? 0 : std::min(Common(e.key(i - 1), e.key(i), e.len), e.len - trail));
+    }
+  });
+}
+
 // Duplicate and trailing counts of entry i, first of its leaf or following entry i - 1.
 void Counts(const Entries& e, size_t i, bool first, size_t& dup, size_t& trail) {
-  trail = Trail(e.key(i), e.len, e.fill);
-  dup = first ? 0 : std::min(Common(e.key(i - 1), e.key(i), e.len), e.len - trail);
+  trail = e.trails[i];
+  dup = first ? 0 : e.dups[i];
 }
 
 Plan MakePlan(const Entries& e) {
@@ -112,38 +170,45 @@ void PutSiblings(char* pg, size_t j, size_t count, uint32_t first_offset) {
 
 // Writes the planned pages at `out` (zeroed, plan.pages() pages), the first at file offset
 // `first_page`. Returns the root's offset.
-uint32_t WriteTree(const Entries& e, const Plan& p, uint32_t first_page, char* out) {
+uint32_t WriteTree(const Entries& e, const Plan& p, uint32_t first_page, char* out,
+                   const Split& split) {
   const LeafFormat& f = p.fmt;
   const size_t bytes = static_cast<size_t>(f.bytes);
   const size_t leaves = p.levels[0];
   const bool single = p.levels.size() == 1;
-  for (size_t j = 0; j < leaves; ++j) {
-    char* pg = out + j * kPage;
-    const size_t begin = p.leaf_start[j], end = p.leaf_start[j + 1];
-    PutLe16(pg + kNodeAttr, kAttrLeaf | (single ? kAttrRoot : 0));
-    PutLe16(pg + kNodeCount, static_cast<uint32_t>(end - begin));
-    PutSiblings(pg, j, leaves, first_page);
-    PutLe32(pg + kLeafRecMask, f.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << f.rec_bits) - 1);
-    pg[kLeafDupMask] = static_cast<char>((1u << f.count_bits) - 1);
-    pg[kLeafTrailMask] = static_cast<char>((1u << f.count_bits) - 1);
-    pg[kLeafRecBits] = static_cast<char>(f.rec_bits);
-    pg[kLeafDupBits] = static_cast<char>(f.count_bits);
-    pg[kLeafTrailBits] = static_cast<char>(f.count_bits);
-    pg[kLeafEntryBytes] = static_cast<char>(f.bytes);
-    size_t info = kLeafData, keypos = kPage;
-    for (size_t i = begin; i < end; ++i) {
-      size_t dup, trail;
-      Counts(e, i, i == begin, dup, trail);
-      const size_t stored = e.len - dup - trail;
-      keypos -= stored;
-      std::memcpy(pg + keypos, e.key(i) + dup, stored);
-      uint64_t v = uint64_t{e.recnos[i]} | (uint64_t{dup} << f.rec_bits) |
-                   (uint64_t{trail} << (f.rec_bits + f.count_bits));
-      for (size_t b = 0; b < bytes; ++b, v >>= 8) pg[info + b] = static_cast<char>(v & 0xFF);
-      info += bytes;
+  // Each leaf is a page of its own: threads take runs of leaves (a morsel's entries' worth).
+  const size_t per_leaf = std::max<size_t>(1, e.size() / std::max<size_t>(1, leaves));
+  Split leaf_split = split;
+  leaf_split.morsel = std::max<size_t>(1, split.morsel / per_leaf);
+  RunParts(leaf_split, leaves, [&](size_t first_leaf, size_t end_leaf) {
+    for (size_t j = first_leaf; j < end_leaf; ++j) {
+      char* pg = out + j * kPage;
+      const size_t begin = p.leaf_start[j], end = p.leaf_start[j + 1];
+      PutLe16(pg + kNodeAttr, kAttrLeaf | (single ? kAttrRoot : 0));
+      PutLe16(pg + kNodeCount, static_cast<uint32_t>(end - begin));
+      PutSiblings(pg, j, leaves, first_page);
+      PutLe32(pg + kLeafRecMask, f.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << f.rec_bits) - 1);
+      pg[kLeafDupMask] = static_cast<char>((1u << f.count_bits) - 1);
+      pg[kLeafTrailMask] = static_cast<char>((1u << f.count_bits) - 1);
+      pg[kLeafRecBits] = static_cast<char>(f.rec_bits);
+      pg[kLeafDupBits] = static_cast<char>(f.count_bits);
+      pg[kLeafTrailBits] = static_cast<char>(f.count_bits);
+      pg[kLeafEntryBytes] = static_cast<char>(f.bytes);
+      size_t info = kLeafData, keypos = kPage;
+      for (size_t i = begin; i < end; ++i) {
+        size_t dup, trail;
+        Counts(e, i, i == begin, dup, trail);
+        const size_t stored = e.len - dup - trail;
+        keypos -= stored;
+        std::memcpy(pg + keypos, e.key(i) + dup, stored);
+        uint64_t v = uint64_t{e.recnos[i]} | (uint64_t{dup} << f.rec_bits) |
+                     (uint64_t{trail} << (f.rec_bits + f.count_bits));
+        for (size_t b = 0; b < bytes; ++b, v >>= 8) pg[info + b] = static_cast<char>(v & 0xFF);
+        info += bytes;
+      }
+      PutLe16(pg + kLeafFree, static_cast<uint32_t>(keypos - info));
     }
-    PutLe16(pg + kLeafFree, static_cast<uint32_t>(keypos - info));
-  }
+  });
 
   // Each interior entry carries the last key (and its record) of the child's subtree.
   std::vector<size_t> last(leaves);
@@ -202,7 +267,7 @@ std::string TagFileName(const std::string& name) {
 }  // namespace
 
 void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const> tags,
-                  std::string_view table_stamp) {
+                  std::string_view table_stamp, const CdxThreads& threads) {
   if (table_stamp.size() > kMaxStamp) {
     throw Error(kInvalidArgument, path.string() + ": the table stamp is too long");
   }
@@ -247,6 +312,7 @@ void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const>
       e.keys.append(key);
       e.recnos.push_back(recno);
     });
+    Count(e, SplitOf(threads, e.size()));
     it.plan = MakePlan(e);
   }
 
@@ -257,6 +323,7 @@ void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const>
   dir.fill = ' ';
   for (const Item& it : items) dir.keys += it.name;
   dir.recnos.resize(items.size());
+  Count(dir, {});
   Plan dir_plan;
   size_t dir_pages = 1;
   for (;;) {
@@ -276,7 +343,7 @@ void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const>
   size_t total = kHeaderSize + dir_pages * kPage;
   for (const Item& it : items) total += kHeaderSize + it.plan.pages() * kPage;
   std::string bytes(total, '\0');
-  const uint32_t dir_root = WriteTree(dir, dir_plan, kHeaderSize, bytes.data() + kHeaderSize);
+  const uint32_t dir_root = WriteTree(dir, dir_plan, kHeaderSize, bytes.data() + kHeaderSize, {});
   WriteHeader(bytes.data(), dir_root, kTagNameLength, kOptCompact | kOptCompound, false, "", "");
   bytes[kHdrStampLength] = static_cast<char>(table_stamp.size());
   if (!table_stamp.empty()) {
@@ -286,8 +353,9 @@ void WriteCdxFile(const std::filesystem::path& path, std::span<const Tag* const>
     const Item& it = items[i];
     const TagDef& d = it.tag->def();
     const uint32_t h = dir.recnos[i];
-    const uint32_t root = WriteTree(it.entries, it.plan, h + static_cast<uint32_t>(kHeaderSize),
-                                    bytes.data() + h + kHeaderSize);
+    const uint32_t root =
+        WriteTree(it.entries, it.plan, h + static_cast<uint32_t>(kHeaderSize),
+                  bytes.data() + h + kHeaderSize, SplitOf(threads, it.entries.size()));
     uint8_t options = kOptCompact | kOptCompound;
     if (d.unique) options |= kOptUnique;
     if (!d.for_expression.empty()) options |= kOptFor;

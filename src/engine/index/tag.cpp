@@ -60,6 +60,11 @@ void TagBuilder::Reserve(size_t n) {
   recnos_.reserve(n);
 }
 
+void TagBuilder::Resize(size_t n) {
+  keys_.resize(n * key_length_);
+  recnos_.resize(n);
+}
+
 void TagBuilder::Add(std::string_view key, uint32_t recno) {
   assert(key.size() == key_length_);
   keys_.append(key.data(), key_length_);

@@ -40,6 +40,11 @@ class TagBuilder {
   void Reserve(size_t n);
   // REQUIRES: key.size() == key_length.
   void Add(std::string_view key, uint32_t recno);
+  // Makes room for `n` entries in all (zero keys, record 0) for a caller that fills them in place,
+  // from several threads at once when each fills entries of its own.
+  void Resize(size_t n);
+  char* key_data(size_t i) { return keys_.data() + i * key_length_; }
+  void set_recno(size_t i, uint32_t recno) { recnos_[i] = recno; }
 
   size_t size() const { return recnos_.size(); }
   int key_length() const { return static_cast<int>(key_length_); }

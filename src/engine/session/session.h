@@ -70,6 +70,18 @@ class Session {
   // that other openers of the files see them.
   void CommitEdits();
 
+  // How a work area's passes over a whole large table (the fill of nulls, the keys of a tag on a
+  // character field) share their records among threads; what they leave is that of one thread.
+  // `threads` 0 takes the machine's cores, 1 keeps them on the calling thread; `morsel_rows` (0:
+  // the engine's own) is how many records a thread takes at a time, small in tests so that small
+  // tables go the threaded way too.
+  struct TableSplit {
+    int threads = 0;
+    uint32_t morsel_rows = 0;
+  };
+  void set_table_split(TableSplit split) { table_split_ = split; }
+  const TableSplit& table_split() const { return table_split_; }
+
   // --- databases ---
   container::Database& CreateDatabase(std::string_view path);
   container::Database& CreateDatabaseFile(const fs::Path& file);
@@ -154,6 +166,7 @@ class Session {
   fs::Path default_dir_;
   VariableResolver variables_;
   Interrupt interrupt_;
+  TableSplit table_split_;
   std::map<int, std::unique_ptr<WorkArea>> areas_;
   int current_ = 1;
   std::vector<std::unique_ptr<container::Database>> databases_;

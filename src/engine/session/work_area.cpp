@@ -497,7 +497,6 @@ void WorkArea::RebuildTag(TagState& t) {
   uint32_t saved = recno_;
   bool saved_eof = eof_;
   index::TagBuilder b(t.tag.def().key.length);
-  b.Reserve(table_->RecordCount());
   std::string key;
   // A key that is a character field alone, of the key's length, is the field's bytes (a null's
   // key is all zero bytes), taken without evaluating the key.
@@ -513,16 +512,20 @@ void WorkArea::RebuildTag(TagState& t) {
     }
   }
   if (field >= 0) {
-    const std::string null_key(static_cast<size_t>(t.tag.def().key.length), '\0');
-    for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
-      const std::string_view rec = table_->Record(r);
-      b.Add(
-          table_->IsNull(rec, field) ? std::string_view(null_key) : table_->FieldBytes(rec, field),
-          r);
+    if (!KeysOnThreads(field, b)) {
+      b.Reserve(table_->RecordCount());
+      const std::string null_key(static_cast<size_t>(t.tag.def().key.length), '\0');
+      for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
+        const std::string_view rec = table_->Record(r);
+        b.Add(table_->IsNull(rec, field) ? std::string_view(null_key)
+                                         : table_->FieldBytes(rec, field),
+              r);
+      }
     }
     t.tag.Build(std::move(b));
     return;
   }
+  b.Reserve(table_->RecordCount());
   for (uint32_t r = 1; r <= table_->RecordCount(); ++r) {
     Place(r);
     if (!InTag(t)) continue;
@@ -645,6 +648,8 @@ std::string WorkArea::Stamp() {
 
 void WorkArea::FlushIndexes() {
   if (!indexes_dirty_ || !table_->writable()) return;
+  const index::CdxThreads threads{.threads = session_.table_split().threads,
+                                  .morsel = session_.table_split().morsel_rows};
   std::vector<fs::Path> files{fs::Path()};
   for (auto& t : tags_) {
     if (std::find(files.begin(), files.end(), t->file) == files.end()) files.push_back(t->file);
@@ -675,14 +680,14 @@ void WorkArea::FlushIndexes() {
         const bool flagged = table_->structural_index_flag();
         table_->SetStructuralIndexFlag(true);
         try {
-          index::WriteCdxFile(cdx, tags, Stamp());
+          index::WriteCdxFile(cdx, tags, Stamp(), threads);
         } catch (...) {
           if (!flagged) table_->SetStructuralIndexFlag(false);
           throw;
         }
       }
     } else if (!tags.empty()) {
-      index::WriteCdxFile(file, tags, Stamp());
+      index::WriteCdxFile(file, tags, Stamp(), threads);
     }
   }
   indexes_dirty_ = false;

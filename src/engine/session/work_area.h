@@ -163,7 +163,9 @@ class WorkArea {
   // On every record in scope, in turn, writes each code into its field where the field reads null
   // (ReadsNull), the fields of one record in one write; what a loop of ReadsNull and
   // Replace(fields) over the records does. Leaves the pointer at end of file; returns the number
-  // of records that had a null.
+  // of records that had a null. A large table with no order, filter, relation or tag, settled
+  // (nothing of it held in memory), is tested and filled on threads (Session::table_split), its
+  // changed records written a run at a time in record order; an interrupt stops it there.
   uint32_t FillNulls(std::span<const std::pair<int, Value>> codes);
   uint32_t Count(std::string_view for_cond = {});
   // Sum, least and greatest value of an expression over the records in scope; null when none.
@@ -244,6 +246,14 @@ class WorkArea {
   uint32_t CopyInScope(std::string_view for_cond,
                        const std::function<uint32_t(const std::function<bool(uint32_t)>&)>& copy);
   void RebuildTag(TagState& t);
+  // The threaded part of FillNulls: false, with nothing done, when the table is not one it takes
+  // or the system gives no thread. `coded` is a blank record holding each code's bytes.
+  bool FillNullsOnThreads(std::span<const std::pair<int, Value>> codes, const std::string& coded,
+                          uint32_t& changed);
+  // The keys of a tag on character field `field` (null: zero bytes), every record's in record
+  // order, read on threads into `b`; false, with `b` untouched, when the table is too small or
+  // not settled, or the system gives no thread.
+  bool KeysOnThreads(int field, index::TagBuilder& b);
   // Fills `t` with the entries of tag `i` of `reader`; false when the file's tree is damaged.
   bool TakeEntries(TagState& t, const index::CdxReader& reader, size_t i);
   // What the index files written now record of the table (empty: not known to be current).

@@ -133,45 +133,15 @@ uint32_t WorkArea::FillNulls(std::span<const std::pair<int, Value>> codes) {
     }
     return changed;
   }
-  // How each field is tested: most types read null only by their flag, and a number's bytes in
-  // the engine's own form read as a number; the rest is ReadsNull's to tell.
-  enum class Test : uint8_t { kFlag, kNumber, kAsk };
-  std::vector<Test> tests;
+  if (FillNullsOnThreads(codes, coded, changed)) return changed;
+  std::vector<session_detail::NullTest> tests;
   for (const auto& [field, code] : codes) {
-    switch (fields[static_cast<size_t>(field)].type) {
-      case dbf::type::kCharacter:
-      case dbf::type::kVarchar:
-      case dbf::type::kVarbinary:
-      case dbf::type::kLogical:
-      case dbf::type::kDate:
-      case dbf::type::kInteger:
-      case dbf::type::kDouble:
-      case dbf::type::kCurrency:
-      case dbf::type::kDateTime:
-        tests.push_back(Test::kFlag);
-        break;
-      case dbf::type::kNumeric:
-      case dbf::type::kFloat:
-        tests.push_back(Test::kNumber);
-        break;
-      default:
-        tests.push_back(Test::kAsk);
-    }
+    tests.push_back(session_detail::NullTestOf(fields[static_cast<size_t>(field)]));
   }
   auto reads_null = [&](std::string_view rec, size_t i) {
     const int field = codes[i].first;
-    const dbf::Field& f = fields[static_cast<size_t>(field)];
-    if (f.null_bit >= 0 && table_->IsNull(rec, field)) return true;
-    switch (tests[i]) {
-      case Test::kFlag:
-        return false;
-      case Test::kNumber:
-        if (dbf::IsOwnNumeric(rec.data() + f.offset, f.width, f.decimals)) return false;
-        break;
-      case Test::kAsk:
-        break;
-    }
-    return table_->ReadsNull(rec, field);
+    const int told = session_detail::NullFromBytes(*table_, rec, field, tests[i]);
+    return told < 0 ? table_->ReadsNull(rec, field) : told == 1;
   };
   std::vector<size_t> nulls;
   bool visible = false;
