@@ -48,6 +48,9 @@ constexpr size_t kMorselBytes = 64 << 10;
 // wide rows.
 constexpr size_t kHeldBytes = 4 * kMorselBytes;
 constexpr uint64_t kParallelRecords = 32768;
+// The tasks a worker may have run ahead of the one the calling thread takes next: room for the
+// workers to go on while that thread writes a block of rows (1 MB, every sixteen morsels or so).
+constexpr size_t kAheadPerWorker = 4;
 // From this many large joined tables on, each is built on a thread of its own.
 constexpr size_t kTablesOnThreads = 4;
 
@@ -494,7 +497,7 @@ void Runner::BuildParallel(size_t c, size_t t) {
     to.tail = from.tail + offset;
   };
   const bool ran = RunTasks(
-      session_, tasks, workers, workers + 2,
+      session_, tasks, workers, kAheadPerWorker * workers,
       [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput& out) {
         Lane& own = lanes[worker];
         own.task = task;
@@ -600,7 +603,7 @@ bool Runner::DriveParallel(size_t c) {
   const size_t nh = core.hidden_keys.size();
   const size_t len = out_->table().record_length();
   return RunTasks(
-      session_, tasks, workers, workers + 2,
+      session_, tasks, workers, kAheadPerWorker * workers,
       [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput& out) {
         Lane& lane = lanes[worker];
         lane.task = task;
@@ -641,9 +644,13 @@ void Runner::Emit(Lane& lane) {
     for (size_t k = 0; k < core.columns.size(); ++k) {
       if (const std::optional<FieldAt>& at = copies_[k]) {
         const JoinContext::Slot& s = core.ctx->slot(at->table);
+        // A field of a join's null side, or whose null flag is set, reads as null.
+        if (s.null_side || (at->f->null_bit >= 0 && s.table->IsNull(s.record, at->field))) {
+          t.EncodeField(static_cast<int>(k), Value(), record.data());
+          continue;
+        }
         const char* p = s.record.data() + at->f->offset;
-        if (!s.null_side && !(at->f->null_bit >= 0 && s.table->IsNull(s.record, at->field)) &&
-            dbf::IsOwnForm(*at->f, p)) {
+        if (dbf::IsOwnForm(*at->f, p)) {
           t.CopyFieldBytes(static_cast<int>(k), p, record.data());
           continue;
         }

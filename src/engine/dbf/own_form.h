@@ -81,10 +81,8 @@ inline bool IsOwnForm(const Field& f, const char* p) {
     case type::kCharacter:
       return true;
     case type::kNumeric:
-    case type::kFloat: {
-      int64_t v;
-      return ReadOwnNumeric(p, f.width, f.decimals, v);
-    }
+    case type::kFloat:
+      return IsOwnNumeric(p, f.width, f.decimals);
     case type::kLogical:
       return p[0] == 'T' || p[0] == 'F';
     case type::kDate: {
