@@ -53,6 +53,9 @@ void Table::LoadHeader() {
     Corrupt(std::string("unknown version byte ") + buf);
   }
   count_ = Le32(h + 4);
+  // The size once the count is read: another opener's append writes its records before the
+  // count, so the file then holds at least the records the count says.
+  file_size_ = file_.Size();
   header_length_ = Le16(h + 8);
   record_length_ = Le16(h + 10);
   table_flags_ = h[28];

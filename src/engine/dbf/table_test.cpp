@@ -568,6 +568,44 @@ TEST(DbfTable, OpenModesExcludeEachOtherAcrossProcesses) {
   EXPECT_EQ(ErrorOf([&] { Table::Open(t.path() / "none.dbf", OpenMode::kShared); }), kFileNotFound);
 }
 
+// A table opened while another opener appends to it: the append writes its records before the
+// count, so an open that takes the count first and the file's size after never finds the file
+// shorter than its count.
+TEST(DbfTable, OpensATableAnotherOpenerIsAppendingTo) {
+  test::TempDir t;
+  const fs::Path p = t.path() / "shared.dbf";
+  Table::Create(p, std::vector<FieldSpec>{{.name = "a", .width = 4}}).reset();
+  auto appender = Table::Open(p, OpenMode::kShared);
+  appender->Append({{Value::Text("one")}});
+  // The other opener's append lands between any two calls the open makes to learn the file's
+  // size and read its header.
+  class AppendingOs : public fs::Os {
+   public:
+    explicit AppendingOs(Table& other) : other_(other) {}
+    int64_t Size(int fd) override {
+      const int64_t size = Os::Size(fd);
+      if (!appending_) {
+        appending_ = true;
+        other_.Append({{Value::Text("more")}});
+        appending_ = false;
+      }
+      return size;
+    }
+
+   private:
+    Table& other_;
+    bool appending_ = false;
+  } os(*appender);
+  uint32_t count = 0;
+  {
+    fs::ScopedOs scoped(os);
+    auto opened = Table::Open(p, OpenMode::kShared);
+    count = opened->RecordCount();
+  }
+  EXPECT_GE(count, 1u);
+  EXPECT_LE(count, appender->RecordCount());
+}
+
 TEST(DbfTable, SharedOpenersSeeEachOthersAppends) {
   test::TempDir t;
   fs::Path p = t.path() / "a.dbf";
