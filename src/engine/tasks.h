@@ -29,8 +29,9 @@ inline int TaskThreads(int asked) {
 struct Stopped {};
 
 // What every task's output holds besides its own data; an output type derives from it and its
-// Clear() calls ClearState().
-struct TaskState {
+// Clear() calls ClearState(). Outputs lie on cache lines of their own: each is written by its
+// task's thread record after record, next to the others.
+struct alignas(64) TaskState {
   std::exception_ptr error;
   bool ready = false;
   bool part = false;  // the output so far of a task that goes on: more follow

@@ -55,8 +55,9 @@ constexpr size_t kAheadPerWorker = 4;
 constexpr size_t kTablesOnThreads = 4;
 
 // One thread's share of a SELECT: the plan it evaluates (its own, or the plan itself on this
-// thread), the plan whose hash tables it probes, and its buffers.
-struct Lane {
+// thread), the plan whose hash tables it probes, and its buffers. On cache lines of its own: its
+// thread writes it row after row, next to the other threads' lanes.
+struct alignas(64) Lane {
   CorePlan* core = nullptr;
   CorePlan* built = nullptr;
   bool main = true;  // polls the interrupt
@@ -415,26 +416,52 @@ void Runner::BuildAll() {
     }
     return;
   }
-  // Each table is read and built by one thread; the join contexts' slots of different tables
-  // are apart, and each table's filters and keys are evaluated on that thread only. A table that
-  // two members join (a union) is read by one thread at a time, so those go one after another.
+  // Each table is read and built by one thread, in a plan of that thread's own and into buffers
+  // of its own (threads writing next to one another, in one join context or in neighbouring
+  // levels, would share cache lines record after record); this thread then takes the buffers
+  // into the table's level. A table that two members join (a union) is read by one thread at a
+  // time, so those go one after another.
   std::vector<const dbf::Table*> tables;
   for (const Job& b : builds) tables.push_back(plan_.cores[b.core].ctx->slot(b.table).table);
   std::sort(tables.begin(), tables.end());
   if (std::adjacent_find(tables.begin(), tables.end()) != tables.end()) return here();
   const size_t workers = std::min<size_t>(builds.size(), static_cast<size_t>(plan_.threads));
-  std::vector<Lane> lanes(workers);
+  if (!MakeLanePlans(workers)) return here();
+  std::vector<std::vector<Lane>> lanes(plan_.cores.size());
+  for (const Job& b : builds) {
+    if (lanes[b.core].empty()) lanes[b.core] = MakeLanes(b.core, workers);
+  }
+  std::vector<size_t> not_own;
   const bool ran = RunTasks(
       session_, builds.size(), workers, builds.size(),
-      [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput&) {
-        Lane& own = lanes[worker];
-        own.main = false;
+      [&](size_t worker, size_t task, const std::atomic<size_t>& stop_at, TaskOutput& out) {
+        const Job& b = builds[task];
+        Lane& own = lanes[b.core][worker];
         own.task = task;
         own.stop_at = &stop_at;
-        Build(own, plan_.cores[builds[task].core], builds[task].table);
+        const Level& level = plan_.cores[b.core].levels[b.table];
+        dbf::Table& table = *plan_.cores[b.core].ctx->slot(b.table).table;
+        const uint32_t n = table.RecordCount();
+        out.rows.reserve(static_cast<size_t>(n) * level.row_bytes);
+        out.next.reserve(n);
+        if (!level.build_keys.empty()) out.index.Reserve(n);
+        out.not_own = !BuildRows(own, *own.core, level, b.table, 1, n, table.Settled(), out.rows,
+                                 out.next, out.index, out.all);
       },
-      [](size_t, TaskOutput&) {});
-  if (!ran) here();
+      [&](size_t task, TaskOutput& out) {
+        if (out.not_own) return not_own.push_back(task);
+        Level& level = plan_.cores[builds[task].core].levels[builds[task].table];
+        level.store.swap(out.rows);
+        level.next.swap(out.next);
+        std::swap(level.index, out.index);
+        level.all = out.all;
+      });
+  if (!ran) return here();
+  // A key not in the engine's own form: the table again with the general keys, as one thread
+  // does.
+  for (size_t task : not_own) {
+    BuildWithGeneralKeys(lane, plan_.cores[builds[task].core], builds[task].table);
+  }
 }
 
 bool Runner::MakeLanePlans(size_t workers) {
