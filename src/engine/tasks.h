@@ -25,6 +25,15 @@ inline int TaskThreads(int asked) {
   return std::clamp(n, 1, 16);
 }
 
+// Threads kept from one run of tasks to the next: starting a thread costs about what a morsel
+// of work does, and a run starts one a core. Run gives `job` to an idle kept thread, or to a new
+// one; false when the system gives none (the job is then not run). A job must not throw. A child
+// process forked from this one starts with none.
+class KeptThreads {
+ public:
+  static bool Run(std::function<void()> job);
+};
+
 // Raised on a thread told to stop: a task before its own failed, or the run was interrupted.
 struct Stopped {};
 
@@ -104,32 +113,38 @@ bool RunTasksPolling(Poll poll, size_t n, size_t workers, size_t window, Run run
       done.notify_one();
     }
   };
-  std::vector<std::thread> threads;
-  // Every thread ends before the outputs and the plans they use go, however this one leaves.
+  // The workers run on kept threads (KeptThreads); every one ends before the outputs and the
+  // plans they use go, however this thread leaves.
+  size_t started = 0, ended = 0;
+  std::condition_variable finished;
   struct Join {
-    std::vector<std::thread>& threads;
+    size_t& started;
+    size_t& ended;
     std::atomic<size_t>& stop_at;
     std::mutex& mu;
     std::condition_variable& room;
     std::condition_variable& handed;
+    std::condition_variable& finished;
     ~Join() {
-      {
-        std::lock_guard lock(mu);
-        stop_at.store(0);
-      }
+      std::unique_lock lock(mu);
+      stop_at.store(0);
       room.notify_all();
       handed.notify_all();
-      for (std::thread& t : threads) t.join();
+      finished.wait(lock, [&] { return ended == started; });
     }
-  } join{threads, stop_at, mu, room, handed};
+  } join{started, ended, stop_at, mu, room, handed, finished};
   for (size_t w = 0; w < workers; ++w) {
-    try {
-      threads.emplace_back(work, w);
-    } catch (const std::system_error&) {
-      break;
-    }
+    const bool given = KeptThreads::Run([&, w] {
+      work(w);
+      std::lock_guard lock(mu);
+      ++ended;
+      finished.notify_all();
+    });
+    if (!given) break;
+    std::lock_guard lock(mu);
+    ++started;
   }
-  if (threads.empty()) return false;
+  if (started == 0) return false;
   for (size_t task = 0; task < n;) {
     Output& out = outputs[task % outputs.size()];
     for (;;) {

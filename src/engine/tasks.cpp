@@ -1,0 +1,91 @@
+#include "engine/tasks.h"
+
+#include <pthread.h>
+
+#include <deque>
+
+namespace velk::engine {
+namespace {
+
+// The kept threads: each waits for a job, runs it, and waits again, until a fork lets them go.
+struct Pool {
+  std::mutex mu;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> jobs;
+  std::vector<std::thread> threads;
+  size_t idle = 0;       // threads waiting for a job
+  bool leaving = false;  // the waiting threads end
+
+  void Loop() {
+    std::unique_lock lock(mu);
+    for (;;) {
+      ++idle;
+      wake.wait(lock, [&] { return !jobs.empty() || leaving; });
+      --idle;
+      if (jobs.empty()) return;
+      std::function<void()> job = std::move(jobs.front());
+      jobs.pop_front();
+      lock.unlock();
+      job();
+      job = nullptr;  // what it holds goes before the thread waits again
+      lock.lock();
+    }
+  }
+};
+
+Pool* pool = nullptr;
+
+// A fork copies none of the threads. Before it, the kept threads end when all of them are idle
+// (the child then starts with none, and nothing in it is left half-changed by them); when some
+// are at work, the child starts with a pool of its own.
+void BeforeFork() {
+  std::vector<std::thread> ending;
+  {
+    std::lock_guard lock(pool->mu);
+    if (pool->idle != pool->threads.size() || !pool->jobs.empty()) return;
+    pool->leaving = true;
+    ending.swap(pool->threads);
+  }
+  pool->wake.notify_all();
+  for (std::thread& t : ending) t.join();
+  std::lock_guard lock(pool->mu);
+  pool->leaving = false;
+}
+
+void AfterForkInChild() {
+  if (!pool->threads.empty()) pool = new Pool;  // the copy's threads are gone; it stays unused
+}
+
+Pool& ThePool() {
+  static const bool once = [] {
+    pool = new Pool;  // never ends: a process ends with its threads waiting
+    pthread_atfork(BeforeFork, nullptr, AfterForkInChild);
+    return true;
+  }();
+  (void)once;
+  return *pool;
+}
+
+}  // namespace
+
+bool KeptThreads::Run(std::function<void()> job) {
+  Pool& p = ThePool();
+  std::unique_lock lock(p.mu);
+  p.jobs.push_back(std::move(job));
+  if (p.idle >= p.jobs.size()) {
+    lock.unlock();
+    p.wake.notify_one();
+    return true;
+  }
+  try {
+    Pool* const owner = &p;
+    p.threads.emplace_back([owner] { owner->Loop(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the job is not run (every idle thread has a job before it).
+    p.jobs.pop_back();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace velk::engine
