@@ -126,9 +126,12 @@ bool WorkArea::FillNullsOnThreads(std::span<const std::pair<int, Value>> codes,
     plan.tests.push_back(session_detail::NullTestOf(table_->fields()[static_cast<size_t>(field)]));
     if (plan.tests.back() == session_detail::NullTest::kAsk) return false;
   }
+  // The workers read apart from the table object, which this thread writes meanwhile (records of
+  // morsels the workers are done with).
+  const dbf::Table::Reader reader = table_->MakeReader();
   auto read = [&](FillOutput& out) {
     out.records.resize(static_cast<size_t>(out.count) * width);
-    table_->ReadRecords(out.first, out.count, out.records.data());
+    reader.Read(out.first, out.count, out.records.data());
   };
   // What the bytes do not tell, a worker leaves to the calling thread, which asks the table.
   auto unknown = [](std::string_view, int) { return -1; };
