@@ -9,25 +9,34 @@ namespace {
 
 // The kept threads: each waits for a job, runs it, and waits again, until a fork lets them go.
 struct Pool {
+  struct Job {
+    std::function<void()> run, done;
+  };
   std::mutex mu;
   std::condition_variable wake;
-  std::deque<std::function<void()>> jobs;
+  std::deque<Job> jobs;
   std::vector<std::thread> threads;
   size_t idle = 0;       // threads waiting for a job
   bool leaving = false;  // the waiting threads end
 
   void Loop() {
     std::unique_lock lock(mu);
+    ++idle;
     for (;;) {
-      ++idle;
       wake.wait(lock, [&] { return !jobs.empty() || leaving; });
       --idle;
       if (jobs.empty()) return;
-      std::function<void()> job = std::move(jobs.front());
+      Job job = std::move(jobs.front());
       jobs.pop_front();
       lock.unlock();
-      job();
-      job = nullptr;  // what it holds goes before the thread waits again
+      job.run();
+      // Idle again before the job's owner hears it is done: the owner's next jobs find this
+      // thread rather than start another.
+      lock.lock();
+      ++idle;
+      lock.unlock();
+      job.done();
+      job = {};  // what it holds goes before the thread waits again
       lock.lock();
     }
   }
@@ -68,10 +77,10 @@ Pool& ThePool() {
 
 }  // namespace
 
-bool KeptThreads::Run(std::function<void()> job) {
+bool KeptThreads::Run(std::function<void()> job, std::function<void()> done) {
   Pool& p = ThePool();
   std::unique_lock lock(p.mu);
-  p.jobs.push_back(std::move(job));
+  p.jobs.push_back({std::move(job), std::move(done)});
   if (p.idle >= p.jobs.size()) {
     lock.unlock();
     p.wake.notify_one();

@@ -27,11 +27,11 @@ inline int TaskThreads(int asked) {
 
 // Threads kept from one run of tasks to the next: starting a thread costs about what a morsel
 // of work does, and a run starts one a core. Run gives `job` to an idle kept thread, or to a new
-// one; false when the system gives none (the job is then not run). A job must not throw. A child
-// process forked from this one starts with none.
+// one, which calls `done` once it is idle again; false when the system gives none (neither is
+// then called). Neither may throw. A child process forked from this one starts with none.
 class KeptThreads {
  public:
-  static bool Run(std::function<void()> job);
+  static bool Run(std::function<void()> job, std::function<void()> done);
 };
 
 // Raised on a thread told to stop: a task before its own failed, or the run was interrupted.
@@ -134,12 +134,12 @@ bool RunTasksPolling(Poll poll, size_t n, size_t workers, size_t window, Run run
     }
   } join{started, ended, stop_at, mu, room, handed, finished};
   for (size_t w = 0; w < workers; ++w) {
-    const bool given = KeptThreads::Run([&, w] {
-      work(w);
-      std::lock_guard lock(mu);
-      ++ended;
-      finished.notify_all();
-    });
+    const bool given = KeptThreads::Run([&, w] { work(w); },
+                                        [&] {
+                                          std::lock_guard lock(mu);
+                                          ++ended;
+                                          finished.notify_all();
+                                        });
     if (!given) break;
     std::lock_guard lock(mu);
     ++started;
