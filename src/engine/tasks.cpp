@@ -16,12 +16,13 @@ struct Pool {
   std::condition_variable wake;
   std::deque<Job> jobs;
   std::vector<std::thread> threads;
-  size_t idle = 0;       // threads waiting for a job
+  // Threads waiting for a job, or made for one and not yet at it: a thread counts as idle from
+  // its start, so that a run does not start another while it starts up.
+  size_t idle = 0;
   bool leaving = false;  // the waiting threads end
 
   void Loop() {
     std::unique_lock lock(mu);
-    ++idle;
     for (;;) {
       wake.wait(lock, [&] { return !jobs.empty() || leaving; });
       --idle;
@@ -89,6 +90,7 @@ bool KeptThreads::Run(std::function<void()> job, std::function<void()> done) {
   try {
     Pool* const owner = &p;
     p.threads.emplace_back([owner] { owner->Loop(); });
+    ++p.idle;
   } catch (const std::system_error&) {
     // No thread to be had: the job is not run (every idle thread has a job before it).
     p.jobs.pop_back();
