@@ -93,6 +93,15 @@ class WorkAreaThreads : public ::testing::Test {
                      {.mode = dbf::OpenMode::kExclusive, .alias = name, .select = false});
   }
 
+  // The fixture's records as made, and as one thread's fill leaves them.
+  std::pair<std::vector<std::string>, std::vector<std::string>> OriginalAndFilled() {
+    Make("base");
+    Make("filled");
+    Fill(Open("filled"), kOneThread);
+    s.Close("filled");
+    return {Records(PathOf("base")), Records(PathOf("filled"))};
+  }
+
   // Fills the table's nulls as the not-applicable step does, under deferred writes.
   uint32_t Fill(WorkArea& a, const Session::TableSplit& split, bool defer = true) {
     s.set_table_split(split);
@@ -204,12 +213,7 @@ int StopsAt(const std::vector<std::string>& got, const std::vector<std::string>&
 }
 
 TEST_F(WorkAreaThreads, AnInterruptLeavesTheMorselsBeforeItFilled) {
-  Make("base");
-  Make("filled");
-  Fill(Open("filled"), kOneThread);
-  s.Close("filled");
-  const std::vector<std::string> original = Records(PathOf("base")),
-                                 filled = Records(PathOf("filled"));
+  const auto [original, filled] = OriginalAndFilled();
   Make("stop");
   WorkArea& a = Open("stop");
   int polls = 0;
@@ -233,12 +237,7 @@ TEST_F(WorkAreaThreads, AnInterruptLeavesTheMorselsBeforeItFilled) {
 }
 
 TEST_F(WorkAreaThreads, AFailedWriteRaisesAndLeavesTheRecordsAfterItAsTheyWere) {
-  Make("base");
-  Make("filled");
-  Fill(Open("filled"), kOneThread);
-  s.Close("filled");
-  const std::vector<std::string> original = Records(PathOf("base")),
-                                 filled = Records(PathOf("filled"));
+  const auto [original, filled] = OriginalAndFilled();
   Make("torn");
   WorkArea& a = Open("torn");
   fs::FaultyOs os;
