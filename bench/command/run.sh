@@ -25,7 +25,7 @@ if [ $# -lt 1 ] || [ $# -gt 4 ]; then
   echo "usage: bench/command/run.sh BUILD_DIR [RUNS] [PERSONS] [WORKLOADS]" >&2
   exit 2
 fi
-build="$1"
+build="$(cd "$1" && pwd)"  # the commands below run in other directories
 runs="${2:-5}"
 persons="${3:-100000}"
 workloads="${4:-a b c r}"
