@@ -25,7 +25,7 @@ struct Part : TaskState {
   std::vector<uint32_t> alone;  // record numbers, ascending
   std::vector<uint8_t> changed;
   uint32_t first = 0, count = 0;
-  uint32_t assigned = 0;  // records built by the task
+  uint32_t assigned = 0;  // records a REPLACE ALL task built
 
   void Clear() {
     records.clear();
@@ -267,7 +267,6 @@ std::optional<uint32_t> FillRowsOnThreads(ReplacePlan& plan, WorkArea& rows,
               continue;
             }
             out.changed[i] = 1;
-            ++out.assigned;
           }
         },
         [&](size_t, Part& out) {

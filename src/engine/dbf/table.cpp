@@ -177,13 +177,7 @@ std::string_view Table::FetchRecord(uint32_t recno) {
 }
 
 void Table::ReadRecords(uint32_t first, uint32_t count, char* out) const {
-  assert(Settled() && "ReadRecords of records held in memory");
-  if (first == 0 || count == 0 || first - 1 + static_cast<uint64_t>(count) > count_) {
-    throw Error(kRecordOutOfRange,
-                "Record is out of range: " + std::to_string(first) + " in " + path_.string());
-  }
-  file_.ReadAt(header_length_ + static_cast<uint64_t>(first - 1) * record_length_, out,
-               static_cast<size_t>(count) * record_length_);
+  MakeReader().Read(first, count, out);
 }
 
 Table::Reader Table::MakeReader() const {
